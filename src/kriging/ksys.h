@@ -1,0 +1,59 @@
+// Universal kriging system with polynomial drift, and the estimate and
+// kriging variance formed from its solution.
+//
+// Glossary (unknowns and equations in this order, N = NFOUND + NDRIFT):
+//   A      kriging matrix, 50 x 50 column-major: the neighbour block holds
+//          covariances C(P_i, P_j) = SILL - VGRAM(P_i, P_j) with SILL on the
+//          diagonal; the border holds the drift terms f_m(P_i); the
+//          condition-by-condition block is zero.
+//   RHS    right-hand side: C(target, P_k) for the neighbours, then the
+//          drift terms f_m(target); f_1 = 1.
+//   W      solution: the weights w_k of the neighbours, then the multipliers
+//          mu_m of the unbiasedness conditions.
+//   NDRIFT number of conditions: 1, 3, 6, 10 for drift order ISTAT 0..3.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "kriging/solve.h"
+#include "model/dataset.h"
+#include "model/search.h"
+#include "model/variogram.h"
+
+namespace dk {
+
+// Fixed storage of the system, overwritten by every KSYS call.
+struct KrigingSystem {
+  std::array<float, kLd * kMaxUnknowns> A{};
+  std::array<float, kMaxUnknowns> rhs{};
+  Solver solver;
+};
+
+// What KSYS hands back. Lives for the whole run: NDRIFT starts at 0 and KSYS
+// assigns it only for ISTAT 0..3, so any other drift order keeps NDRIFT = 0.
+// W and RHS are indexed from 0 (element k - 1 is unknown k).
+struct KrigingSolution {
+  std::array<float, kMaxUnknowns> W{};
+  std::array<float, kMaxUnknowns> RHS{};
+  std::int32_t NDRIFT = 0;
+};
+
+// Build and solve the system for `target` and list entries 1..NFOUND.
+// Returns false when the system is singular (no estimate can be made).
+bool KSYS(KrigingSystem& sys, const DataSet& data, const Variogram& vg,
+          const Extent& extent, const NeighbourList& list, Point target,
+          std::int32_t ISTAT, KrigingSolution& sol);
+
+struct Estimate {
+  float ESTIMATE = 0.0f;
+  float variance = 0.0f;
+};
+
+// ESTIMATE = sum w_k VALUE_k;
+// variance = (SILL - sum w_k RHS_k) - sum mu_m f_m(target),
+// every partial sum rounded to float.
+Estimate estimate(const KrigingSolution& sol, const NeighbourList& list,
+                  const DataSet& data, const Variogram& vg);
+
+}  // namespace dk

@@ -1,0 +1,26 @@
+// Gauss-Jordan solver of the kriging system.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace dk {
+
+inline constexpr std::int32_t kMaxUnknowns = 50;
+inline constexpr std::int32_t kLd = kMaxUnknowns;  // leading dimension of A
+
+// The solver's working storage, reused by every call of a run.
+struct Solver {
+  // G(i, j) at G[(j - 1) * kLd + (i - 1)]: the augmented matrix [A | b].
+  std::array<float, kLd * (kMaxUnknowns + 1)> G{};
+  std::array<std::int32_t, kMaxUnknowns + 1> p{};  // pivot row of each column, from 1
+  std::array<bool, kMaxUnknowns + 1> used{};
+};
+
+// Solve A s = b of order n (1..50). A is column-major with leading dimension
+// 50, b and s are indexed from 0 (element k - 1 is unknown k). A and b are
+// not changed; s(1..n) is written. Returns false, leaving s undefined, when
+// some column finds no non-zero pivot (a singular system).
+bool SOLVE(Solver& ws, const float* A, const float* b, float* s, std::int32_t n);
+
+}  // namespace dk

@@ -1,0 +1,33 @@
+// The data block and the extent block, shared by every part of a run.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace dk {
+
+struct Point {
+  float x = 0.0f;
+  float y = 0.0f;
+};
+
+// Data are numbered from 1, as in the deck; datum i lives in element i - 1.
+// The block grows with the deck: there is no fixed cap on the data.
+struct DataSet {
+  std::vector<float> VALUE, Y, X;
+  std::int32_t NDATA = 0;
+
+  float value(std::int32_t i) const { return VALUE[i - 1]; }
+  float x(std::int32_t i) const { return X[i - 1]; }
+  float y(std::int32_t i) const { return Y[i - 1]; }
+  Point point(std::int32_t i) const { return {X[i - 1], Y[i - 1]}; }
+};
+
+// The largest data coordinates (grid mode: the grid's right and top edges);
+// the drift terms are scaled by them.
+struct Extent {
+  float XMAX = 0.0f;
+  float YMAX = 0.0f;
+};
+
+}  // namespace dk

@@ -1,0 +1,29 @@
+// The blocks of the printed report, one write operation each.
+#pragma once
+
+#include <cstdint>
+
+#include "report/report.h"
+
+namespace dk {
+
+void write_variogram_block(Report& r, float NUGGET, float SILL, float RANGE,
+                           float ANGLE, float RATIO);
+void write_estimation_block(Report& r, std::int32_t NCLOSE, float RADIUS,
+                            std::int32_t ISTAT);
+void write_data_line(Report& r, float VALUE, float Y, float X);
+void write_max_coords_block(Report& r, float XMAX, float YMAX);
+void write_cv_header(Report& r);
+void write_cv_line(Report& r, std::int32_t LOC, float Y, float X, float VALUE,
+                   float ESTIMATE, float ERROR, float JNIFE, float VAR);
+void write_cv_summary(Report& r, float ME, float MSE, float MV, float VE,
+                      float MJ, float VJ);
+void write_grid_heading(Report& r);
+void write_grid_line(Report& r, std::int32_t ROW, std::int32_t COL, float YNODE,
+                     float XNODE, float ESTIMATE, float variance);
+
+// One GRID.OUT record (two lines, CR LF after each) appended to `out`.
+void append_grid_record(std::string& out, std::int32_t ROW, std::int32_t COL,
+                        float YNODE, float XNODE, float ESTIMATE, float variance);
+
+}  // namespace dk
