@@ -101,7 +101,8 @@ int RunFailure::exit_status() const {
 }
 
 void fail_file(int number, FileOp op, const std::string& file) {
-  RunFailure f{RunFailure::Kind::File};
+  RunFailure f;
+  f.kind = RunFailure::Kind::File;
   f.number = number;
   f.op = op;
   f.file = file;
@@ -109,14 +110,16 @@ void fail_file(int number, FileOp op, const std::string& file) {
 }
 
 void fail_fp(FpFault fault) {
-  RunFailure f{RunFailure::Kind::Fp};
+  RunFailure f;
+  f.kind = RunFailure::Kind::Fp;
   f.fp = fault;
   f.number = kFpFaults[static_cast<int>(fault)].number;
   throw f;
 }
 
 void fail_math(MathFunc func, MathKind kind) {
-  RunFailure f{RunFailure::Kind::Math};
+  RunFailure f;
+  f.kind = RunFailure::Kind::Math;
   f.func = func;
   f.math = kind;
   f.number = 6200 + static_cast<int>(kind);
@@ -124,7 +127,8 @@ void fail_math(MathFunc func, MathKind kind) {
 }
 
 void fail_refuse(std::string message) {
-  RunFailure f{RunFailure::Kind::Refusal};
+  RunFailure f;
+  f.kind = RunFailure::Kind::Refusal;
   f.message = std::move(message);
   throw f;
 }

@@ -22,7 +22,8 @@ enum class MathFunc { Sqrt, Pow, Sin, Cos };
 enum class MathKind { Domain = 1, Singularity = 2, Overflow = 3, TotalLoss = 5 };
 
 struct RunFailure {
-  enum class Kind { File, Fp, Math, Refusal } kind;
+  enum class Kind { File, Fp, Math, Refusal };
+  Kind kind = Kind::File;
   int number = 0;          // F/M error number; 0 for a refusal
   FileOp op = FileOp::Read;
   std::string file;        // file name of a file failure

@@ -1,1 +1,111 @@
-// (being written)
+#include "driver/program.h"
+
+#include <optional>
+#include <unistd.h>
+
+#include "driver/deck.h"
+#include "driver/failure.h"
+#include "driver/free_format.h"
+#include "report/grid_file.h"
+#include "report/report.h"
+#include "runs/cross_validation.h"
+#include "runs/grid_run.h"
+#include "runs/run_context.h"
+
+namespace dk {
+namespace {
+
+// One answer line from standard input without its line end; nullopt when the
+// input is exhausted before any character of a line.
+std::optional<std::string> read_answer(ByteSource& in) {
+  std::string line;
+  char c;
+  bool any = false;
+  for (;;) {
+    const long got = in.read(&c, 1);
+    if (got <= 0) break;
+    any = true;
+    if (c == '\n') break;
+    line.push_back(c);
+  }
+  if (!any) return std::nullopt;
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return line;
+}
+
+// The deck name from the argument or, failing that, from the prompt, asked
+// again while the answer is blank.
+std::string obtain_deck_name(const std::vector<std::string>& args, ProgramIo& io) {
+  if (!args.empty()) {
+    std::string name = deck_name_from_argument(args[0]);
+    if (!name.empty()) return name;
+  }
+  for (;;) {
+    io.out.write(kPrompt);
+    io.out.flush();
+    const std::optional<std::string> answer = read_answer(io.in);
+    if (!answer)
+      fail_refuse("no deck name given: standard input ended at the file-name prompt");
+    std::string name = deck_name_from_argument(*answer);
+    if (!name.empty()) return name;
+  }
+}
+
+// The files that stay open to the end of the program.
+struct OpenFiles {
+  int deck_fd = -1;
+  GridFile grid;
+
+  void close_deck() {
+    if (deck_fd >= 0) ::close(deck_fd);
+    deck_fd = -1;
+  }
+};
+
+}  // namespace
+
+int run_program(const std::vector<std::string>& args, ProgramIo& io) {
+  Report report(io.out);
+  OpenFiles files;
+  try {
+    const std::string name = obtain_deck_name(args, io);
+    files.deck_fd = open_deck(name);
+    FdSource source(files.deck_fd);
+    FreeFormatReader deck(source, name);
+
+    std::int32_t IOPT = 0;
+    deck.read({&IOPT});
+    SharedBlocks blocks;
+    RunContext ctx{deck, report, io.err, files.grid, blocks};
+    if (IOPT == 1) cross_validation_run(ctx);
+    else if (IOPT == 2) grid_run(ctx);
+
+    // Normal stop.
+    if (report.line_open()) io.out.write("\r\n");
+    io.out.write(kStopMessage);
+    files.grid.close();
+    files.close_deck();
+    if (report.line_open()) io.out.write("\r\n");
+    io.out.flush();
+    io.err.flush();
+    return 0;
+  } catch (const RunFailure& failure) {
+    // Failure exit: files closed, the open report line ended, then the report.
+    files.grid.close_quietly();
+    files.close_deck();
+    try {
+      if (report.line_open()) io.out.write("\r\n");
+      io.out.flush();
+    } catch (const RunFailure&) {
+      // Standard output is gone; the report below still goes out.
+    }
+    try {
+      io.err.write(failure.report());
+      io.err.flush();
+    } catch (const RunFailure&) {
+    }
+    return failure.exit_status();
+  }
+}
+
+}  // namespace dk

@@ -1,0 +1,50 @@
+#include "report/fd_sink.h"
+
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
+
+#include "driver/failure.h"
+
+namespace dk {
+namespace {
+constexpr std::size_t kBlock = 1 << 16;
+}
+
+FdSink::~FdSink() {
+  try {
+    flush();
+  } catch (const RunFailure&) {
+  }
+}
+
+void FdSink::write(std::string_view bytes) {
+  if (failed_) return;
+  buf_.append(bytes);
+  if (buf_.size() >= kBlock) flush();
+}
+
+void FdSink::flush() {
+  if (failed_ || buf_.empty()) return;
+  std::string pending;
+  pending.swap(buf_);
+  write_out(pending.data(), pending.size());
+}
+
+void FdSink::write_out(const char* p, std::size_t n) {
+  while (n > 0) {
+    const ssize_t put = ::write(fd_, p, n);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) {
+      failed_ = true;
+      const int err = put < 0 ? errno : EIO;
+      fail_refuse(std::string("cannot write ") +
+                  (fd_ == 1 ? "standard output" : "standard error") + ": " +
+                  std::strerror(err));
+    }
+    p += put;
+    n -= static_cast<std::size_t>(put);
+  }
+}
+
+}  // namespace dk

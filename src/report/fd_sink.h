@@ -1,0 +1,28 @@
+// Standard output (or error) as a buffered byte sink on a file descriptor.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "report/sink.h"
+
+namespace dk {
+
+class FdSink final : public ByteSink {
+ public:
+  explicit FdSink(int fd) : fd_(fd) {}
+  ~FdSink() override;
+  // Bytes are collected and written in large blocks; a failed write ends the
+  // run with a refusal naming the stream, and later writes are dropped so
+  // that the failure exit itself cannot fail again.
+  void write(std::string_view bytes) override;
+  void flush() override;
+
+ private:
+  void write_out(const char* p, std::size_t n);
+  int fd_;
+  std::string buf_;
+  bool failed_ = false;
+};
+
+}  // namespace dk

@@ -1,0 +1,79 @@
+#include "report/grid_file.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "driver/failure.h"
+#include "report/layouts.h"
+
+namespace dk {
+
+GridFile::~GridFile() { close_quietly(); }
+
+void GridFile::open() {
+  constexpr int kNew = O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY;
+  constexpr mode_t kMode = 0644;
+  // Read-write first, then read-only, then write-only, as the file system allows.
+  int fd = ::open(kName, O_RDWR | kNew, kMode);
+  if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS))
+    fd = ::open(kName, O_RDONLY | kNew, kMode);
+  if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS))
+    fd = ::open(kName, O_WRONLY | kNew, kMode);
+  if (fd < 0) fail_file(open_error_number(errno), FileOp::Open, kName);
+  fd_ = fd;
+  buf_.reserve(2 * kBlock);
+}
+
+void GridFile::write_record(std::int32_t ROW, std::int32_t COL, float YNODE,
+                            float XNODE, float ESTIMATE, float variance) {
+  append_grid_record(buf_, ROW, COL, YNODE, XNODE, ESTIMATE, variance);
+  if (buf_.size() >= kBlock) {
+    std::size_t done = 0;
+    while (buf_.size() - done >= kBlock) {
+      write_block(buf_.data() + done, kBlock);
+      done += kBlock;
+    }
+    buf_.erase(0, done);
+  }
+}
+
+void GridFile::write_block(const char* p, std::size_t n) {
+  while (n > 0) {
+    const ssize_t put = ::write(fd_, p, n);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) {
+      // What reached the file stays; nothing more is written after a failure.
+      failed_ = true;
+      fail_file(write_error_number(put < 0 ? errno : ENOSPC), FileOp::Write, kName);
+    }
+    p += put;
+    n -= static_cast<std::size_t>(put);
+  }
+}
+
+void GridFile::close() {
+  if (fd_ < 0) return;
+  try {
+    std::string pending;
+    pending.swap(buf_);
+    if (!failed_) write_block(pending.data(), pending.size());
+  } catch (...) {
+    ::close(fd_);
+    fd_ = -1;
+    throw;
+  }
+  const int rc = ::close(fd_);
+  fd_ = -1;
+  if (rc != 0 && errno != EINTR)
+    fail_file(write_error_number(errno), FileOp::Write, kName);
+}
+
+void GridFile::close_quietly() noexcept {
+  try {
+    close();
+  } catch (const RunFailure&) {
+  }
+}
+
+}  // namespace dk

@@ -1,0 +1,40 @@
+// GRID.OUT: the grid results file, always created new in the current
+// directory, written in 1024-byte blocks.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace dk {
+
+class GridFile {
+ public:
+  static constexpr const char* kName = "GRID.OUT";
+  static constexpr std::size_t kBlock = 1024;
+
+  GridFile() = default;
+  GridFile(const GridFile&) = delete;
+  GridFile& operator=(const GridFile&) = delete;
+  ~GridFile();
+
+  // Create the file; an existing file (or symbolic link) of that name is
+  // never opened, followed or changed: that is error 6415.
+  void open();
+  bool is_open() const { return fd_ >= 0; }
+
+  void write_record(std::int32_t ROW, std::int32_t COL, float YNODE, float XNODE,
+                    float ESTIMATE, float variance);
+
+  // Write what is buffered and close. Write errors are 6421/6422.
+  void close();
+  // The same at a failure exit, where a second failure is not reported.
+  void close_quietly() noexcept;
+
+ private:
+  void write_block(const char* p, std::size_t n);
+  int fd_ = -1;
+  bool failed_ = false;
+  std::string buf_;
+};
+
+}  // namespace dk

@@ -1,0 +1,46 @@
+// Mode 2: estimates at the centres of the cells of a regular grid, reported
+// and written to GRID.OUT.
+#pragma once
+
+#include <cstdint>
+
+#include "driver/checked.h"
+#include "runs/run_context.h"
+
+namespace dk {
+
+// The grid record as read: row 1 is the top row, column 1 the leftmost.
+struct GridRecord {
+  std::int32_t NROW = 0;
+  std::int32_t NCOL = 0;
+  float YTOP = 0.0f;
+  float XRIGHT = 0.0f;
+  float DY = 0.0f;
+  float DX = 0.0f;
+};
+
+// Node coordinates, each computed afresh from its row or column number so
+// that rounding never accumulates along a row or column.
+struct GridGeometry {
+  float XSTART = 0.0f;  // one cell left of the first node
+  float YSTART = 0.0f;  // one cell above the first node
+  float DX = 0.0f;
+  float DY = 0.0f;
+
+  explicit GridGeometry(const GridRecord& g)
+      : XSTART(store((g.XRIGHT - static_cast<ext>(g.NCOL) * g.DX) -
+                     static_cast<ext>(g.DX) * 0.5L)),
+        YSTART(store(static_cast<ext>(g.DY) * 0.5L + g.YTOP)),
+        DX(g.DX),
+        DY(g.DY) {}
+  float ynode(std::int32_t ROW) const {
+    return store(YSTART - static_cast<ext>(ROW) * DY);
+  }
+  float xnode(std::int32_t COL) const {
+    return store(static_cast<ext>(COL) * DX + XSTART);
+  }
+};
+
+void grid_run(RunContext& ctx);
+
+}  // namespace dk

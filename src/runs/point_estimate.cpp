@@ -1,0 +1,25 @@
+#include "runs/point_estimate.h"
+
+#include <charconv>
+
+namespace dk {
+
+PointOutcome estimate_point(const SharedBlocks& blocks, const SearchParams& sp,
+                            Point target, std::int32_t excluded, PointWork& work,
+                            Estimate& result) {
+  search(blocks.data, blocks.vg, sp, target, excluded, work.list);
+  if (!(work.list.NFOUND > sp.NMIN)) return PointOutcome::TooFewNeighbours;
+  if (!KSYS(work.sys, blocks.data, blocks.vg, blocks.extent, work.list, target,
+            sp.ISTAT, work.sol))
+    return PointOutcome::Singular;
+  result = estimate(work.sol, work.list, blocks.data, blocks.vg);
+  return PointOutcome::Estimated;
+}
+
+std::string float_text(float v) {
+  char buf[32];
+  const auto r = std::to_chars(buf, buf + sizeof buf, v);
+  return std::string(buf, r.ptr);
+}
+
+}  // namespace dk

@@ -1,0 +1,36 @@
+// What a run works on: the open deck, the report, GRID.OUT and the blocks
+// that every part of the program shares.
+#pragma once
+
+#include "driver/free_format.h"
+#include "driver/readers.h"
+#include "model/dataset.h"
+#include "model/search.h"
+#include "model/variogram.h"
+#include "report/grid_file.h"
+#include "report/report.h"
+#include "report/sink.h"
+
+namespace dk {
+
+// The blocks shared by all parts, zero at program start.
+struct SharedBlocks {
+  Variogram vg;
+  DataSet data;
+  Extent extent;
+  DataRecordHolder holder;
+};
+
+struct RunContext {
+  FreeFormatReader& deck;
+  Report& report;
+  ByteSink& warnings;  // standard error: one line per point not estimated
+  GridFile& grid;      // opened by the grid run; closed by the driver
+  SharedBlocks& blocks;
+};
+
+// Parameter reader plus the program's limit on the neighbour list: a deck
+// whose adjusted NCLOSE the list cannot hold is refused before the echo.
+void read_run_parameters(RunContext& ctx, SearchParams& sp);
+
+}  // namespace dk
