@@ -1,1 +1,81 @@
-// (being written)
+#include "model/search.h"
+
+namespace dk {
+
+// Heapsort as the program has always done it: the exact sequence of moves
+// fixes the order of equal distances, so the comparisons stay strict and the
+// left child wins a tie.
+void HSORT(std::int32_t* CINDX, float* CDIST, std::int32_t n) {
+  if (n < 2) return;
+  std::int32_t L = n / 2 + 1;
+  std::int32_t IR = n;
+  for (;;) {
+    float held_dist;
+    std::int32_t held_indx;
+    if (L > 1) {
+      --L;
+      held_dist = CDIST[L];
+      held_indx = CINDX[L];
+    } else {
+      held_dist = CDIST[IR];
+      held_indx = CINDX[IR];
+      CDIST[IR] = CDIST[1];
+      CINDX[IR] = CINDX[1];
+      --IR;
+      if (IR == 1) {
+        CDIST[1] = held_dist;
+        CINDX[1] = held_indx;
+        return;
+      }
+    }
+    std::int32_t I = L;
+    std::int32_t J = L + L;
+    while (J <= IR) {
+      if (J < IR && CDIST[J] < CDIST[J + 1]) ++J;
+      if (held_dist < CDIST[J]) {
+        CDIST[I] = CDIST[J];
+        CINDX[I] = CINDX[J];
+        I = J;
+        J = J + J;
+      } else {
+        J = IR + 1;
+      }
+    }
+    CDIST[I] = held_dist;
+    CINDX[I] = held_indx;
+  }
+}
+
+void search(const DataSet& data, const Variogram& vg, const SearchParams& sp,
+            Point target, std::int32_t excluded, NeighbourList& list) {
+  float* const cdist = list.CDIST.data();
+  std::int32_t* const cindx = list.CINDX.data();
+  const std::int32_t nclose = sp.NCLOSE;
+  const ext radius = sp.RADIUS;
+  std::int32_t nfound = 0;
+
+  for (std::int32_t j = 1; j <= data.NDATA; ++j) {
+    if (j == excluded) continue;  // by index only: a twin location stays in
+    const ext d = ADIST(vg, target, data.point(j));
+    if (!(d <= radius)) continue;  // unrounded distance against RADIUS
+    ++nfound;
+    cindx[nfound] = j;
+    cdist[nfound] = store(d);
+    if (nfound == 1) continue;
+    if (nfound <= nclose) {
+      HSORT(cindx, cdist, nfound);
+    } else {
+      // The list was full: the candidate, parked in slot NCLOSE + 1, takes
+      // the farthest slot only if strictly closer.
+      nfound = nclose;
+      if (cdist[nclose] > cdist[nclose + 1]) {
+        cdist[nclose] = cdist[nclose + 1];
+        cindx[nclose] = j;
+        HSORT(cindx, cdist, nclose);
+      }
+    }
+  }
+  list.NFOUND = nfound;
+}
+
+}  // namespace dk
