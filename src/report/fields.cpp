@@ -1,1 +1,194 @@
-// (being written)
+#include "report/fields.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+namespace dk {
+namespace {
+
+constexpr int kDigits = 16;
+
+// v = (neg ? -1 : 1) * d1.d2...d16 * 10^x, the decimal expansion of v
+// correctly rounded to 16 significant digits. For a float this never rounds
+// up across a power of ten, so x is also the exponent of the exact value.
+struct Expansion {
+  char dig[kDigits];
+  int x;
+  bool neg;
+};
+
+// v finite and non-zero.
+Expansion expand(float v) {
+  char buf[32];
+  const auto res = std::to_chars(buf, buf + sizeof buf, static_cast<double>(v),
+                                 std::chars_format::scientific, kDigits - 1);
+  Expansion e;
+  const char* p = buf;
+  e.neg = (*p == '-');
+  if (e.neg) ++p;
+  // p: "d.ddddddddddddddde[+-]dd[d]"
+  e.dig[0] = p[0];
+  std::memcpy(e.dig + 1, p + 2, kDigits - 1);
+  p += kDigits + 1;  // at 'e'
+  const bool xneg = (p[1] == '-');
+  int x = 0;
+  for (const char* q = p + 2; q < res.ptr; ++q) x = x * 10 + (*q - '0');
+  e.x = xneg ? -x : x;
+  return e;
+}
+
+// Keep the first n digits, rounding half away from zero on the digit cut
+// off. Returns true when the carry ran out of the first digit; the digits
+// are then 1 followed by zeros.
+bool round_at(char* dig, int n) {
+  if (n >= kDigits || dig[n] < '5') return false;
+  int i = n - 1;
+  while (i >= 0 && dig[i] == '9') dig[i--] = '0';
+  if (i >= 0) {
+    ++dig[i];
+    return false;
+  }
+  dig[0] = '1';
+  return true;
+}
+
+char* fill(char* p, char c, int n) {
+  if (n > 0) {
+    std::memset(p, c, static_cast<std::size_t>(n));
+    p += n;
+  }
+  return p;
+}
+
+// Exponent as sign and two digits; a float's decimal exponent never needs
+// more (its range is 10^-45 to 10^39).
+char* put_exponent(char* p, int x) {
+  *p++ = x < 0 ? '-' : '+';
+  const int a = x < 0 ? -x : x;
+  *p++ = static_cast<char>('0' + a / 10 % 10);
+  *p++ = static_cast<char>('0' + a % 10);
+  return p;
+}
+
+// Digits of |v| into the end of buf; returns the first digit.
+char* int_digits(char* end, std::int32_t v) {
+  std::uint32_t a = v < 0 ? 0u - static_cast<std::uint32_t>(v)
+                          : static_cast<std::uint32_t>(v);
+  char* p = end;
+  do {
+    *--p = static_cast<char>('0' + a % 10);
+    a /= 10;
+  } while (a != 0);
+  if (v < 0) *--p = '-';
+  return p;
+}
+
+}  // namespace
+
+char* put_I(char* p, std::int32_t v, int w) {
+  char buf[12];
+  char* const end = buf + sizeof buf;
+  const char* s = int_digits(end, v);
+  const int len = static_cast<int>(end - s);
+  if (len > w) return fill(p, '*', w);
+  p = fill(p, ' ', w - len);
+  std::memcpy(p, s, static_cast<std::size_t>(len));
+  return p + len;
+}
+
+char* put_grid_int(char* p, std::int32_t v) {
+  char buf[12];
+  char* const end = buf + sizeof buf;
+  const char* s = int_digits(end, v);
+  const auto len = static_cast<std::size_t>(end - s);
+  std::memcpy(p, s, len);
+  return p + len;
+}
+
+char* put_E(char* p, float v, int w, int d) {
+  if (!std::isfinite(v)) return fill(p, '*', w);
+  char digits[kDigits];
+  bool neg = false;
+  int e = 0;  // v = 0.d1d2... * 10^e
+  if (v == 0) {
+    std::memset(digits, '0', kDigits);
+  } else {
+    Expansion x = expand(v);
+    neg = x.neg;
+    e = x.x + 1;
+    if (round_at(x.dig, d)) ++e;
+    std::memcpy(digits, x.dig, kDigits);
+  }
+  const int len = (neg ? 1 : 0) + 1 + d + 4;
+  if (len > w) return fill(p, '*', w);
+  p = fill(p, ' ', w - len);
+  if (neg) *p++ = '-';
+  *p++ = '.';
+  const int kept = d < kDigits ? d : kDigits;
+  std::memcpy(p, digits, static_cast<std::size_t>(kept));
+  p = fill(p + kept, '0', d - kept);
+  *p++ = 'E';
+  return put_exponent(p, e);
+}
+
+char* put_grid_float(char* p, float v) {
+  if (std::isnan(v)) {
+    std::memcpy(p, "NaN", 3);
+    return p + 3;
+  }
+  if (std::isinf(v)) {
+    if (v < 0) *p++ = '-';
+    std::memcpy(p, "Infinity", 8);
+    return p + 8;
+  }
+  if (v == 0) {  // negative zero too
+    std::memcpy(p, "0.000000E+00", 12);
+    return p + 12;
+  }
+  Expansion x = expand(v);
+  if (x.neg) *p++ = '-';
+  // The form follows the exponent of v before rounding.
+  const bool fixed = x.x >= 0 && x.x <= 6;
+  if (round_at(x.dig, 7)) ++x.x;
+  if (fixed) {
+    // 7 significant digits, then zeros: x+1 before the point, 6 after.
+    char sig[14];
+    std::memcpy(sig, x.dig, 7);
+    std::memset(sig + 7, '0', sizeof sig - 7);
+    const auto ip = static_cast<std::size_t>(x.x + 1);
+    std::memcpy(p, sig, ip);
+    p += ip;
+    *p++ = '.';
+    std::memcpy(p, sig + ip, 6);
+    return p + 6;
+  }
+  *p++ = x.dig[0];
+  *p++ = '.';
+  std::memcpy(p, x.dig + 1, 6);
+  p += 6;
+  *p++ = 'E';
+  return put_exponent(p, x.x);
+}
+
+void append_I(std::string& out, std::int32_t v, int w) {
+  if (w <= 0) return;
+  const std::size_t at = out.size();
+  out.resize(at + static_cast<std::size_t>(w));
+  put_I(out.data() + at, v, w);
+}
+
+void append_E(std::string& out, float v, int w, int d) {
+  if (w <= 0) return;
+  const std::size_t at = out.size();
+  out.resize(at + static_cast<std::size_t>(w));
+  put_E(out.data() + at, v, w, d);
+}
+
+void append_grid_float(std::string& out, float v) {
+  char buf[kGridFloatMax];
+  const char* end = put_grid_float(buf, v);
+  out.append(buf, static_cast<std::size_t>(end - buf));
+}
+
+}  // namespace dk

@@ -1,5 +1,7 @@
 // Fixed-width number fields of the printed report (Iw, Ew.d) and the number
-// texts of GRID.OUT. Each appends to `out`.
+// texts of GRID.OUT. Each append_* appends to `out`; each put_* writes into a
+// caller's buffer and returns the end of what it wrote (no allocation, for
+// the per-node paths of the grid run).
 #pragma once
 
 #include <cstdint>
@@ -17,5 +19,16 @@ void append_E(std::string& out, float v, int w, int d);
 // GRID.OUT float text: fixed form with 6 decimals for 1 <= |v| < 1e7, else
 // d.ddddddE+ee; 7 significant digits.
 void append_grid_float(std::string& out, float v);
+
+// Buffer forms of the above. put_I and put_E write exactly w characters
+// (w >= 0); put_grid_float writes at most kGridFloatMax characters.
+char* put_I(char* p, std::int32_t v, int w);
+char* put_E(char* p, float v, int w, int d);
+inline constexpr int kGridFloatMax = 16;
+char* put_grid_float(char* p, float v);
+
+// GRID.OUT integer text: decimal digits with a minus sign when negative.
+inline constexpr int kGridIntMax = 11;
+char* put_grid_int(char* p, std::int32_t v);
 
 }  // namespace dk
