@@ -1,1 +1,221 @@
-// (being written)
+#include "report/layouts.h"
+
+#include <cstring>
+#include <string_view>
+
+#include "report/fields.h"
+
+namespace dk {
+namespace {
+
+// One record under construction, on the stack: the report's records are at
+// most 80 characters.
+class Rec {
+ public:
+  explicit Rec(char cc) { *p_++ = cc; }
+  Rec& lit(std::string_view s) {
+    std::memcpy(p_, s.data(), s.size());
+    p_ += s.size();
+    return *this;
+  }
+  Rec& blanks(int n) {
+    std::memset(p_, ' ', static_cast<std::size_t>(n));
+    p_ += n;
+    return *this;
+  }
+  Rec& I(std::int32_t v, int w) {
+    p_ = put_I(p_, v, w);
+    return *this;
+  }
+  Rec& E(float v, int w, int d) {
+    p_ = put_E(p_, v, w, d);
+    return *this;
+  }
+  void to(Report& r) const {
+    r.record(std::string_view(b_, static_cast<std::size_t>(p_ - b_)));
+  }
+
+ private:
+  char b_[96];
+  char* p_ = b_;
+};
+
+void empty_record(Report& r) { r.record(std::string_view(" ", 1)); }
+
+// 9 blanks, a 20-character label, E15.4.
+void labelled_E(Report& r, std::string_view label, float v) {
+  Rec(' ').blanks(9).lit(label).E(v, 15, 4).to(r);
+}
+
+void labelled_I(Report& r, std::string_view label, std::int32_t v) {
+  Rec(' ').blanks(9).lit(label).I(v, 15).to(r);
+}
+
+// 10 blanks, a 23-character label, E15.3, after an empty line.
+void summary_line(Report& r, std::string_view label, float v) {
+  Rec('0').blanks(10).lit(label).E(v, 15, 3).to(r);
+}
+
+}  // namespace
+
+void write_variogram_block(Report& r, float NUGGET, float SILL, float RANGE,
+                           float ANGLE, float RATIO) {
+  Rec('0').blanks(10).lit("VARIOGRAM PARAMETERS").to(r);
+  empty_record(r);
+  labelled_E(r, "NUGGET            = ", NUGGET);
+  labelled_E(r, "SILL              = ", SILL);
+  labelled_E(r, "RANGE             = ", RANGE);
+  labelled_E(r, "ANGLE OF ANIS.    = ", ANGLE);
+  labelled_E(r, "RATIO OF RANGES   = ", RATIO);
+  empty_record(r);
+}
+
+void write_estimation_block(Report& r, std::int32_t NCLOSE, float RADIUS,
+                            std::int32_t ISTAT) {
+  Rec('0').blanks(10).lit("ESTIMATION PARAMETERS").to(r);
+  empty_record(r);
+  labelled_I(r, "# CLOSE NEIGHBORS = ", NCLOSE);
+  labelled_E(r, "SEARCH RADIUS     = ", RADIUS);
+  labelled_I(r, "DRIFT ORDER(ISTAT)= ", ISTAT);
+  empty_record(r);
+  empty_record(r);
+  Rec('1').blanks(10).lit("SPATIAL DATA").to(r);
+  empty_record(r);
+  Rec(' ').blanks(14).lit("VALUE").blanks(14).lit("Y").blanks(14).lit("X").to(r);
+  empty_record(r);
+  empty_record(r);
+}
+
+void write_data_line(Report& r, float VALUE, float Y, float X) {
+  Rec(' ').blanks(4).E(VALUE, 15, 4).E(Y, 15, 4).E(X, 15, 4).to(r);
+}
+
+void write_max_coords_block(Report& r, float XMAX, float YMAX) {
+  Rec('0').blanks(9).lit("MAX. X-COORD  = ").E(XMAX, 15, 4).to(r);
+  Rec(' ').blanks(9).lit("MAX. Y-COORD  = ").E(YMAX, 15, 4).to(r);
+  empty_record(r);
+}
+
+void write_cv_header(Report& r) {
+  empty_record(r);
+  empty_record(r);
+  Rec(' ')
+      .lit("LOC").blanks(9).lit("Y").blanks(9).lit("X").blanks(5).lit("VALUE")
+      .blanks(2).lit("ESTIMATE").blanks(5).lit("ERROR").blanks(5).lit("JNIFE")
+      .blanks(2).lit("VAR")
+      .to(r);
+  empty_record(r);
+  empty_record(r);
+}
+
+void write_cv_line(Report& r, std::int32_t LOC, float Y, float X, float VALUE,
+                   float ESTIMATE, float ERROR, float JNIFE, float VAR) {
+  Rec(' ')
+      .I(LOC, 4)
+      .E(Y, 10, 3).E(X, 10, 3).E(VALUE, 10, 3).E(ESTIMATE, 10, 3)
+      .E(ERROR, 10, 3).E(JNIFE, 10, 3).E(VAR, 10, 3)
+      .to(r);
+}
+
+void write_cv_summary(Report& r, float ME, float MSE, float MV, float VE,
+                      float MJ, float VJ) {
+  summary_line(r, "AVERAGE        ERROR = ", ME);
+  summary_line(r, "AVERAGE SQUARE ERROR = ", MSE);
+  summary_line(r, "AVERAGE KRIGING VAR. = ", MV);
+  summary_line(r, "VARIANCE OF     ERR. = ", VE);
+  summary_line(r, "JACK KNIFE MEAN      = ", MJ);
+  summary_line(r, "JACK KNIFE VARIANCE  = ", VJ);
+}
+
+void write_grid_heading(Report& r) {
+  Rec('1').blanks(10).lit("GRID RESULTS").to(r);
+  empty_record(r);
+  Rec(' ')
+      .blanks(5).lit("ROW").blanks(7).lit("COL").blanks(8).lit("Y-COORD")
+      .blanks(8).lit("X-COORD").blanks(7).lit("ESTIMATE").blanks(2)
+      .lit("EST.VARIANCE")
+      .to(r);
+  empty_record(r);
+  empty_record(r);
+}
+
+void write_grid_line(Report& r, std::int32_t ROW, std::int32_t COL, float YNODE,
+                     float XNODE, float ESTIMATE, float variance) {
+  // No carriage-control item: the ROW field's first column serves as one.
+  char b[80];
+  char* p = put_I(b, ROW, 10);
+  p = put_I(p, COL, 10);
+  p = put_E(p, YNODE, 15, 4);
+  p = put_E(p, XNODE, 15, 4);
+  p = put_E(p, ESTIMATE, 15, 4);
+  p = put_E(p, variance, 15, 4);
+  r.record(std::string_view(b, static_cast<std::size_t>(p - b)));
+}
+
+namespace {
+
+// Free-format writing of one record: a leading blank, then each value in a
+// field of its type's width (plus one separating column after the first
+// value); a field that does not fit in the columns still allowed starts a
+// new line.
+class FreeLine {
+ public:
+  explicit FreeLine(char* p) : p_(p) { *p_++ = ' '; }
+  void integer(std::int32_t v) {
+    char t[kGridIntMax];
+    field(t, put_grid_int(t, v), 11);
+  }
+  void real(float v) {
+    char t[kGridFloatMax];
+    field(t, put_grid_float(t, v), 15);
+  }
+  char* end() {
+    *p_++ = '\r';
+    *p_++ = '\n';
+    return p_;
+  }
+
+ private:
+  void field(const char* t, const char* te, int base) {
+    const int w = base + (first_ ? 0 : 1);
+    first_ = false;
+    if (w >= allowance_) {
+      *p_++ = '\r';
+      *p_++ = '\n';
+      allowance_ = kAllowance;
+    }
+    allowance_ -= w;
+    const int len = static_cast<int>(te - t);
+    if (w > len) {
+      std::memset(p_, ' ', static_cast<std::size_t>(w - len));
+      p_ += w - len;
+    }
+    std::memcpy(p_, t, static_cast<std::size_t>(len));
+    p_ += len;
+  }
+
+  static constexpr int kAllowance = 79;
+  char* p_;
+  int allowance_ = kAllowance;
+  bool first_ = true;
+};
+
+}  // namespace
+
+void append_grid_record(std::string& out, std::int32_t ROW, std::int32_t COL,
+                        float YNODE, float XNODE, float ESTIMATE,
+                        float variance) {
+  // Line 1 is 72 columns and line 2 is 16, each with CR LF; room to spare.
+  char b[128];
+  FreeLine f(b);
+  f.integer(ROW);
+  f.integer(COL);
+  f.real(YNODE);
+  f.real(XNODE);
+  f.real(ESTIMATE);
+  f.real(variance);
+  const char* e = f.end();
+  out.append(b, static_cast<std::size_t>(e - b));
+}
+
+}  // namespace dk
