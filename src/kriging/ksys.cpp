@@ -1,1 +1,113 @@
-// (being written)
+#include "kriging/ksys.h"
+
+#include <algorithm>
+
+namespace dk {
+namespace {
+
+// Number of unbiasedness conditions of each drift order; other orders
+// build no drift term and leave NDRIFT alone.
+std::int32_t conditions(std::int32_t ISTAT) {
+  switch (ISTAT) {
+    case 0: return 1;
+    case 1: return 3;
+    case 2: return 6;
+    case 3: return 10;
+    default: return 0;
+  }
+}
+
+// Drift terms 2..nterms of the point (x, y), scaled by the extent, into
+// f[0..nterms-2]; evaluated in the order of the terms so that the first
+// failing division is always the same one.
+void drift_terms(float x, float y, const Extent& e, std::int32_t nterms, float* f) {
+  const ext X = x, Y = y, XM = e.XMAX, YM = e.YMAX;
+  f[0] = store(divide(X, XM));
+  f[1] = store(divide(Y, YM));
+  if (nterms <= 3) return;
+  f[2] = store(divide(X * x, XM * e.XMAX));
+  f[3] = store(divide(X * y, XM * e.YMAX));
+  f[4] = store(divide(Y * y, YM * e.YMAX));
+  if (nterms <= 6) return;
+  f[5] = store(divide(cube(x), cube(e.XMAX)));
+  f[6] = store(divide(X * x * y, XM * e.XMAX * e.YMAX));
+  f[7] = store(divide(X * y * y, YM * e.YMAX * e.XMAX));
+  f[8] = store(divide(cube(y), cube(e.YMAX)));
+}
+
+}  // namespace
+
+bool KSYS(KrigingSystem& sys, const DataSet& data, const Variogram& vg,
+          const Extent& extent, const NeighbourList& list, Point target,
+          std::int32_t ISTAT, KrigingSolution& sol) {
+  const std::int32_t nfound = list.NFOUND;
+  const std::int32_t n1 = nfound + 1;
+  const std::int32_t nterms = conditions(ISTAT);
+  if (nterms > 0) sol.NDRIFT = nterms;
+  const std::int32_t N = nfound + sol.NDRIFT;
+
+  float* const A = sys.A.data();
+  float* const rhs = sys.rhs.data();
+  // Element (i, j), both from 1, of the column-major kriging matrix.
+  auto a = [A](std::int32_t i, std::int32_t j) -> float& {
+    return A[(i - 1) + kLd * (j - 1)];
+  };
+
+  // Only the leading N x N block is read by the solver; clearing it is as
+  // good as clearing the whole matrix.
+  for (std::int32_t j = 1; j <= N; ++j) std::fill_n(&a(1, j), N, 0.0f);
+
+  const ext sill = vg.SILL;
+  for (std::int32_t k = 1; k <= nfound; ++k) {
+    const Point p = data.point(list.CINDX[k]);
+    for (std::int32_t l = k + 1; l <= nfound; ++l) {
+      const float cov = store(sill - VGRAM(vg, p, data.point(list.CINDX[l])));
+      a(k, l) = cov;
+      a(l, k) = cov;
+    }
+    a(k, k) = vg.SILL;
+    rhs[k - 1] = store(sill - VGRAM(vg, target, p));
+    if (n1 <= kMaxUnknowns) {  // outside the solved system for other orders
+      a(k, n1) = 1.0f;
+      a(n1, k) = 1.0f;
+    }
+  }
+  if (n1 <= kMaxUnknowns) {
+    rhs[n1 - 1] = 1.0f;
+    a(n1, n1) = 0.0f;
+  }
+
+  if (nterms > 1) {
+    float f[9];
+    for (std::int32_t k = 1; k <= nfound; ++k) {
+      const std::int32_t i = list.CINDX[k];
+      drift_terms(data.x(i), data.y(i), extent, nterms, f);
+      for (std::int32_t m = 2; m <= nterms; ++m) {
+        a(k, nfound + m) = f[m - 2];
+        a(nfound + m, k) = f[m - 2];
+      }
+    }
+    drift_terms(target.x, target.y, extent, nterms, f);
+    for (std::int32_t m = 2; m <= nterms; ++m) rhs[nfound + m - 1] = f[m - 2];
+  }
+
+  const bool solved = SOLVE(sys.solver, A, rhs, sol.W.data(), N);
+  std::copy_n(rhs, N, sol.RHS.data());
+  return solved;
+}
+
+Estimate estimate(const KrigingSolution& sol, const NeighbourList& list,
+                  const DataSet& data, const Variogram& vg) {
+  const std::int32_t nfound = list.NFOUND;
+  float est = 0.0f, s1 = 0.0f, s2 = 0.0f;
+  for (std::int32_t k = 1; k <= nfound; ++k) {
+    const ext w = sol.W[k - 1];
+    est = store(est + w * data.value(list.CINDX[k]));
+    s1 = store(s1 + w * sol.RHS[k - 1]);
+  }
+  for (std::int32_t m = 1; m <= sol.NDRIFT; ++m)
+    s2 = store(s2 + static_cast<ext>(sol.W[nfound + m - 1]) * sol.RHS[nfound + m - 1]);
+  return {est, store((static_cast<ext>(vg.SILL) - s1) - s2)};
+}
+
+}  // namespace dk
