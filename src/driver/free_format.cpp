@@ -1,1 +1,265 @@
-// (being written)
+#include "driver/free_format.h"
+
+#include <cerrno>
+#include <cfloat>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "driver/failure.h"
+
+namespace dk {
+namespace {
+
+constexpr char kSub = 0x1A;            // end-of-file mark of old text files
+constexpr std::size_t kChunk = 1 << 16;
+constexpr std::size_t kMaxRealText = 100;
+
+bool is_blank(int c) { return c == ' ' || c == '\t'; }
+bool ends_value(int c) {
+  return c == ' ' || c == '\t' || c == ',' || c == '/' || c == '\r' || c == '\n';
+}
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+[[noreturn]] void bad(int number, const std::string& deck) {
+  fail_file(number, FileOp::Read, deck);
+}
+
+// Value of a digit in radices up to 36, or 99.
+int digit_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'Z') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'z') return c - 'a' + 10;
+  return 99;
+}
+
+}  // namespace
+
+// Optional sign, then decimal digits, r#digits (radix r in 2..36) or #digits
+// (radix 16). Checked left to right for the form (6101, 6303, 6302), then for
+// the 32-bit range (6100).
+std::int32_t parse_integer(std::string_view text, const std::string& deck) {
+  std::size_t i = 0;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  int radix = 10;
+  const std::size_t hash = text.find('#', i);
+  if (hash != std::string_view::npos) {
+    if (hash == i) {
+      radix = 16;
+    } else {
+      std::int64_t r = 0;
+      for (std::size_t k = i; k < hash; ++k) {
+        if (!is_digit(text[k])) bad(ferr::kIntInvalid, deck);
+        r = r * 10 + (text[k] - '0');
+        if (r > 36) r = 37;  // out of range already; keep it small
+      }
+      if (r < 2 || r > 36) bad(ferr::kRadixRange, deck);
+      radix = static_cast<int>(r);
+    }
+    i = hash + 1;
+  }
+  if (i >= text.size()) bad(ferr::kIntInvalid, deck);
+  const std::int64_t limit = negative ? 2147483648LL : 2147483647LL;
+  std::int64_t v = 0;
+  bool too_big = false;
+  for (; i < text.size(); ++i) {
+    if (text[i] == '#') bad(ferr::kRadixSecondHash, deck);
+    const int d = digit_value(text[i]);
+    if (d >= radix) bad(ferr::kIntInvalid, deck);
+    if (!too_big) {
+      v = v * radix + d;
+      if (v > limit) too_big = true;
+    }
+  }
+  if (too_big) bad(ferr::kIntRange, deck);
+  return static_cast<std::int32_t>(negative ? -v : v);
+}
+
+// Optional sign, digits with an optional decimal point (at least one digit),
+// an optional exponent: E or D (either case) and an optionally signed
+// integer, or a sign and an integer. Converted in double, then to float.
+float parse_real(std::string_view text, const std::string& deck) {
+  if (text.size() > kMaxRealText) bad(ferr::kRealInvalid, deck);
+  std::string norm;
+  std::size_t i = 0;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) norm += text[i++];
+  bool digits = false, point = false;
+  for (; i < text.size(); ++i) {
+    if (is_digit(text[i])) {
+      digits = true;
+    } else if (text[i] == '.' && !point) {
+      point = true;
+    } else {
+      break;
+    }
+    norm += text[i];
+  }
+  if (!digits) bad(ferr::kRealInvalid, deck);
+  if (i < text.size()) {
+    const char c = text[i];
+    if (c == 'E' || c == 'e' || c == 'D' || c == 'd') ++i;
+    else if (c != '+' && c != '-') bad(ferr::kRealInvalid, deck);
+    norm += 'e';
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) norm += text[i++];
+    if (i >= text.size()) bad(ferr::kRealInvalid, deck);
+    for (; i < text.size(); ++i) {
+      if (!is_digit(text[i])) bad(ferr::kRealInvalid, deck);
+      norm += text[i];
+    }
+  }
+  // The text is plain [sign]digits[.digits][e[sign]digits] by now, which
+  // strtod reads the same in every locale this program runs in ("C").
+  errno = 0;
+  const double d = std::strtod(norm.c_str(), nullptr);
+  if (!(std::fabs(d) <= static_cast<double>(FLT_MAX))) bad(ferr::kRealRange, deck);
+  return static_cast<float>(d);
+}
+
+FreeFormatReader::FreeFormatReader(ByteSource& source, std::string deck_name)
+    : source_(source), name_(std::move(deck_name)), buf_(kChunk) {}
+
+// Read more of the deck behind what is buffered; false at its end.
+bool FreeFormatReader::load_more() {
+  if (source_done_) return false;
+  if (pos_ > 0) {
+    std::memmove(buf_.data(), buf_.data() + pos_, len_ - pos_);
+    len_ -= pos_;
+    pos_ = 0;
+  }
+  if (buf_.size() - len_ < kChunk / 2) buf_.resize(buf_.size() * 2);
+  const long got = source_.read(buf_.data() + len_, buf_.size() - len_);
+  if (got < 0) bad(ferr::kReadError, name_);
+  if (got == 0) {
+    source_done_ = true;
+    return false;
+  }
+  len_ += static_cast<std::size_t>(got);
+  return true;
+}
+
+// The next byte, or kEnd. 0x1A bytes count as the end when nothing but more
+// of them follows.
+int FreeFormatReader::peek() {
+  if (end_seen_) return kEnd;
+  if (pos_ == len_ && !load_more()) {
+    end_seen_ = true;
+    return kEnd;
+  }
+  const char c = buf_[pos_];
+  if (c != kSub || plain_subs_ > 0) return static_cast<unsigned char>(c);
+  std::size_t ahead = 0;  // 0x1A bytes seen from pos_ on
+  for (;;) {
+    while (pos_ + ahead < len_ && buf_[pos_ + ahead] == kSub) ++ahead;
+    if (pos_ + ahead < len_) {
+      plain_subs_ = ahead;
+      return static_cast<unsigned char>(kSub);
+    }
+    if (!load_more()) {
+      end_seen_ = true;
+      return kEnd;
+    }
+  }
+}
+
+void FreeFormatReader::advance() {
+  mid_line_ = buf_[pos_] != '\n';
+  ++pos_;
+  if (plain_subs_ > 0) --plain_subs_;
+}
+
+void FreeFormatReader::skip_rest_of_line() {
+  for (int c = peek(); c != kEnd; c = peek()) {
+    advance();
+    if (c == '\n') break;
+  }
+}
+
+void FreeFormatReader::assign(const Target& t, std::string_view text) {
+  if (auto* i = std::get_if<std::int32_t*>(&t)) **i = parse_integer(text, name_);
+  else *std::get<float*>(t) = parse_real(text, name_);
+}
+
+bool FreeFormatReader::read(std::initializer_list<Target> targets, bool end_branch) {
+  const Target* next = targets.begin();
+  const Target* const last = targets.end();
+  // Set after a value ended by a blank or a line end: a comma that follows
+  // belongs to that separator instead of giving a null value.
+  bool blank_separator = false;
+
+  while (next != last) {
+    // Find where the next value starts, passing blanks and line ends.
+    int c = peek();
+    for (;; c = peek()) {
+      if (c == kEnd) {
+        if (end_branch) return false;
+        bad(ferr::kEndOfFile, name_);
+      }
+      if (is_blank(c) || c == '\n') {
+        advance();
+        if (c == '\n') blank_separator = true;
+      } else if (c == '\r') {
+        skip_rest_of_line();  // a carriage return ends the values of its line
+        blank_separator = true;
+      } else if (c == ',' && blank_separator) {
+        advance();
+        blank_separator = false;
+      } else {
+        break;
+      }
+    }
+    if (c == ',') {  // null value
+      advance();
+      ++next;
+      continue;
+    }
+    if (c == '/') {
+      advance();
+      break;
+    }
+    if (c == '\'' || c == '(') bad(ferr::kTextOrPair, name_);
+
+    value_.clear();
+    while (c != kEnd && !ends_value(c)) {
+      value_.push_back(static_cast<char>(c));
+      advance();
+      c = peek();
+    }
+    // Consume what ended the value.
+    blank_separator = false;
+    bool slash = false;
+    if (c == ',') {
+      advance();
+    } else if (c == '/') {
+      advance();
+      slash = true;
+    } else if (is_blank(c) || c == '\n') {
+      advance();
+      blank_separator = true;
+    } else if (c == '\r') {
+      skip_rest_of_line();
+      blank_separator = true;
+    }
+
+    const std::string_view text(value_);
+    const std::size_t star = text.find('*');
+    if (star == std::string_view::npos) {
+      assign(*next++, text);
+    } else {
+      const std::string_view rest = text.substr(star + 1);
+      if (rest.find('*') != std::string_view::npos) bad(ferr::kRepeatTwice, name_);
+      const std::int32_t r = parse_integer(text.substr(0, star), name_);
+      if (r < 1) bad(ferr::kRepeatNotPositive, name_);
+      // "r*" alone gives r null values; repeats beyond the targets are dropped.
+      for (std::int32_t k = 0; k < r && next != last; ++k, ++next)
+        if (!rest.empty()) assign(*next, rest);
+    }
+    if (slash) break;
+  }
+  // Targets served, or a slash: the rest of the line is not read, unless the
+  // last value ended the line already.
+  if (mid_line_) skip_rest_of_line();
+  return true;
+}
+
+}  // namespace dk

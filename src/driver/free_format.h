@@ -4,7 +4,9 @@
 #include <cstdint>
 #include <initializer_list>
 #include <string>
+#include <string_view>
 #include <variant>
+#include <vector>
 
 #include "driver/byte_source.h"
 
@@ -13,6 +15,11 @@ namespace dk {
 // A target of one read: an integer or a real, filled in place. A null value
 // or a slash leaves the target as it was.
 using Target = std::variant<std::int32_t*, float*>;
+
+// The number rules on their own, for one value's text (no separators).
+// Each returns the value or fails with its READ error for `deck_name`.
+std::int32_t parse_integer(std::string_view text, const std::string& deck_name);
+float parse_real(std::string_view text, const std::string& deck_name);
 
 class FreeFormatReader {
  public:
@@ -29,9 +36,23 @@ class FreeFormatReader {
   const std::string& deck_name() const { return name_; }
 
  private:
-  // (implementation state: buffered bytes, position, line state)
+  static constexpr int kEnd = -1;
+  int peek();
+  void advance();
+  bool load_more();
+  void skip_rest_of_line();
+  void assign(const Target& t, std::string_view text);
+
   ByteSource& source_;
   std::string name_;
+  std::vector<char> buf_;
+  std::size_t pos_ = 0;
+  std::size_t len_ = 0;
+  bool source_done_ = false;
+  bool end_seen_ = false;          // only 0x1A bytes (or nothing) remain
+  std::size_t plain_subs_ = 0;     // 0x1A bytes ahead known to be ordinary
+  bool mid_line_ = false;          // part of a line consumed, not its end
+  std::string value_;              // text of the value being read
 };
 
 }  // namespace dk

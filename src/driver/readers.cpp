@@ -1,1 +1,39 @@
-// (being written)
+#include "driver/readers.h"
+
+#include <limits>
+
+#include "driver/failure.h"
+
+namespace dk {
+
+void read_parameters(FreeFormatReader& deck, Variogram& vg, SearchParams& sp) {
+  deck.read({&vg.NUGGET, &vg.SILL, &vg.RANGE, &vg.ANGLE, &vg.RATIO});
+  deck.read({&sp.NCLOSE, &sp.RADIUS});
+  if (sp.NCLOSE > 30) sp.NCLOSE = 30;
+  deck.read({&sp.ISTAT});
+  // 32-bit arithmetic that wraps, as the drift order is not checked.
+  const auto istat = static_cast<std::uint32_t>(sp.ISTAT);
+  sp.NMIN = static_cast<std::int32_t>(istat * istat + 2u);
+  if (sp.NCLOSE <= sp.NMIN)
+    sp.NCLOSE = static_cast<std::int32_t>(static_cast<std::uint32_t>(sp.NMIN) + 1u);
+}
+
+void read_data(FreeFormatReader& deck, DataRecordHolder& holder, DataSet& data,
+               Extent& extent) {
+  while (deck.read({&holder.VALUE, &holder.Y, &holder.X}, /*end_branch=*/true)) {
+    if (data.NDATA == std::numeric_limits<std::int32_t>::max())
+      fail_refuse("deck refused: more data records than a 32-bit count holds");
+    ++data.NDATA;
+    data.VALUE.push_back(holder.VALUE);
+    data.Y.push_back(holder.Y);
+    data.X.push_back(holder.X);
+  }
+  extent.XMAX = -73057.0f;
+  extent.YMAX = -73057.0f;
+  for (std::int32_t i = 1; i <= data.NDATA; ++i) {
+    if (data.x(i) > extent.XMAX) extent.XMAX = data.x(i);
+    if (data.y(i) > extent.YMAX) extent.YMAX = data.y(i);
+  }
+}
+
+}  // namespace dk

@@ -58,8 +58,9 @@ TEST_P(Golden, OutputMatchesByteForByte) {
     ASSERT_TRUE(file_exists(run + "/" + f)) << f << " missing";
     EXPECT_BYTES(read_file(dir + "/expect/" + f), read_file(run + "/" + f)) << f;
   }
-  if (!file_exists(dir + "/expect/GRID.OUT") && !file_exists(dir + "/in/GRID.OUT"))
+  if (!file_exists(dir + "/expect/GRID.OUT") && !file_exists(dir + "/in/GRID.OUT")) {
     EXPECT_FALSE(file_exists(run + "/GRID.OUT"));
+  }
   remove_tree(run);
 }
 
