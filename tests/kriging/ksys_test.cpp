@@ -221,6 +221,32 @@ TEST(Ksys, CoincidentNeighboursWithoutNuggetAreSingular) {
   EXPECT_TRUE(KSYS(sys, d, model(0.1f, 1, 10), Extent{3, 3}, all_of(d), {2, 2}, 0, sol));
 }
 
+// Sums whose last bit shows where the rounding happens. t = float(2^-24 / 3)
+// lies a little above a third, so 3t is a little above 2^-24 but rounds to it.
+TEST(Estimate, ProductsExtendedPartialSumsRounded) {
+  const float t24 = static_cast<float>(std::ldexp(1.0L, -24) / 3);
+  const float t25 = static_cast<float>(std::ldexp(1.0L, -25) / 3);
+  ASSERT_GT(3.0L * t24, std::ldexp(1.0L, -24));
+  ASSERT_EQ(static_cast<float>(3.0L * t24), std::ldexp(1.0f, -24));
+  ASSERT_EQ(static_cast<float>(3.0L * t25), std::ldexp(1.0f, -25));
+
+  const DataSet d = data_of({{0, 0, 1}, {1, 0, t24}});
+  const NeighbourList list = all_of(d);
+  KrigingSolution sol;
+  sol.NDRIFT = 1;
+  sol.W = {1, 3, 1};
+  sol.RHS = {0, t25, std::ldexp(1.0f, -25)};
+  Variogram vg;
+  vg.SILL = 1;
+  const Estimate e = estimate(sol, list, d, vg);
+  // 1 + 3 t24 is past the half-way point to 1 + 2^-23; 1 + float(3 t24) is
+  // exactly on it and would round to 1.
+  EXPECT_EQ(bits(e.ESTIMATE), bits(1.0f + std::ldexp(1.0f, -23)));
+  // s1 = 2^-25, s2 = 2^-25: (1 - 2^-25) - 2^-25 = 1 - 2^-24 exactly, where
+  // storing 1 - 2^-25 would round to 1 on the way.
+  EXPECT_EQ(bits(e.variance), bits(1.0f - std::ldexp(1.0f, -24)));
+}
+
 // ---------------------------------------------------------------------------
 // Regression guard: an independent, plain reference of the whole estimate,
 // stored to float at the same points, against pinned bit patterns.
