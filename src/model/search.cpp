@@ -46,36 +46,37 @@ void HSORT(std::int32_t* CINDX, float* CDIST, std::int32_t n) {
   }
 }
 
-void search(const DataSet& data, const Variogram& vg, const SearchParams& sp,
-            Point target, std::int32_t excluded, NeighbourList& list) {
+void offer_candidate(NeighbourList& list, std::int32_t NCLOSE, std::int32_t j,
+                     ext distance) {
   float* const cdist = list.CDIST.data();
   std::int32_t* const cindx = list.CINDX.data();
-  const std::int32_t nclose = sp.NCLOSE;
-  const ext radius = sp.RADIUS;
-  std::int32_t nfound = 0;
+  const std::int32_t nfound = ++list.NFOUND;
+  cindx[nfound] = j;
+  cdist[nfound] = store(distance);
+  if (nfound == 1) return;
+  if (nfound <= NCLOSE) {
+    HSORT(cindx, cdist, nfound);
+    return;
+  }
+  // The list was full: the candidate, parked in slot NCLOSE + 1, takes the
+  // farthest slot only if strictly closer.
+  list.NFOUND = NCLOSE;
+  if (cdist[NCLOSE] > cdist[NCLOSE + 1]) {
+    cdist[NCLOSE] = cdist[NCLOSE + 1];
+    cindx[NCLOSE] = j;
+    HSORT(cindx, cdist, NCLOSE);
+  }
+}
 
+void search(const DataSet& data, const Variogram& vg, const SearchParams& sp,
+            Point target, std::int32_t excluded, NeighbourList& list) {
+  const ext radius = sp.RADIUS;
+  list.NFOUND = 0;
   for (std::int32_t j = 1; j <= data.NDATA; ++j) {
     if (j == excluded) continue;  // by index only: a twin location stays in
     const ext d = ADIST(vg, target, data.point(j));
-    if (!(d <= radius)) continue;  // unrounded distance against RADIUS
-    ++nfound;
-    cindx[nfound] = j;
-    cdist[nfound] = store(d);
-    if (nfound == 1) continue;
-    if (nfound <= nclose) {
-      HSORT(cindx, cdist, nfound);
-    } else {
-      // The list was full: the candidate, parked in slot NCLOSE + 1, takes
-      // the farthest slot only if strictly closer.
-      nfound = nclose;
-      if (cdist[nclose] > cdist[nclose + 1]) {
-        cdist[nclose] = cdist[nclose + 1];
-        cindx[nclose] = j;
-        HSORT(cindx, cdist, nclose);
-      }
-    }
+    if (d <= radius) offer_candidate(list, sp.NCLOSE, j, d);  // unrounded test
   }
-  list.NFOUND = nfound;
 }
 
 }  // namespace dk

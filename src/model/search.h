@@ -34,11 +34,18 @@ struct NeighbourList {
 // Not stable: its exact sequence decides the order of tied distances.
 void HSORT(std::int32_t* CINDX, float* CDIST, std::int32_t n);
 
+// Append an accepted candidate (datum j at the unrounded `distance`) to the
+// list, keeping the NCLOSE nearest: a heapsort after every insertion from the
+// second on and after every replacement, which fixes the order of ties.
+void offer_candidate(NeighbourList& list, std::int32_t NCLOSE, std::int32_t j,
+                     ext distance);
+
 // No datum is left out of a grid-node search.
 inline constexpr std::int32_t kNoExclusion = 0;
 
 // Fill `list` for `target`, scanning data 1..NDATA in index order and
-// skipping datum `excluded` (by index only; kNoExclusion skips none).
+// skipping datum `excluded` (by index only; kNoExclusion skips none). This
+// full scan is the reference for every faster search.
 void search(const DataSet& data, const Variogram& vg, const SearchParams& sp,
             Point target, std::int32_t excluded, NeighbourList& list);
 

@@ -1,0 +1,126 @@
+#include "model/data_index.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace dk {
+namespace {
+
+// Coordinates up to this size cannot make a float difference overflow, so a
+// datum outside the search box can be passed over without computing its
+// distance: the full scan could not have failed on it either.
+constexpr ext kSafeCoordinate = 1e37L;
+constexpr std::int64_t kMaxCells = std::int64_t{1} << 22;
+
+bool safe(Point p) {
+  return std::fabs(static_cast<ext>(p.x)) <= kSafeCoordinate &&
+         std::fabs(static_cast<ext>(p.y)) <= kSafeCoordinate;
+}
+
+}  // namespace
+
+DataIndex::DataIndex(const DataSet& data, const Variogram& vg, float RADIUS) {
+  if (!(vg.RATIO > 0) || data.NDATA == 0) return;
+  ext xmin = data.x(1), xmax = xmin, ymin = data.y(1), ymax = ymin;
+  for (std::int32_t j = 1; j <= data.NDATA; ++j) {
+    if (!safe(data.point(j))) return;
+    xmin = std::min<ext>(xmin, data.x(j));
+    xmax = std::max<ext>(xmax, data.x(j));
+    ymin = std::min<ext>(ymin, data.y(j));
+    ymax = std::max<ext>(ymax, data.y(j));
+  }
+
+  // Accepted means RATIO v^2 + u^2 <= RADIUS^2 with (u, v) the rotation of
+  // (dx, dy) by (COSA, SINA). Over that ellipse |dx| is at most
+  // R sqrt(c^2 + s^2 / RATIO) / (c^2 + s^2), and |dy| likewise; the margin
+  // covers the rounding of dx and dy to float and of the distance.
+  const ext c = vg.COSA, s = vg.SINA, ratio = vg.RATIO, r = RADIUS;
+  const ext norm = c * c + s * s;
+  const ext margin = 1 + 1e-5L;
+  half_width_ = r * std::sqrt(c * c + s * s / ratio) / norm * margin;
+  half_height_ = r * std::sqrt(s * s + c * c / ratio) / norm * margin;
+
+  // About two data per cell over the data's bounding box.
+  const ext w = xmax - xmin, h = ymax - ymin;
+  const ext cells = std::clamp<ext>(data.NDATA / 2.0L, 1, kMaxCells);
+  ext cell = (w > 0 && h > 0) ? std::sqrt(w * h / cells) : std::max(w, h) / cells;
+  if (!(cell > 0)) cell = 1;  // all data at one place
+  nx_ = static_cast<std::int32_t>(std::min<ext>(kMaxCells, std::floor(w / cell) + 1));
+  ny_ = static_cast<std::int32_t>(std::min<ext>(kMaxCells / nx_, std::floor(h / cell) + 1));
+  x0_ = xmin;
+  y0_ = ymin;
+  inv_cell_ = 1 / cell;
+
+  const std::size_t ncells = static_cast<std::size_t>(nx_) * static_cast<std::size_t>(ny_);
+  cell_start_.assign(ncells + 1, 0);
+  std::vector<std::int32_t> cell_of(static_cast<std::size_t>(data.NDATA));
+  for (std::int32_t j = 1; j <= data.NDATA; ++j) {
+    const auto cidx = static_cast<std::size_t>(cell_y(data.y(j))) * nx_ + cell_x(data.x(j));
+    cell_of[j - 1] = static_cast<std::int32_t>(cidx);
+    ++cell_start_[cidx + 1];
+  }
+  for (std::size_t k = 0; k < ncells; ++k) cell_start_[k + 1] += cell_start_[k];
+  items_.resize(static_cast<std::size_t>(data.NDATA));
+  points_.resize(static_cast<std::size_t>(data.NDATA));
+  std::vector<std::int32_t> fill(cell_start_.begin(), cell_start_.end() - 1);
+  for (std::int32_t j = 1; j <= data.NDATA; ++j) {  // ascending within each cell
+    const auto slot = static_cast<std::size_t>(fill[cell_of[j - 1]]++);
+    items_[slot] = j;
+    points_[slot] = data.point(j);
+  }
+  usable_ = true;
+}
+
+std::int32_t DataIndex::cell_x(ext x) const {
+  const ext k = std::floor((x - x0_) * inv_cell_);
+  return static_cast<std::int32_t>(std::clamp<ext>(k, 0, nx_ - 1));
+}
+
+std::int32_t DataIndex::cell_y(ext y) const {
+  const ext k = std::floor((y - y0_) * inv_cell_);
+  return static_cast<std::int32_t>(std::clamp<ext>(k, 0, ny_ - 1));
+}
+
+void DataIndex::search(const DataSet& data, const Variogram& vg, const SearchParams& sp,
+                       Point target, std::int32_t excluded, NeighbourList& list,
+                       SearchScratch& scratch) const {
+  if (!usable_ || !safe(target)) {
+    dk::search(data, vg, sp, target, excluded, list);
+    return;
+  }
+  list.NFOUND = 0;
+  if (!(sp.RADIUS >= 0)) return;  // nothing can be accepted
+  const ext tx = target.x, ty = target.y;
+  // The cell computation is monotone in the coordinate, so every datum inside
+  // the box lies in one of these cells.
+  const std::int32_t cx0 = cell_x(tx - half_width_), cx1 = cell_x(tx + half_width_);
+  const std::int32_t cy0 = cell_y(ty - half_height_), cy1 = cell_y(ty + half_height_);
+  const std::int64_t box_cells =
+      std::int64_t{cx1 - cx0 + 1} * std::int64_t{cy1 - cy0 + 1};
+  if (2 * box_cells > std::int64_t{nx_} * ny_) {
+    dk::search(data, vg, sp, target, excluded, list);  // the scan is cheaper
+    return;
+  }
+
+  const ext radius = sp.RADIUS;
+  auto& accepted = scratch.accepted;
+  accepted.clear();
+  for (std::int32_t cy = cy0; cy <= cy1; ++cy) {
+    const std::size_t row = static_cast<std::size_t>(cy) * nx_;
+    const auto begin = static_cast<std::size_t>(cell_start_[row + cx0]);
+    const auto end = static_cast<std::size_t>(cell_start_[row + cx1 + 1]);
+    for (std::size_t k = begin; k < end; ++k) {
+      const std::int32_t j = items_[k];
+      if (j == excluded) continue;
+      const ext d = ADIST(vg, target, points_[k]);
+      if (d <= radius) accepted.push_back({j, d});
+    }
+  }
+  // The list depends on the order of the candidates: feed them as the scan
+  // would, by increasing index.
+  std::sort(accepted.begin(), accepted.end(),
+            [](const auto& a, const auto& b) { return a.j < b.j; });
+  for (const auto& a : accepted) offer_candidate(list, sp.NCLOSE, a.j, a.distance);
+}
+
+}  // namespace dk
