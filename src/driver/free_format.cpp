@@ -1,10 +1,10 @@
 #include "driver/free_format.h"
 
-#include <cerrno>
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <locale.h>
 
 #include "driver/failure.h"
 
@@ -20,6 +20,9 @@ bool ends_value(int c) {
   return c == ' ' || c == '\t' || c == ',' || c == '/' || c == '\r' || c == '\n';
 }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool opens_text_or_pair(std::string_view v) {
+  return !v.empty() && (v[0] == '\'' || v[0] == '(');
+}
 
 [[noreturn]] void bad(int number, const std::string& deck) {
   fail_file(number, FileOp::Read, deck);
@@ -33,11 +36,19 @@ int digit_value(char c) {
   return 99;
 }
 
+// strtod in the "C" locale whatever the process locale is, so that the
+// decimal point is always '.'.
+double c_strtod(const char* text) {
+  static const locale_t c_locale = newlocale(LC_ALL_MASK, "C", locale_t{});
+  return c_locale ? strtod_l(text, nullptr, c_locale) : std::strtod(text, nullptr);
+}
+
 }  // namespace
 
 // Optional sign, then decimal digits, r#digits (radix r in 2..36) or #digits
-// (radix 16). Checked left to right for the form (6101, 6303, 6302), then for
-// the 32-bit range (6100).
+// (radix 16). The form is checked left to right, so the first offending
+// character decides among 6101, 6303 and 6302; only a value of valid form is
+// then checked for the 32-bit range (6100).
 std::int32_t parse_integer(std::string_view text, const std::string& deck) {
   std::size_t i = 0;
   bool negative = false;
@@ -48,18 +59,18 @@ std::int32_t parse_integer(std::string_view text, const std::string& deck) {
     if (hash == i) {
       radix = 16;
     } else {
-      std::int64_t r = 0;
+      int r = 0;
       for (std::size_t k = i; k < hash; ++k) {
         if (!is_digit(text[k])) bad(ferr::kIntInvalid, deck);
         r = r * 10 + (text[k] - '0');
         if (r > 36) r = 37;  // out of range already; keep it small
       }
       if (r < 2 || r > 36) bad(ferr::kRadixRange, deck);
-      radix = static_cast<int>(r);
+      radix = r;
     }
     i = hash + 1;
   }
-  if (i >= text.size()) bad(ferr::kIntInvalid, deck);
+  if (i >= text.size()) bad(ferr::kIntInvalid, deck);  // no digits
   const std::int64_t limit = negative ? 2147483648LL : 2147483647LL;
   std::int64_t v = 0;
   bool too_big = false;
@@ -81,9 +92,12 @@ std::int32_t parse_integer(std::string_view text, const std::string& deck) {
 // integer, or a sign and an integer. Converted in double, then to float.
 float parse_real(std::string_view text, const std::string& deck) {
   if (text.size() > kMaxRealText) bad(ferr::kRealInvalid, deck);
-  std::string norm;
+  // Rebuilt as [sign]digits[.digits][e[sign]digits], the only form handed
+  // to strtod, so that none of its extensions (inf, nan, hex) can get in.
+  char norm[kMaxRealText + 2];
+  std::size_t n = 0;
   std::size_t i = 0;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) norm += text[i++];
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) norm[n++] = text[i++];
   bool digits = false, point = false;
   for (; i < text.size(); ++i) {
     if (is_digit(text[i])) {
@@ -93,25 +107,25 @@ float parse_real(std::string_view text, const std::string& deck) {
     } else {
       break;
     }
-    norm += text[i];
+    norm[n++] = text[i];
   }
   if (!digits) bad(ferr::kRealInvalid, deck);
   if (i < text.size()) {
     const char c = text[i];
     if (c == 'E' || c == 'e' || c == 'D' || c == 'd') ++i;
     else if (c != '+' && c != '-') bad(ferr::kRealInvalid, deck);
-    norm += 'e';
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) norm += text[i++];
+    norm[n++] = 'e';
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) norm[n++] = text[i++];
     if (i >= text.size()) bad(ferr::kRealInvalid, deck);
     for (; i < text.size(); ++i) {
       if (!is_digit(text[i])) bad(ferr::kRealInvalid, deck);
-      norm += text[i];
+      norm[n++] = text[i];
     }
   }
-  // The text is plain [sign]digits[.digits][e[sign]digits] by now, which
-  // strtod reads the same in every locale this program runs in ("C").
-  errno = 0;
-  const double d = std::strtod(norm.c_str(), nullptr);
+  norm[n] = '\0';
+  // Correctly rounded to double; an underflow gives a denormal or zero,
+  // silently, and an overflow infinity, caught below.
+  const double d = c_strtod(norm);
   if (!(std::fabs(d) <= static_cast<double>(FLT_MAX))) bad(ferr::kRealRange, deck);
   return static_cast<float>(d);
 }
@@ -127,6 +141,7 @@ bool FreeFormatReader::load_more() {
     len_ -= pos_;
     pos_ = 0;
   }
+  // Only a run of 0x1A bytes is held while more is read; let it grow.
   if (buf_.size() - len_ < kChunk / 2) buf_.resize(buf_.size() * 2);
   const long got = source_.read(buf_.data() + len_, buf_.size() - len_);
   if (got < 0) bad(ferr::kReadError, name_);
@@ -138,16 +153,22 @@ bool FreeFormatReader::load_more() {
   return true;
 }
 
-// The next byte, or kEnd. 0x1A bytes count as the end when nothing but more
-// of them follows.
-int FreeFormatReader::peek() {
+// The next byte, or kEnd.
+inline int FreeFormatReader::peek() {
+  if (pos_ < len_ && (buf_[pos_] != kSub || plain_subs_ > 0))
+    return static_cast<unsigned char>(buf_[pos_]);
+  return peek_slow();
+}
+
+// At the end of the buffer or at a 0x1A byte not yet known to be ordinary:
+// a run of 0x1A bytes with nothing after it is the end of the deck.
+int FreeFormatReader::peek_slow() {
   if (end_seen_) return kEnd;
   if (pos_ == len_ && !load_more()) {
     end_seen_ = true;
     return kEnd;
   }
-  const char c = buf_[pos_];
-  if (c != kSub || plain_subs_ > 0) return static_cast<unsigned char>(c);
+  if (buf_[pos_] != kSub) return static_cast<unsigned char>(buf_[pos_]);
   std::size_t ahead = 0;  // 0x1A bytes seen from pos_ on
   for (;;) {
     while (pos_ + ahead < len_ && buf_[pos_ + ahead] == kSub) ++ahead;
@@ -162,7 +183,8 @@ int FreeFormatReader::peek() {
   }
 }
 
-void FreeFormatReader::advance() {
+// Past the byte that peek() returned.
+inline void FreeFormatReader::advance() {
   mid_line_ = buf_[pos_] != '\n';
   ++pos_;
   if (plain_subs_ > 0) --plain_subs_;
@@ -183,34 +205,26 @@ void FreeFormatReader::assign(const Target& t, std::string_view text) {
 bool FreeFormatReader::read(std::initializer_list<Target> targets, bool end_branch) {
   const Target* next = targets.begin();
   const Target* const last = targets.end();
-  // Set after a value ended by a blank or a line end: a comma that follows
-  // belongs to that separator instead of giving a null value.
-  bool blank_separator = false;
+  // Set while the last value was ended by a blank or a line end and no comma
+  // has come since: a comma now belongs to that separator. Blanks and line
+  // ends seen while a value is sought do not change it.
+  bool comma_joins = false;
 
   while (next != last) {
-    // Find where the next value starts, passing blanks and line ends.
     int c = peek();
     for (;; c = peek()) {
       if (c == kEnd) {
         if (end_branch) return false;
         bad(ferr::kEndOfFile, name_);
       }
-      if (is_blank(c) || c == '\n') {
-        advance();
-        if (c == '\n') blank_separator = true;
-      } else if (c == '\r') {
-        skip_rest_of_line();  // a carriage return ends the values of its line
-        blank_separator = true;
-      } else if (c == ',' && blank_separator) {
-        advance();
-        blank_separator = false;
-      } else {
-        break;
-      }
+      if (is_blank(c) || c == '\n') advance();
+      else if (c == '\r') skip_rest_of_line();  // ends the values of its line
+      else break;
     }
-    if (c == ',') {  // null value
+    if (c == ',') {
       advance();
-      ++next;
+      if (comma_joins) comma_joins = false;
+      else ++next;  // null value
       continue;
     }
     if (c == '/') {
@@ -226,19 +240,19 @@ bool FreeFormatReader::read(std::initializer_list<Target> targets, bool end_bran
       c = peek();
     }
     // Consume what ended the value.
-    blank_separator = false;
+    comma_joins = false;
     bool slash = false;
     if (c == ',') {
       advance();
     } else if (c == '/') {
       advance();
       slash = true;
-    } else if (is_blank(c) || c == '\n') {
-      advance();
-      blank_separator = true;
     } else if (c == '\r') {
       skip_rest_of_line();
-      blank_separator = true;
+      comma_joins = true;
+    } else if (c != kEnd) {  // blank, tab or line feed
+      advance();
+      comma_joins = true;
     }
 
     const std::string_view text(value_);
@@ -246,10 +260,13 @@ bool FreeFormatReader::read(std::initializer_list<Target> targets, bool end_bran
     if (star == std::string_view::npos) {
       assign(*next++, text);
     } else {
-      const std::string_view rest = text.substr(star + 1);
-      if (rest.find('*') != std::string_view::npos) bad(ferr::kRepeatTwice, name_);
+      // r*v or r*: the count first, then the rest, left to right. An empty
+      // count ("*5") is not an integer.
       const std::int32_t r = parse_integer(text.substr(0, star), name_);
       if (r < 1) bad(ferr::kRepeatNotPositive, name_);
+      const std::string_view rest = text.substr(star + 1);
+      if (rest.find('*') != std::string_view::npos) bad(ferr::kRepeatTwice, name_);
+      if (opens_text_or_pair(rest)) bad(ferr::kTextOrPair, name_);
       // "r*" alone gives r null values; repeats beyond the targets are dropped.
       for (std::int32_t k = 0; k < r && next != last; ++k, ++next)
         if (!rest.empty()) assign(*next, rest);

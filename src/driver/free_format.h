@@ -38,6 +38,7 @@ class FreeFormatReader {
  private:
   static constexpr int kEnd = -1;
   int peek();
+  int peek_slow();
   void advance();
   bool load_more();
   void skip_rest_of_line();
@@ -51,7 +52,7 @@ class FreeFormatReader {
   bool source_done_ = false;
   bool end_seen_ = false;          // only 0x1A bytes (or nothing) remain
   std::size_t plain_subs_ = 0;     // 0x1A bytes ahead known to be ordinary
-  bool mid_line_ = false;          // part of a line consumed, not its end
+  bool mid_line_ = false;          // the last byte consumed was not a line feed
   std::string value_;              // text of the value being read
 };
 

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <cfloat>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -20,6 +22,22 @@ struct Deck {
   StringSource src;
   FreeFormatReader reader;
   explicit Deck(std::string text) : src(std::move(text)), reader(src, kName) {}
+};
+
+// Hands out its text one byte per read, so that every byte of a deck lies
+// at a boundary of the reader's buffer.
+class TrickleSource final : public ByteSource {
+ public:
+  explicit TrickleSource(std::string text) : text_(std::move(text)) {}
+  long read(char* buf, std::size_t n) override {
+    if (n == 0 || pos_ == text_.size()) return 0;
+    *buf = text_[pos_++];
+    return 1;
+  }
+
+ private:
+  std::string text_;
+  std::size_t pos_ = 0;
 };
 
 // Runs `body` and checks that it ends with READ error `number` on the deck.
@@ -87,6 +105,8 @@ TEST(FreeFormat, SeparatorsNullsSlashRepeatsAndLines) {
       {"5,,6", 5, 92, 6, std::nullopt},
       {"5, ,6", 5, 92, 6, std::nullopt},
       {"5,\n,6", 5, 92, 6, std::nullopt},
+      {"5 ,\n,6", 5, 92, 6, std::nullopt},
+      {"\n ,5,6", 91, 5, 6, std::nullopt},  // the start of the read
       {"5,\r\n,6", 5, 92, 6, std::nullopt},
       {"5 , ,6", 5, 92, 6, std::nullopt},
       {"1,2,,\n9", 1, 2, 93, 9},
@@ -108,18 +128,63 @@ TEST(FreeFormat, SeparatorsNullsSlashRepeatsAndLines) {
       {"1 2 3\x1a\x1a", 1, 2, 3, std::nullopt},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::PrintToString(std::string(c.deck)));
-    Deck d(c.deck);
-    float a = 91, b = 92, x = 93;
-    ASSERT_TRUE(d.reader.read({&a, &b, &x}, true));
-    EXPECT_EQ(a, c.a);
-    EXPECT_EQ(b, c.b);
-    EXPECT_EQ(x, c.c);
-    float n = -1;
-    const bool got = d.reader.read({&n}, true);
-    EXPECT_EQ(got, c.next.has_value());
-    if (got && c.next) {
-      EXPECT_EQ(n, *c.next);
+    for (const bool trickle : {false, true}) {
+      SCOPED_TRACE(testing::PrintToString(std::string(c.deck)) +
+                   (trickle ? " byte by byte" : ""));
+      StringSource whole(c.deck);
+      TrickleSource bytes(c.deck);
+      FreeFormatReader reader(trickle ? static_cast<ByteSource&>(bytes) : whole, kName);
+      float a = 91, b = 92, x = 93;
+      ASSERT_TRUE(reader.read({&a, &b, &x}, true));
+      EXPECT_EQ(a, c.a);
+      EXPECT_EQ(b, c.b);
+      EXPECT_EQ(x, c.c);
+      float n = -1;
+      const bool got = reader.read({&n}, true);
+      EXPECT_EQ(got, c.next.has_value());
+      if (got && c.next) {
+        EXPECT_EQ(n, *c.next);
+      }
+    }
+  }
+}
+
+// A run of 0x1A bytes is the end only when nothing follows it, however the
+// deck arrives in pieces.
+TEST(FreeFormat, SubstituteBytesAcrossReads) {
+  for (const bool trickle : {false, true}) {
+    SCOPED_TRACE(trickle ? "byte by byte" : "whole");
+    auto reader_over = [&](const std::string& text) {
+      return trickle ? std::unique_ptr<ByteSource>(new TrickleSource(text))
+                     : std::unique_ptr<ByteSource>(new StringSource(text));
+    };
+    {
+      auto src = reader_over("5\n\x1a\x1a\x1a");
+      FreeFormatReader r(*src, kName);
+      std::int32_t a = 0;
+      ASSERT_TRUE(r.read({&a}, true));
+      EXPECT_EQ(a, 5);
+      EXPECT_FALSE(r.read({&a}, true));
+    }
+    expect_read_error(
+        [&] {
+          auto src = reader_over("5\n\x1a\x1a\x1a" "7\n");
+          FreeFormatReader r(*src, kName);
+          std::int32_t a = 0;
+          r.read({&a}, true);
+          r.read({&a}, true);
+        },
+        6101, "0x1A run with a value after it");
+    {
+      // Skipped text may hold 0x1A bytes: they are only characters there.
+      auto src = reader_over("5 \x1a\x1a\n6\x1a");
+      FreeFormatReader r(*src, kName);
+      std::int32_t a = 0, b = 0;
+      ASSERT_TRUE(r.read({&a}, true));
+      ASSERT_TRUE(r.read({&b}, true));
+      EXPECT_EQ(a, 5);
+      EXPECT_EQ(b, 6);
+      EXPECT_FALSE(r.read({&a}, true));
     }
   }
 }
@@ -291,6 +356,9 @@ TEST(FreeFormat, MalformedValues) {
       {"-1*5", false, 6502},
       {"2*3*4", false, 6503},
       {"2**5", false, 6503},
+      {"0**5", false, 6502},  // the count is checked before what follows it
+      {"*5", false, 6101},    // no count: not an integer
+      {"2*(1", false, 6504},
       {"'1.0'", false, 6504},
       {"5,'a'", false, 6504},
       {"2*'a'", false, 6504},
@@ -344,24 +412,36 @@ TEST(FreeFormat, EndOfDeck) {
       6103, "malformed value with end branch");
 }
 
-// The operating system's read error.
+// The operating system's read error, after `good` bytes of deck.
 class FailingSource final : public ByteSource {
  public:
-  long read(char*, std::size_t) override {
+  explicit FailingSource(std::string good = "") : good_(std::move(good)) {}
+  long read(char* buf, std::size_t n) override {
+    if (!good_.empty() && n > 0) {
+      const std::size_t k = std::min(n, good_.size());
+      good_.copy(buf, k);
+      good_.erase(0, k);
+      return static_cast<long>(k);
+    }
     errno = EIO;
     return -1;
   }
+
+ private:
+  std::string good_;
 };
 
 TEST(FreeFormat, ReadErrorOfTheSystem) {
-  expect_read_error(
-      [] {
-        FailingSource src;
-        FreeFormatReader r(src, kName);
-        std::int32_t a = 0;
-        r.read({&a}, true);
-      },
-      6500, "read returns -1");
+  for (const char* good : {"", "1 2"}) {
+    expect_read_error(
+        [&] {
+          FailingSource src(good);
+          FreeFormatReader r(src, kName);
+          float a = 0, b = 0, c = 0;
+          r.read({&a, &b, &c}, true);  // not taken for the end of the deck
+        },
+        6500, std::string("read returns -1 after ") + testing::PrintToString(good));
+  }
 }
 
 }  // namespace
