@@ -1,5 +1,7 @@
 #include "driver/readers.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <limits>
 
 #include "driver/failure.h"
@@ -20,6 +22,11 @@ void read_parameters(FreeFormatReader& deck, Variogram& vg, SearchParams& sp) {
 
 void read_data(FreeFormatReader& deck, DataRecordHolder& holder, DataSet& data,
                Extent& extent) {
+  // Record k goes to slot k, counting on from NDATA as it stands.
+  const auto held = static_cast<std::size_t>(data.NDATA > 0 ? data.NDATA : 0);
+  data.VALUE.resize(held);
+  data.Y.resize(held);
+  data.X.resize(held);
   while (deck.read({&holder.VALUE, &holder.Y, &holder.X}, /*end_branch=*/true)) {
     if (data.NDATA == std::numeric_limits<std::int32_t>::max())
       fail_refuse("deck refused: more data records than a 32-bit count holds");

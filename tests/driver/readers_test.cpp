@@ -54,6 +54,10 @@ TEST(ParameterReader, NcloseCapAndNmin) {
       {"30", "4", 30, 18},
       {"10", "65536", 10, 2},  // 65536^2 wraps to 0
       {"10", "46341", 10, static_cast<std::int32_t>(kWrapped)},
+      // Below even the wrapped NMIN: raised to NMIN + 1.
+      {"-2147483648", "46341", static_cast<std::int32_t>(kWrapped + 1),
+       static_cast<std::int32_t>(kWrapped)},
+      {"10", "46340", 2147395603, 2147395602},  // 46340^2 = 2147395600
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.nclose) + " / " + c.istat);
@@ -174,6 +178,25 @@ TEST(DataReader, Maxima) {
     EXPECT_EQ(extent.XMAX, c.xmax);
     EXPECT_EQ(extent.YMAX, c.ymax);
   }
+}
+
+TEST(DataReader, CountsOnFromNdata) {
+  Deck d("7 8 -9\n");
+  DataRecordHolder holder;
+  DataSet data;
+  data.NDATA = 2;
+  data.VALUE = {1, 2};
+  data.Y = {10, 20};
+  data.X = {-1, -2};
+  Extent extent;
+  read_data(d.reader, holder, data, extent);
+  ASSERT_EQ(data.NDATA, 3);
+  EXPECT_EQ(data.value(3), 7.0f);
+  EXPECT_EQ(data.y(3), 8.0f);
+  EXPECT_EQ(data.x(3), -9.0f);
+  EXPECT_EQ(data.y(2), 20.0f);
+  EXPECT_EQ(extent.XMAX, -1.0f);  // over all the data, the old ones too
+  EXPECT_EQ(extent.YMAX, 20.0f);
 }
 
 TEST(DataReader, MalformedValueIsNotTheEnd) {
