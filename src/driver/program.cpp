@@ -64,7 +64,7 @@ struct OpenFiles {
 
 }  // namespace
 
-int run_program(const std::vector<std::string>& args, ProgramIo& io) {
+int run_program(const std::vector<std::string>& args, ProgramIo& io, const Engine& engine) {
   Report report(io.out);
   OpenFiles files;
   try {
@@ -76,7 +76,7 @@ int run_program(const std::vector<std::string>& args, ProgramIo& io) {
     std::int32_t IOPT = 0;
     deck.read({&IOPT});
     SharedBlocks blocks;
-    RunContext ctx{deck, report, io.err, files.grid, blocks};
+    RunContext ctx{deck, report, io.err, files.grid, blocks, engine};
     if (IOPT == 1) cross_validation_run(ctx);
     else if (IOPT == 2) grid_run(ctx);
 

@@ -6,6 +6,7 @@
 
 #include "driver/byte_source.h"
 #include "report/sink.h"
+#include "runs/engine.h"
 
 namespace dk {
 
@@ -20,7 +21,9 @@ inline constexpr const char* kPrompt =
 inline constexpr const char* kStopMessage = "Stop - Program terminated.\r\n";
 
 // The whole program for the command-line arguments `args` (without the
-// program name). Returns the exit status.
-int run_program(const std::vector<std::string>& args, ProgramIo& io);
+// program name). Returns the exit status. The engine changes how fast the
+// output comes, never what it is; the program itself always runs the default.
+int run_program(const std::vector<std::string>& args, ProgramIo& io,
+                const Engine& engine = {});
 
 }  // namespace dk

@@ -27,7 +27,13 @@ void GridFile::open() {
 
 void GridFile::write_record(std::int32_t ROW, std::int32_t COL, float YNODE,
                             float XNODE, float ESTIMATE, float variance) {
-  append_grid_record(buf_, ROW, COL, YNODE, XNODE, ESTIMATE, variance);
+  std::string rec;
+  append_grid_record(rec, ROW, COL, YNODE, XNODE, ESTIMATE, variance);
+  append(rec);
+}
+
+void GridFile::append(std::string_view records) {
+  buf_.append(records);
   if (buf_.size() >= kBlock) {
     std::size_t done = 0;
     while (buf_.size() - done >= kBlock) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace dk {
 
@@ -24,6 +25,9 @@ class GridFile {
 
   void write_record(std::int32_t ROW, std::int32_t COL, float YNODE, float XNODE,
                     float ESTIMATE, float variance);
+
+  // Append records already laid out (append_grid_record's bytes).
+  void append(std::string_view records);
 
   // Write what is buffered and close. Write errors are 6421/6422.
   void close();

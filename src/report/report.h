@@ -13,6 +13,9 @@ namespace dk {
 class Report {
  public:
   explicit Report(ByteSink& out) : out_(out) {}
+  // A report that continues one whose line is already open, for lines
+  // formatted apart from the main output and written to it later in order.
+  Report(ByteSink& out, bool line_open) : out_(out), line_open_(line_open) {}
 
   // Send one complete record (first character = carriage control; an empty
   // record counts as a single blank) to the output.

@@ -5,9 +5,12 @@
 namespace dk {
 
 PointOutcome estimate_point(const SharedBlocks& blocks, const SearchParams& sp,
-                            Point target, std::int32_t excluded, PointWork& work,
-                            Estimate& result) {
-  search(blocks.data, blocks.vg, sp, target, excluded, work.list);
+                            const DataIndex* index, Point target, std::int32_t excluded,
+                            PointWork& work, Estimate& result) {
+  if (index)
+    index->search(blocks.data, blocks.vg, sp, target, excluded, work.list, work.scratch);
+  else
+    search(blocks.data, blocks.vg, sp, target, excluded, work.list);
   if (!(work.list.NFOUND > sp.NMIN)) return PointOutcome::TooFewNeighbours;
   if (!KSYS(work.sys, blocks.data, blocks.vg, blocks.extent, work.list, target,
             sp.ISTAT, work.sol))

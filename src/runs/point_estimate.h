@@ -6,17 +6,20 @@
 #include <string>
 
 #include "kriging/ksys.h"
+#include "model/data_index.h"
 #include "model/search.h"
 #include "runs/run_context.h"
 
 namespace dk {
 
-// Working storage of one run, reused for every target point. The solution's
-// NDRIFT carries over from point to point (see KrigingSolution).
+// Working storage of one thread of a run, reused for every target point.
+// The solution's NDRIFT carries over from point to point (see
+// KrigingSolution); it is the same for every point of a run.
 struct PointWork {
   NeighbourList list;
   KrigingSystem sys;
   KrigingSolution sol;
+  SearchScratch scratch;
 };
 
 enum class PointOutcome {
@@ -25,9 +28,10 @@ enum class PointOutcome {
   Estimated,
 };
 
+// `index` null: the full scan.
 PointOutcome estimate_point(const SharedBlocks& blocks, const SearchParams& sp,
-                            Point target, std::int32_t excluded, PointWork& work,
-                            Estimate& result);
+                            const DataIndex* index, Point target, std::int32_t excluded,
+                            PointWork& work, Estimate& result);
 
 // The shortest text that reads back as the same float, for messages.
 std::string float_text(float v);

@@ -10,6 +10,7 @@
 #include "report/grid_file.h"
 #include "report/report.h"
 #include "report/sink.h"
+#include "runs/engine.h"
 
 namespace dk {
 
@@ -27,6 +28,7 @@ struct RunContext {
   ByteSink& warnings;  // standard error: one line per point not estimated
   GridFile& grid;      // opened by the grid run; closed by the driver
   SharedBlocks& blocks;
+  Engine engine;       // how the points are estimated; the output is the same
 };
 
 // Parameter reader plus the program's limit on the neighbour list: a deck

@@ -1,0 +1,17 @@
+// How the runs estimate their target points. The fast engine (data index,
+// every CPU the process may use) writes exactly the bytes of the plain one
+// (full scan, one thread), which stays as the reference that tests and
+// benchmarks compare against; users always get the fast one.
+#pragma once
+
+namespace dk {
+
+struct Engine {
+  bool plain = false;
+  int threads = 0;  // 0: every CPU the process may run on
+};
+
+// CPUs in this process's affinity mask (at least 1).
+int usable_cpus();
+
+}  // namespace dk
