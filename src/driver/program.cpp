@@ -56,6 +56,11 @@ struct OpenFiles {
   int deck_fd = -1;
   GridFile grid;
 
+  OpenFiles() = default;
+  OpenFiles(const OpenFiles&) = delete;
+  OpenFiles& operator=(const OpenFiles&) = delete;
+  ~OpenFiles() { close_deck(); }
+
   void close_deck() {
     if (deck_fd >= 0) ::close(deck_fd);
     deck_fd = -1;

@@ -1,5 +1,7 @@
 #include "runs/grid_run.h"
 
+#include <algorithm>
+
 #include "driver/echo.h"
 #include "report/layouts.h"
 #include "runs/ordered_chunks.h"
@@ -102,6 +104,10 @@ void grid_run(RunContext& ctx) {
   angle_setup(b.vg);
   write_grid_heading(ctx.report);
 
+  if (ctx.engine.max_points > 0 &&
+      std::max<std::int64_t>(rec.NROW, 0) * std::max<std::int64_t>(rec.NCOL, 1) >
+          ctx.engine.max_points)
+    throw PointBudgetExceeded{};
   const GridGeometry geo(rec);
   // Rows without columns still compute their y (which may overflow), so they
   // take the plain loop; it has nothing else to do for them.

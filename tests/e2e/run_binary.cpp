@@ -48,9 +48,21 @@ void remove_tree(const std::string& path) {
 
 RunResult run_program_in(const std::string& dir, const std::vector<std::string>& args,
                          const std::optional<std::string>& input) {
-  const std::string in_path = dir + "/.stdin";
-  const std::string out_path = dir + "/.stdout";
-  const std::string err_path = dir + "/.stderr";
+  RunOptions o;
+  o.input = input;
+  return run_program_with(dir, args, o);
+}
+
+RunResult run_program_with(const std::string& dir, const std::vector<std::string>& args,
+                           const RunOptions& options) {
+  const auto& input = options.input;
+  // The captured streams live apart from the run's directory, which may be
+  // unwritable or full on purpose.
+  const std::string capture = make_scratch_dir();
+  const std::string in_path = capture + "/stdin";
+  const std::string out_path =
+      options.stdout_path.empty() ? capture + "/stdout" : options.stdout_path;
+  const std::string err_path = capture + "/stderr";
   write_file(in_path, input.value_or(""));
   const pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork failed");
@@ -63,6 +75,9 @@ RunResult run_program_in(const std::string& dir, const std::vector<std::string>&
     dup2(in, 0);
     dup2(out, 1);
     dup2(err, 2);
+    if (options.uid >= 0 && (setgid(static_cast<gid_t>(options.uid)) != 0 ||
+                             setuid(static_cast<uid_t>(options.uid)) != 0))
+      _exit(125);
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(DRIFTKRIG_BIN));
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -75,10 +90,9 @@ RunResult run_program_in(const std::string& dir, const std::vector<std::string>&
   }
   RunResult r;
   r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
-  r.out = read_file(out_path);
+  r.out = options.stdout_path.empty() ? read_file(out_path) : "";
   r.err = read_file(err_path);
-  unlink(in_path.c_str());
-  unlink(out_path.c_str());
+  remove_tree(capture);
   unlink(err_path.c_str());
   return r;
 }

@@ -21,10 +21,18 @@ void write_file(const std::string& path, const std::string& bytes);
 bool file_exists(const std::string& path);
 void remove_tree(const std::string& path);
 
+struct RunOptions {
+  std::optional<std::string> input;  // standard input (none: /dev/null)
+  std::string stdout_path;           // standard output to this file instead
+  int uid = -1;                      // run as this user (when root)
+};
+
 // Run the program with `args` in `dir`, feeding `input` (or nothing) on
 // standard input.
 RunResult run_program_in(const std::string& dir, const std::vector<std::string>& args,
                          const std::optional<std::string>& input = std::nullopt);
+RunResult run_program_with(const std::string& dir, const std::vector<std::string>& args,
+                           const RunOptions& options);
 
 // Empty when equal; otherwise where the first difference is, with the bytes
 // around it made readable.

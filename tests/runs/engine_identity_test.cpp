@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -26,7 +27,9 @@ struct Outcome {
 Outcome run_in_memory(const std::string& deck, const Engine& engine) {
   char dir[] = "/tmp/driftkrig-identity-XXXXXX";
   EXPECT_NE(mkdtemp(dir), nullptr);
-  const std::string old = get_current_dir_name();
+  char* cwd = get_current_dir_name();
+  const std::string old = cwd;
+  std::free(cwd);
   EXPECT_EQ(chdir(dir), 0);
   std::ofstream("deck.dat", std::ios::binary) << deck;
   StringSource in("");

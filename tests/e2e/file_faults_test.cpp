@@ -1,0 +1,139 @@
+// File faults: an existing GRID.OUT (file, link or folder) is never touched,
+// unwritable places and full disks end with their reports, and records
+// already written stay intact.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "e2e/run_binary.h"
+
+namespace dk::test {
+namespace {
+
+// A grid deck of 20 x 20 nodes around 30 data: about 36 KB of GRID.OUT.
+std::string grid_deck() {
+  std::string d = "2\n0.1 2.0 30.0 0.0 1.0\n8 30.0\n1\n20 20 100.0 100.0 5.0 5.0\n";
+  for (int i = 0; i < 30; ++i)
+    d += std::to_string(10 + i % 7) + " " + std::to_string((i * 37) % 100) + " " +
+         std::to_string((i * 53) % 100) + "\n";
+  return d;
+}
+
+const char* const kExists = "\r\nrun-time error F6415: OPEN(GRID.OUT)\r\n- file already exists\r\n";
+
+struct Scratch {
+  std::string dir = make_scratch_dir();
+  ~Scratch() { remove_tree(dir); }
+  std::string operator/(const std::string& name) const { return dir + "/" + name; }
+};
+
+TEST(FileFaults, ExistingGridOutIsLeftAsItWas) {
+  Scratch s;
+  write_file(s / "deck.dat", grid_deck());
+  write_file(s / "GRID.OUT", "earlier results\r\n");
+  const struct timespec old_times[2] = {{1000000000, 0}, {1000000000, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, (s / "GRID.OUT").c_str(), old_times, 0), 0);
+
+  const RunResult r = run_program_in(s.dir, {"deck.dat"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, kExists);
+  EXPECT_EQ(read_file(s / "GRID.OUT"), "earlier results\r\n");
+  struct stat st;
+  ASSERT_EQ(stat((s / "GRID.OUT").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mtim.tv_sec, 1000000000);
+}
+
+TEST(FileFaults, GridOutLinkOrFolderIsNeverFollowed) {
+  for (const char* kind : {"link to a file", "dangling link", "folder"}) {
+    Scratch s;
+    write_file(s / "deck.dat", grid_deck());
+    const std::string k = kind;
+    if (k == "folder") {
+      ASSERT_EQ(mkdir((s / "GRID.OUT").c_str(), 0755), 0);
+    } else {
+      if (k == "link to a file") write_file(s / "target.txt", "keep me");
+      ASSERT_EQ(symlink("target.txt", (s / "GRID.OUT").c_str()), 0);
+    }
+    const RunResult r = run_program_in(s.dir, {"deck.dat"});
+    EXPECT_EQ(r.status, 1) << kind;
+    EXPECT_EQ(r.err, kExists) << kind;
+    if (k == "link to a file") {
+      EXPECT_EQ(read_file(s / "target.txt"), "keep me");
+    } else if (k == "dangling link") {
+      EXPECT_FALSE(file_exists(s / "target.txt"));
+    }
+  }
+}
+
+TEST(FileFaults, FolderWithoutWriteAccess) {
+  Scratch s;
+  write_file(s / "deck.dat", grid_deck());
+  ASSERT_EQ(chmod(s.dir.c_str(), 0555), 0);
+  RunOptions o;
+  if (geteuid() == 0) o.uid = 65534;  // root may write anywhere; run as nobody
+  const RunResult r = run_program_with(s.dir, {"deck.dat"}, o);
+  chmod(s.dir.c_str(), 0755);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "\r\nrun-time error F6414: OPEN(GRID.OUT)\r\n- access to the file denied\r\n");
+  EXPECT_FALSE(file_exists(s / "GRID.OUT"));
+}
+
+TEST(FileFaults, DeckThatIsAFolder) {
+  Scratch s;
+  ASSERT_EQ(mkdir((s / "decks").c_str(), 0755), 0);
+  const RunResult r = run_program_in(s.dir, {"decks"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err,
+            "\r\nrun-time error F6500: READ(decks)\r\n- read error reported by the operating system\r\n");
+}
+
+TEST(FileFaults, FullDiskKeepsTheRecordsWrittenSoFar) {
+  // The same run with room to spare gives the complete output to compare with.
+  Scratch full;
+  write_file(full / "deck.dat", grid_deck());
+  const RunResult complete = run_program_in(full.dir, {"deck.dat"});
+  ASSERT_EQ(complete.status, 0);
+  const std::string all_records = read_file(full / "GRID.OUT");
+  ASSERT_GT(all_records.size(), 30000u);
+
+  Scratch s;
+  const std::string small = s / "small";
+  ASSERT_EQ(mkdir(small.c_str(), 0755), 0);
+  if (mount("tmpfs", small.c_str(), "tmpfs", 0, "size=16k") != 0)
+    GTEST_SKIP() << "cannot mount a small file system here";
+  write_file(small + "/deck.dat", grid_deck());
+  const RunResult r = run_program_in(small, {"deck.dat"});
+  const std::string kept = read_file(small + "/GRID.OUT");
+  umount(small.c_str());
+
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "\r\nrun-time error F6422: WRITE(GRID.OUT)\r\n- no space left on device\r\n");
+  EXPECT_GT(kept.size(), 4000u);
+  EXPECT_LT(kept.size(), all_records.size());
+  EXPECT_EQ(kept, all_records.substr(0, kept.size()));  // a prefix, nothing damaged
+  // The report stops where GRID.OUT did, and its last line is ended.
+  ASSERT_GT(r.out.size(), 2u);
+  EXPECT_EQ(r.out.substr(r.out.size() - 2), "\r\n");
+  const std::string lines = r.out.substr(0, r.out.size() - 2);
+  EXPECT_EQ(lines, complete.out.substr(0, lines.size()));
+  EXPECT_LT(lines.size(), complete.out.size());
+}
+
+TEST(FileFaults, UnwritableStandardOutputIsAFailure) {
+  Scratch s;
+  write_file(s / "deck.dat", grid_deck());
+  RunOptions o;
+  o.stdout_path = "/dev/full";
+  const RunResult r = run_program_with(s.dir, {"deck.dat"}, o);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "\r\ndriftkrig: cannot write standard output: No space left on device\r\n");
+}
+
+}  // namespace
+}  // namespace dk::test
