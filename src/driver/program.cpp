@@ -6,6 +6,7 @@
 #include "driver/deck.h"
 #include "driver/failure.h"
 #include "driver/free_format.h"
+#include "report/fd_sink.h"
 #include "report/grid_file.h"
 #include "report/report.h"
 #include "runs/cross_validation.h"
@@ -111,6 +112,15 @@ int run_program(const std::vector<std::string>& args, ProgramIo& io, const Engin
     }
     return failure.exit_status();
   }
+}
+
+int run_main(int argc, char** argv, const Engine& engine) {
+  const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  FdSource in(0);
+  FdSink out(1);
+  FdSink err(2);
+  ProgramIo io{in, out, err};
+  return run_program(args, io, engine);
 }
 
 }  // namespace dk

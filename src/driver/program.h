@@ -26,4 +26,7 @@ inline constexpr const char* kStopMessage = "Stop - Program terminated.\r\n";
 int run_program(const std::vector<std::string>& args, ProgramIo& io,
                 const Engine& engine = {});
 
+// run_program on the process's own arguments and standard streams.
+int run_main(int argc, char** argv, const Engine& engine = {});
+
 }  // namespace dk
