@@ -7,6 +7,7 @@
 // 30 degrees.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <random>
@@ -131,10 +132,11 @@ BENCHMARK(BM_Ksys)->Args({16, 1})->Args({30, 3});
 void BM_Solve(benchmark::State& state) {
   const Lists l = make_lists(static_cast<std::int32_t>(state.range(0)),
                              static_cast<std::int32_t>(state.range(1)));
-  // The systems as KSYS leaves them, solved again and again.
-  std::vector<dk::KrigingSystem> systems(l.lists.size());
+  // The systems as KSYS leaves them, solved again and again; a few of them,
+  // so that they stay in the cache as a system just built by KSYS would.
+  std::vector<dk::KrigingSystem> systems(std::min<std::size_t>(l.lists.size(), 8));
   dk::KrigingSolution sol;
-  for (std::size_t k = 0; k < l.lists.size(); ++k)
+  for (std::size_t k = 0; k < systems.size(); ++k)
     dk::KSYS(systems[k], l.f.data, l.f.vg, l.f.extent, l.lists[k], l.targets[k], l.f.sp.ISTAT,
              sol);
   const std::int32_t n = l.lists[0].NFOUND + sol.NDRIFT;

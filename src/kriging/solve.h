@@ -23,4 +23,9 @@ struct Solver {
 // some column finds no non-zero pivot (a singular system).
 bool SOLVE(Solver& ws, const float* A, const float* b, float* s, std::int32_t n);
 
+// The same solver as the straightforward loop in extended precision, which
+// SOLVE must match bit for bit; SOLVE itself uses it for inputs that are not
+// all finite.
+bool SOLVE_reference(Solver& ws, const float* A, const float* b, float* s, std::int32_t n);
+
 }  // namespace dk

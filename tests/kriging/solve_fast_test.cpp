@@ -1,0 +1,168 @@
+// SOLVE (double arithmetic with an extended fallback) against the plain loop
+// in extended precision: the same bits in s, in the used part of G and in the
+// pivot rows, and the same failure, on systems made to meet every case the
+// fast path treats apart.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <optional>
+#include <random>
+#include <string>
+
+#include "driver/failure.h"
+#include "kriging/solve.h"
+
+namespace dk {
+namespace {
+
+struct Result {
+  bool solved = false;
+  std::optional<std::string> failure;
+  std::array<float, kMaxUnknowns> s{};
+  Solver ws;
+};
+
+template <class F>
+Result run(F solve, const std::array<float, kLd * kMaxUnknowns>& A,
+           const std::array<float, kMaxUnknowns>& b, std::int32_t n) {
+  Result r;
+  try {
+    r.solved = solve(r.ws, A.data(), b.data(), r.s.data(), n);
+  } catch (const RunFailure& f) {
+    r.failure = f.report();
+  }
+  return r;
+}
+
+// One value of the chosen kind.
+float value(std::mt19937& rng, int kind) {
+  std::uniform_int_distribution<int> small(-4, 4), expo(-60, 60);
+  std::uniform_real_distribution<float> u(-1.0f, 1.0f);
+  switch (kind) {
+    case 0:  // small integers and halves: exact sums and exact midpoints
+      return static_cast<float>(small(rng)) / (1 + (rng() & 1));
+    case 1:  // ordinary values
+      return u(rng);
+    case 2:  // widely spread exponents
+      return std::ldexp(u(rng), expo(rng));
+    case 3: {  // near the bottom of the float range
+      std::uniform_int_distribution<int> e(-150, -110);
+      return std::ldexp(u(rng), e(rng));
+    }
+    case 4: {  // near the top: overflows
+      std::uniform_int_distribution<int> e(100, 128);
+      return std::ldexp(u(rng), e(rng));
+    }
+    default: {  // floats with few significant bits, sums of which land on midpoints
+      const float m = static_cast<float>(static_cast<std::int32_t>(rng() % 4096) - 2048);
+      return std::ldexp(m, static_cast<int>(rng() % 40) - 20);
+    }
+  }
+}
+
+TEST(SolveFast, MatchesTheExtendedLoopBitForBit) {
+  std::mt19937 rng(2024);
+  int compared = 0, failures = 0, singular = 0;
+  for (int t = 0; t < 3000; ++t) {
+    const std::int32_t n = 1 + static_cast<std::int32_t>(rng() % (t % 10 == 0 ? 50 : 24));
+    const int kind = static_cast<int>(rng() % 6);
+    std::array<float, kLd * kMaxUnknowns> A{};
+    std::array<float, kMaxUnknowns> b{};
+    for (std::int32_t j = 0; j < n; ++j)
+      for (std::int32_t i = 0; i < n; ++i)
+        A[i + kLd * j] = (rng() % 8 == 0) ? 0.0f : value(rng, kind);
+    for (std::int32_t i = 0; i < n; ++i) {
+      b[i] = value(rng, kind);
+      if (kind != 4) A[i + kLd * i] += 4.0f;  // mostly solvable
+    }
+    const Result fast = run(SOLVE, A, b, n);
+    const Result ref = run(SOLVE_reference, A, b, n);
+    ASSERT_EQ(fast.failure, ref.failure) << "case " << t;
+    ASSERT_EQ(fast.solved, ref.solved) << "case " << t;
+    if (ref.failure) {
+      ++failures;
+      continue;
+    }
+    if (!ref.solved) {
+      ++singular;
+      continue;
+    }
+    ++compared;
+    for (std::int32_t k = 0; k < n; ++k) {
+      ASSERT_EQ(std::bit_cast<std::uint32_t>(fast.s[k]), std::bit_cast<std::uint32_t>(ref.s[k]))
+          << "case " << t << ", s(" << k + 1 << ")";
+      ASSERT_EQ(fast.ws.p[k + 1], ref.ws.p[k + 1]) << "case " << t;
+    }
+    for (std::int32_t j = 0; j <= n; ++j)
+      for (std::int32_t i = 0; i < n; ++i)
+        ASSERT_EQ(std::bit_cast<std::uint32_t>(fast.ws.G[i + kLd * j]),
+                  std::bit_cast<std::uint32_t>(ref.ws.G[i + kLd * j]))
+            << "case " << t << ", G(" << i + 1 << ", " << j + 1 << ")";
+  }
+  EXPECT_GT(compared, 1500);
+  EXPECT_GT(failures, 10);
+}
+
+// Updates G(L, k) * F + G(j, k) whose exact value lies just off a float
+// midpoint, by less than a double can hold: rounded through a double they
+// would land on the midpoint and round to even, the wrong way.
+TEST(SolveFast, SumsJustOffAMidpoint) {
+  // (1 + 2^-12)(1 - 2^-12 + 2^-24) = 1 + 2^-36; (1 - 2^-12)(1 + 2^-12 + 2^-24) = 1 - 2^-36.
+  const float a[2] = {1.0f + 0x1p-12f, 1.0f - 0x1p-12f};
+  const float f[2] = {1.0f - 0x1p-12f + 0x1p-24f, 1.0f + 0x1p-12f + 0x1p-24f};
+  std::mt19937 rng(7);
+  int differ_in_double = 0;
+  for (std::int32_t n = 2; n <= 50; ++n) {
+    // Column 1 pivots on row 1 (2 against at most 2 - 2^-11 elsewhere) with
+    // the multipliers F(j) = f; the right-hand side then gets
+    // b(1) F(j) + b(j), with b(1) half a unit of b(j), times a.
+    std::array<float, kLd * kMaxUnknowns> A{};
+    std::array<float, kMaxUnknowns> b{};
+    A[0] = 2.0f;
+    const int e = static_cast<int>(rng() % 200) - 100;
+    const int pick = static_cast<int>(rng() % 2);
+    const float sign = (rng() & 1) ? 1.0f : -1.0f;
+    b[0] = sign * std::ldexp(a[pick], e - 24);
+    for (std::int32_t j = 1; j < n; ++j) {
+      A[j] = -2.0f * f[pick];
+      A[j + kLd * j] = 1.0f;
+      // b(j): 1 or 1 + 2^-23 (odd and even last bit), scaled by 2^e
+      b[j] = sign * std::ldexp(1.0f + ((rng() & 1) ? 0x1p-23f : 0.0f), e);
+      const double in_double = static_cast<double>(b[0]) * f[pick] + b[j];
+      const long double in_ext = static_cast<long double>(b[0]) * f[pick] + b[j];
+      if (static_cast<float>(in_double) != static_cast<float>(in_ext)) ++differ_in_double;
+    }
+    const Result fast = run(SOLVE, A, b, n);
+    const Result ref = run(SOLVE_reference, A, b, n);
+    ASSERT_EQ(fast.failure, ref.failure) << "n = " << n;
+    ASSERT_TRUE(ref.solved) << "n = " << n;
+    ASSERT_TRUE(fast.solved) << "n = " << n;
+    for (std::int32_t k = 0; k < n; ++k)
+      ASSERT_EQ(std::bit_cast<std::uint32_t>(fast.s[k]), std::bit_cast<std::uint32_t>(ref.s[k]))
+          << "n = " << n << ", s(" << k + 1 << ")";
+  }
+  EXPECT_GT(differ_in_double, 100);  // the case is really met
+}
+
+TEST(SolveFast, NotFiniteInputsGiveTheSameResult) {
+  std::array<float, kLd * kMaxUnknowns> A{};
+  std::array<float, kMaxUnknowns> b{};
+  A[0] = 2.0f;
+  A[1] = INFINITY;
+  A[kLd] = 1.0f;
+  A[kLd + 1] = 3.0f;
+  b[0] = 1.0f;
+  b[1] = NAN;
+  const Result fast = run(SOLVE, A, b, 2);
+  const Result ref = run(SOLVE_reference, A, b, 2);
+  EXPECT_EQ(fast.failure, ref.failure);
+  EXPECT_EQ(fast.solved, ref.solved);
+  for (int k = 0; k < 2; ++k)
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(fast.s[k]), std::bit_cast<std::uint32_t>(ref.s[k]));
+}
+
+}  // namespace
+}  // namespace dk
