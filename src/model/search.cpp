@@ -46,6 +46,32 @@ void HSORT(std::int32_t* CINDX, float* CDIST, std::int32_t n) {
   }
 }
 
+namespace {
+
+// HSORT of entries 1..n when entries 1..n-1 are already sorted: with all n
+// distances distinct the sorted order is unique, so inserting entry n in
+// its place gives exactly what the heapsort gives. Returns false, changing
+// nothing, when some distances tie (or entries 1..n-1 are not in strictly
+// increasing order); the order of ties is the heapsort's alone to decide.
+bool insert_if_distinct(std::int32_t* CINDX, float* CDIST, std::int32_t n) {
+  for (std::int32_t i = 1; i + 1 < n; ++i)
+    if (!(CDIST[i] < CDIST[i + 1])) return false;
+  const float d = CDIST[n];
+  const std::int32_t j = CINDX[n];
+  std::int32_t p = n;  // the slot that d takes
+  while (p > 1 && CDIST[p - 1] > d) --p;
+  if (p > 1 && !(CDIST[p - 1] < d)) return false;
+  for (std::int32_t i = n; i > p; --i) {
+    CDIST[i] = CDIST[i - 1];
+    CINDX[i] = CINDX[i - 1];
+  }
+  CDIST[p] = d;
+  CINDX[p] = j;
+  return true;
+}
+
+}  // namespace
+
 void offer_candidate(NeighbourList& list, std::int32_t NCLOSE, std::int32_t j,
                      ext distance) {
   float* const cdist = list.CDIST.data();
@@ -55,7 +81,7 @@ void offer_candidate(NeighbourList& list, std::int32_t NCLOSE, std::int32_t j,
   cdist[nfound] = store(distance);
   if (nfound == 1) return;
   if (nfound <= NCLOSE) {
-    HSORT(cindx, cdist, nfound);
+    if (!insert_if_distinct(cindx, cdist, nfound)) HSORT(cindx, cdist, nfound);
     return;
   }
   // The list was full: the candidate, parked in slot NCLOSE + 1, takes the
@@ -64,7 +90,7 @@ void offer_candidate(NeighbourList& list, std::int32_t NCLOSE, std::int32_t j,
   if (cdist[NCLOSE] > cdist[NCLOSE + 1]) {
     cdist[NCLOSE] = cdist[NCLOSE + 1];
     cindx[NCLOSE] = j;
-    HSORT(cindx, cdist, NCLOSE);
+    if (!insert_if_distinct(cindx, cdist, NCLOSE)) HSORT(cindx, cdist, NCLOSE);
   }
 }
 
