@@ -1,0 +1,128 @@
+#!/usr/bin/env bash
+# Whole-run timings of the fast engine against the plain one (full scan, one
+# thread), each run a process of its own; every pair of runs that both
+# engines make is compared byte for byte.
+#
+#   bench/run.sh [RUNS]       RUNS: runs per figure, the median is shown
+#                             (default 5; the plain 10^5 cross-validation,
+#                             minutes long, runs once)
+#
+# Environment: BUILD (build directory, default build-run in the source
+# tree), TMPDIR (where the decks and outputs go; about 1.5 GB free for the
+# 4000 x 4000 grid's GRID.OUT).
+#
+# Needs bash, coreutils, util-linux (taskset) and GNU time (/usr/bin/time,
+# Debian package "time").
+set -euo pipefail
+
+runs=${1:-5}
+src=$(cd "$(dirname "$0")/.." && pwd)
+build=${BUILD:-$src/build-run}
+
+if [ ! -x /usr/bin/time ]; then
+  echo "run.sh: /usr/bin/time is missing; install it with: apt-get install time" >&2
+  exit 1
+fi
+for tool in cmake taskset nproc; do
+  command -v "$tool" >/dev/null || { echo "run.sh: $tool is missing" >&2; exit 1; }
+done
+
+echo "== building in $build (Release)"
+cmake -S "$src" -B "$build" -DCMAKE_BUILD_TYPE=Release -DDRIFTKRIG_TESTS=OFF >/dev/null
+cmake --build "$build" -j "$(nproc)" --target driftkrig driftkrig_plain gen_deck >/dev/null
+fast=$build/driftkrig
+plain=$build/driftkrig_plain
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/driftkrig-bench.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+cores=$(nproc)  # the CPUs this process may use, as the program counts them
+first_cpu=$(taskset -pc $$ | sed 's/.*: *//; s/[-,].*//')
+
+echo "== decks in $work"
+"$build/gen_deck" grid 500 1000 1000 >"$work/grid1000.dat"
+"$build/gen_deck" grid 500 4000 4000 >"$work/grid4000.dat"
+"$build/gen_deck" cv 10000 >"$work/cv1e4.dat"
+"$build/gen_deck" cv 100000 >"$work/cv1e5.dat"
+
+# one NAME N KEEP CMD...: run CMD N times in a fresh directory under $work
+# (GRID.OUT is created new each time), stdout to $work/NAME.out (or
+# /dev/null when KEEP is "drop", GRID.OUT then deleted). Sets t_med (median
+# wall seconds) and rss_max (largest peak RSS in KiB).
+one() {
+  local name=$1 n=$2 keep=$3
+  shift 3
+  local dir=$work/$name times=() rss=0 i t0 t1 r
+  for ((i = 0; i < n; i++)); do
+    rm -rf "$dir"
+    mkdir "$dir"
+    local out=$work/$name.out
+    [ "$keep" = drop ] && out=/dev/null
+    t0=$(date +%s%N)
+    (cd "$dir" && /usr/bin/time -f %M -o "$work/$name.rss" "$@" >"$out")
+    t1=$(date +%s%N)
+    times+=("$(((t1 - t0) / 1000000))")
+    r=$(tail -n 1 "$work/$name.rss")
+    ((r > rss)) && rss=$r
+    if [ "$keep" = drop ]; then rm -rf "$dir"; fi
+  done
+  t_med=$(printf '%s\n' "${times[@]}" | sort -n |
+    awk '{v[NR] = $1} END {m = (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2; printf "%.3f", m / 1000}')
+  rss_max=$rss
+  printf '   %-34s %3d run(s)  median %9.3f s  peak RSS %8d KiB\n' "$name" "$n" "$t_med" "$rss_max"
+}
+
+# same A B: the stdout (and GRID.OUT, where there is one) of runs A and B agree
+same() {
+  local a=$1 b=$2 verdict=identical
+  cmp -s "$work/$a.out" "$work/$b.out" || verdict=DIFFERENT
+  if [ -e "$work/$a/GRID.OUT" ] || [ -e "$work/$b/GRID.OUT" ]; then
+    cmp -s "$work/$a/GRID.OUT" "$work/$b/GRID.OUT" || verdict=DIFFERENT
+  fi
+  printf '   %-34s %s\n' "$a = $b" "$verdict"
+  [ "$verdict" = identical ] || mismatches=$((mismatches + 1))
+}
+
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'; }
+
+mismatches=0
+one1="taskset -c $first_cpu"
+
+echo "== (a) grid 1000 x 1000 from 500 data"
+one grid1000-plain "$runs" keep "$plain" ../grid1000.dat; a_plain=$t_med
+one grid1000-fast-1cpu "$runs" keep $one1 "$fast" ../grid1000.dat; a_one=$t_med
+one grid1000-fast-all "$runs" keep "$fast" ../grid1000.dat; a_all=$t_med
+same grid1000-fast-1cpu grid1000-plain
+same grid1000-fast-all grid1000-plain
+
+echo "== (b) grid 4000 x 4000 from 500 data, fast engine, all CPUs (report to /dev/null)"
+one grid4000-fast-all "$runs" drop "$fast" ../grid4000.dat; b_all=$t_med; b_rss=$rss_max
+
+echo "== (c) cross-validation of 10^4 and 10^5 data"
+one cv1e4-plain "$runs" keep "$plain" ../cv1e4.dat; c4_plain=$t_med
+one cv1e4-fast-1cpu "$runs" keep $one1 "$fast" ../cv1e4.dat; c4_one=$t_med
+one cv1e4-fast-all "$runs" keep "$fast" ../cv1e4.dat; c4_all=$t_med
+one cv1e5-plain 1 keep "$plain" ../cv1e5.dat; c5_plain=$t_med
+one cv1e5-fast-1cpu "$runs" keep $one1 "$fast" ../cv1e5.dat; c5_one=$t_med
+one cv1e5-fast-all "$runs" keep "$fast" ../cv1e5.dat; c5_all=$t_med
+same cv1e4-fast-1cpu cv1e4-plain
+same cv1e4-fast-all cv1e4-plain
+same cv1e5-fast-1cpu cv1e5-plain
+same cv1e5-fast-all cv1e5-plain
+
+echo
+echo "== summary (medians of $runs runs; plain 10^5 cross-validation: 1 run; $cores CPUs)"
+printf '%-52s %10s %10s\n' "figure" "value" "aim"
+printf '%-52s %10s %10s\n' "grid 1000^2: plain / fast 1 CPU" "$(ratio "$a_plain" "$a_one")x" ">= 2x"
+printf '%-52s %10s %10s\n' "grid 1000^2: fast 1 CPU / fast all CPUs" "$(ratio "$a_one" "$a_all")x" \
+  ">= $(awk -v c="$cores" 'BEGIN { if (c > 16) c = 16; printf "%.1f", 0.7 * c }')x"
+printf '%-52s %10s %10s\n' "grid 1000^2: plain / fast all CPUs" "$(ratio "$a_plain" "$a_all")x" ""
+printf '%-52s %10s %10s\n' "grid 4000^2: fast all CPUs, wall" "${b_all} s" ""
+printf '%-52s %10s %10s\n' "grid 4000^2: fast all CPUs, peak RSS" "$((b_rss / 1024)) MiB" "< 100 MiB"
+printf '%-52s %10s %10s\n' "cv 10^4: plain / fast all CPUs" "$(ratio "$c4_plain" "$c4_all")x" ""
+printf '%-52s %10s %10s\n' "cv 10^5: plain / fast all CPUs" "$(ratio "$c5_plain" "$c5_all")x" ">= 50x"
+printf '%-52s %10s %10s\n' "cv 10^5: plain / fast 1 CPU" "$(ratio "$c5_plain" "$c5_one")x" ""
+printf '%-52s %10s %10s\n' "cv fast 1 CPU: 10^5 / 10^4 (linear: about 10)" "$(ratio "$c5_one" "$c4_one")x" ""
+printf '%-52s %10s %10s\n' "cv fast all CPUs: 10^5 / 10^4" "$(ratio "$c5_all" "$c4_all")x" ""
+printf '%-52s %10s %10s\n' "cv plain: 10^5 / 10^4 (quadratic: about 100)" "$(ratio "$c5_plain" "$c4_plain")x" ""
+printf '%-52s %10s %10s\n' "outputs differing between fast and plain" "$mismatches" "0"
+[ "$mismatches" -eq 0 ]
