@@ -58,15 +58,18 @@ bool KSYS(KrigingSystem& sys, const DataSet& data, const Variogram& vg,
   for (std::int32_t j = 1; j <= N; ++j) std::fill_n(&a(1, j), N, 0.0f);
 
   const ext sill = vg.SILL;
+  const VgramKernel gamma(vg);
+  Point pts[kListSlots + 1];  // the neighbours' points, from 1
+  for (std::int32_t k = 1; k <= nfound; ++k) pts[k] = data.point(list.CINDX[k]);
   for (std::int32_t k = 1; k <= nfound; ++k) {
-    const Point p = data.point(list.CINDX[k]);
+    const Point p = pts[k];
     for (std::int32_t l = k + 1; l <= nfound; ++l) {
-      const float cov = store(sill - VGRAM(vg, p, data.point(list.CINDX[l])));
+      const float cov = store(sill - gamma.value(p, pts[l]));
       a(k, l) = cov;
       a(l, k) = cov;
     }
     a(k, k) = vg.SILL;
-    rhs[k - 1] = store(sill - VGRAM(vg, target, p));
+    rhs[k - 1] = store(sill - gamma.value(target, p));
     if (n1 <= kMaxUnknowns) {  // outside the solved system for other orders
       a(k, n1) = 1.0f;
       a(n1, k) = 1.0f;
