@@ -35,6 +35,16 @@ void drift_terms(float x, float y, const Extent& e, std::int32_t nterms, float* 
   f[8] = store(divide(cube(y), cube(e.YMAX)));
 }
 
+// store(SILL - g): a float difference is one rounding of the exact one,
+// as the extended difference rounded to float is; the extended form only
+// where the float is not finite (an overflow, or an input that is not).
+inline float covariance(float sill, float g) {
+  const float d = sill - g;
+  if (!std::isfinite(d)) [[unlikely]]
+    return store(static_cast<ext>(sill) - g);
+  return d;
+}
+
 }  // namespace
 
 bool KSYS(KrigingSystem& sys, const DataSet& data, const Variogram& vg,
@@ -57,19 +67,18 @@ bool KSYS(KrigingSystem& sys, const DataSet& data, const Variogram& vg,
   // good as clearing the whole matrix.
   for (std::int32_t j = 1; j <= N; ++j) std::fill_n(&a(1, j), N, 0.0f);
 
-  const ext sill = vg.SILL;
   const VgramKernel gamma(vg);
   Point pts[kListSlots + 1];  // the neighbours' points, from 1
   for (std::int32_t k = 1; k <= nfound; ++k) pts[k] = data.point(list.CINDX[k]);
   for (std::int32_t k = 1; k <= nfound; ++k) {
     const Point p = pts[k];
     for (std::int32_t l = k + 1; l <= nfound; ++l) {
-      const float cov = store(sill - gamma.value(p, pts[l]));
+      const float cov = covariance(vg.SILL, gamma.value(p, pts[l]));
       a(k, l) = cov;
       a(l, k) = cov;
     }
     a(k, k) = vg.SILL;
-    rhs[k - 1] = store(sill - gamma.value(target, p));
+    rhs[k - 1] = covariance(vg.SILL, gamma.value(target, p));
     if (n1 <= kMaxUnknowns) {  // outside the solved system for other orders
       a(k, n1) = 1.0f;
       a(n1, k) = 1.0f;

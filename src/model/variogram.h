@@ -1,6 +1,9 @@
 // Spherical variogram with nugget and geometric anisotropy.
 #pragma once
 
+#include <bit>
+#include <cstdint>
+
 #include "driver/checked.h"
 #include "model/dataset.h"
 
@@ -49,8 +52,18 @@ inline float VGRAM(const Variogram& vg, Point p1, Point p2) {
 }
 
 // VGRAM for many pairs under one variogram block, as KSYS needs it: the
-// terms that depend on the block alone are worked out once, in the same
-// arithmetic, so value() is VGRAM's value and fails where VGRAM fails.
+// same value as VGRAM, failing where VGRAM fails.
+//
+// For an ordinary block (RATIO, NUGGET and SILL - NUGGET not negative, all
+// finite) it computes in double. Every step of VGRAM's formula is then one
+// rounding of a sum, product, quotient or square root of non-negative terms
+// (the products of floats in u and v are exact; the differences u, v and
+// t1 - t2 are each one rounding of an exact value, and t2 <= t1 / 3 for
+// h < RANGE), so the double value of the distance is within 4 units of the
+// 53rd bit of the extended one, and the double value of the variogram within
+// 7. When such a value lies more than 16 units from the midpoint between two
+// floats, both round to the same float; otherwise, and wherever the float
+// would be near the ends of the float range, the extended arithmetic decides.
 class VgramKernel {
  public:
   explicit VgramKernel(const Variogram& vg)
@@ -58,9 +71,28 @@ class VgramKernel {
         c_ext_(static_cast<ext>(vg.SILL) - vg.NUGGET),
         c_(static_cast<float>(c_ext_)),
         c_overflows_(std::isinf(c_) && std::isfinite(c_ext_)),
-        range3_(cube(vg.RANGE)) {}
+        range3_(cube(vg.RANGE)),
+        cosa_(vg.COSA),
+        sina_(vg.SINA),
+        ratio_(vg.RATIO),
+        range_(vg.RANGE),
+        range3_d_(static_cast<double>(vg.RANGE) * vg.RANGE * vg.RANGE),
+        nugget_(vg.NUGGET),
+        c_d_(c_) {
+    double_ok_ = std::isfinite(vg.COSA) && std::isfinite(vg.SINA) && vg.RATIO >= 0 &&
+                 std::isfinite(vg.RATIO) && std::isfinite(vg.RANGE) && vg.NUGGET >= 0 &&
+                 std::isfinite(vg.NUGGET) && std::isfinite(vg.SILL) && !c_overflows_ &&
+                 c_ >= 0;
+  }
 
-  float value(Point p1, Point p2) const {
+  [[gnu::always_inline]] float value(Point p1, Point p2) const {
+    float g;
+    if (double_ok_ && value_in_double(p1, p2, g)) return g;
+    return value_extended(p1, p2);
+  }
+
+  // VGRAM's own arithmetic, in extended precision.
+  [[gnu::noinline]] float value_extended(Point p1, Point p2) const {
     const float h = store(ADIST(vg_, p1, p2));
     if (!(vg_.RANGE > h)) return vg_.SILL;
     if (c_overflows_) [[unlikely]]
@@ -71,11 +103,46 @@ class VgramKernel {
   }
 
  private:
+  // True when float(d) = r is certainly the float of the extended value
+  // near d (see above): d more than 16 units from a midpoint, and r well
+  // inside the normal float range.
+  [[gnu::always_inline]] static bool clear(double d, float r) {
+    const std::uint64_t b = std::bit_cast<std::uint64_t>(d);
+    const std::int64_t below = static_cast<std::int64_t>(b & ((std::uint64_t{1} << 29) - 1));
+    const std::int64_t off = below - (std::int64_t{1} << 28);
+    const std::uint32_t e = (std::bit_cast<std::uint32_t>(r) >> 23) & 0xff;
+    return (off > 16 || off < -16) && e >= 2 && e <= 253;
+  }
+
+  [[gnu::always_inline]] bool value_in_double(Point p1, Point p2, float& g) const {
+    // One rounding of the difference of two floats, as store() gives.
+    const float dx = p1.x - p2.x;
+    const float dy = p1.y - p2.y;
+    if (!std::isfinite(dx) || !std::isfinite(dy)) return false;
+    const double u = cosa_ * dx + sina_ * dy;
+    const double v = cosa_ * dy - sina_ * dx;
+    const double d = std::sqrt((ratio_ * v) * v + u * u);
+    const float h = static_cast<float>(d);
+    if (!clear(d, h)) return false;
+    if (!(vg_.RANGE > h)) {
+      g = vg_.SILL;
+      return true;
+    }
+    const double hd = h;
+    const double t1 = (1.5 * hd) / range_;
+    const double t2 = 0.5 * ((hd * hd * hd) / range3_d_);
+    const double gamma = (t1 - t2) * c_d_ + nugget_;
+    g = static_cast<float>(gamma);
+    return clear(gamma, g);
+  }
+
   const Variogram vg_;  // a copy: the stores of the callers cannot touch it
   const ext c_ext_;
   const float c_;
   const bool c_overflows_;
   const ext range3_;
+  const double cosa_, sina_, ratio_, range_, range3_d_, nugget_, c_d_;
+  bool double_ok_ = false;
 };
 
 }  // namespace dk

@@ -1,0 +1,68 @@
+// VgramKernel (double arithmetic where it is sure of the float) against
+// VGRAM in extended precision: the same bits, and the same failure.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <optional>
+#include <random>
+#include <string>
+
+#include "driver/failure.h"
+#include "model/variogram.h"
+
+namespace dk {
+namespace {
+
+template <class F>
+std::optional<std::string> outcome(F f, float& value) {
+  try {
+    value = f();
+  } catch (const RunFailure& e) {
+    return e.report();
+  }
+  return std::nullopt;
+}
+
+TEST(VgramKernel, SameValueAsVgram) {
+  std::mt19937 rng(5);
+  std::uniform_real_distribution<float> u(0.0f, 1.0f);
+  std::int64_t compared = 0;
+  for (int model = 0; model < 400; ++model) {
+    // Mostly ordinary blocks; some with a negative ratio, a nugget above the
+    // sill, a zero range or huge values, which take the extended path.
+    const int kind = model % 8;
+    const float scale = std::ldexp(1.0f, static_cast<int>(rng() % 60) - 30);
+    Variogram vg;
+    vg.NUGGET = kind == 1 ? 5.0f : u(rng) * (rng() % 4 == 0 ? 0.0f : 1.0f);
+    vg.SILL = vg.NUGGET + u(rng) * 10.0f;
+    vg.RANGE = kind == 2 ? 0.0f : scale * (0.5f + 4.0f * u(rng));
+    vg.ANGLE = u(rng) * 360.0f - 180.0f;
+    vg.RATIO = kind == 3 ? -1.0f : (rng() % 3 == 0 ? 1.0f : 4.0f * u(rng));
+    if (kind == 4) vg.SILL = 3e38f, vg.NUGGET = 0.0f;
+    if (kind == 5) vg.NUGGET = -0.0f;
+    angle_setup(vg);
+    const VgramKernel kernel(vg);
+    for (int pair = 0; pair < 500; ++pair) {
+      const float spread = vg.RANGE > 0 ? vg.RANGE : scale;
+      Point p{u(rng) * 3 * spread, u(rng) * 3 * spread};
+      Point q = pair % 5 == 0 ? p : Point{u(rng) * 3 * spread, u(rng) * 3 * spread};
+      if (pair % 7 == 0) q.x = p.x;  // along an axis
+      if (kind == 6) p.x = 3e38f, q.x = -3e38f;  // a difference that overflows
+      float a = 0, b = 0;
+      const auto fa = outcome([&] { return kernel.value(p, q); }, a);
+      const auto fb = outcome([&] { return VGRAM(vg, p, q); }, b);
+      ASSERT_EQ(fa, fb) << "model " << model << ", pair " << pair;
+      if (!fb) {
+        ASSERT_EQ(std::bit_cast<std::uint32_t>(a), std::bit_cast<std::uint32_t>(b))
+            << "model " << model << ", pair " << pair << ": " << a << " against " << b;
+        ++compared;
+      }
+    }
+  }
+  EXPECT_GT(compared, 150000);
+}
+
+}  // namespace
+}  // namespace dk
