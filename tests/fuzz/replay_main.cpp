@@ -34,16 +34,23 @@ void collect(const std::string& path, std::vector<std::string>& files) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (LLVMFuzzerInitialize) LLVMFuzzerInitialize(&argc, &argv);
+  // Inputs first: a target's set-up may change the working directory.
   std::vector<std::string> files;
   for (int i = 1; i < argc; ++i) collect(argv[i], files);
+  if (files.empty()) {
+    std::fprintf(stderr, "no inputs found\n");
+    return 1;
+  }
+  std::vector<std::string> inputs;
   for (const std::string& f : files) {
     std::ifstream in(f, std::ios::binary);
     std::ostringstream s;
     s << in.rdbuf();
-    const std::string bytes = s.str();
-    LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+    inputs.push_back(s.str());
   }
-  std::printf("replayed %zu inputs\n", files.size());
+  if (LLVMFuzzerInitialize) LLVMFuzzerInitialize(&argc, &argv);
+  for (const std::string& bytes : inputs)
+    LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+  std::printf("replayed %zu inputs\n", inputs.size());
   return 0;
 }
