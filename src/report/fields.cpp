@@ -1,6 +1,8 @@
 #include "report/fields.h"
 
+#include <bit>
 #include <charconv>
+#include <cstdint>
 #include <cmath>
 #include <cstring>
 
@@ -18,12 +20,110 @@ struct Expansion {
   bool neg;
 };
 
+// The same expansion from the float's own bits, in integer arithmetic,
+// for decimal exponents -29..38 (every float from 1e-29 up): with
+// v = m 2^q and k = 15 - x, the digits are m 5^k 2^(q+k) rounded to an
+// integer, half to even as to_chars rounds. Returns false for other
+// exponents.
+using u128 = unsigned __int128;
+
+constexpr int kMinExp10 = -29;   // 5^(15 - kMinExp10) times a 24-bit m fits 128 bits
+constexpr u128 kTen15 = 1000000000000000ULL;
+constexpr u128 kTen16 = 10000000000000000ULL;
+
+struct Pow5 {
+  u128 p[15 - kMinExp10 + 1];
+  constexpr Pow5() : p{} {
+    u128 v = 1;
+    for (int k = 0; k <= 15 - kMinExp10; ++k) {
+      p[k] = v;
+      v *= 5;
+    }
+  }
+};
+constexpr Pow5 kPow5;
+
+// Two digits at a time.
+constexpr char kPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+bool expand_exact(float v, Expansion& e) {
+  const std::uint32_t bits = std::bit_cast<std::uint32_t>(v);
+  const int field = static_cast<int>((bits >> 23) & 0xff);
+  std::uint64_t m = bits & 0x7fffff;
+  int q = -149;
+  if (field != 0) {
+    m |= 0x800000;
+    q = field - 150;
+  }
+  // x from the binary exponent: floor(log10(2) * (q + bits of m - 1)) is x
+  // or x - 1; the exact test below moves it up where needed.
+  const int b2 = q + (63 - __builtin_clzll(m));
+  int x = static_cast<int>(std::floor(b2 * 0.30102999566398119521));
+  for (int tries = 0; tries < 3; ++tries, ++x) {
+    if (x < kMinExp10 || x > 38) return false;
+    const int k = 15 - x;
+    u128 D;  // |v| 10^k rounded to an integer
+    u128 T;  // and its floor
+    if (k >= 0) {
+      const u128 N = static_cast<u128>(m) * kPow5.p[k];
+      const int shift = q + k;
+      if (shift >= 0) {
+        if (shift > 60) return false;  // cannot be below 10^16 then
+        T = D = N << shift;
+      } else {
+        const int s = -shift;
+        if (s >= 127) return false;
+        T = N >> s;
+        const u128 rem = N & ((u128{1} << s) - 1);
+        const u128 half = u128{1} << (s - 1);
+        D = T + ((rem > half || (rem == half && (T & 1))) ? 1 : 0);
+      }
+    } else {
+      // |v| >= 10^16: q - j >= 0 for j = -k, and m 2^(q-j) < 2^128.
+      const int j = -k;
+      const int shift = q - j;
+      if (shift < 0 || shift > 100) return false;
+      const u128 N = static_cast<u128>(m) << shift;
+      const u128 d = kPow5.p[j];
+      T = N / d;
+      const u128 rem = N - T * d;
+      // rem / d against one half, as 2 rem against d
+      D = T + ((2 * rem > d || (2 * rem == d && (T & 1))) ? 1 : 0);
+    }
+    if (T < kTen15) return false;  // x was too large: cannot happen from below
+    if (T >= kTen16) continue;     // one more power of ten
+    if (D == kTen16) {             // rounded up across a power of ten
+      D = kTen15;
+      ++x;
+    }
+    // Two halves of eight digits, each two at a time.
+    const auto d64 = static_cast<std::uint64_t>(D);
+    std::uint32_t hi = static_cast<std::uint32_t>(d64 / 100000000u);
+    std::uint32_t lo = static_cast<std::uint32_t>(d64 % 100000000u);
+    for (int i = 6; i >= 0; i -= 2) {
+      const std::uint32_t rh = hi % 100, rl = lo % 100;
+      hi /= 100;
+      lo /= 100;
+      std::memcpy(e.dig + i, kPairs + 2 * rh, 2);
+      std::memcpy(e.dig + 8 + i, kPairs + 2 * rl, 2);
+    }
+    e.x = x;
+    e.neg = (bits >> 31) != 0;
+    return true;
+  }
+  return false;
+}
+
 // v finite and non-zero.
 Expansion expand(float v) {
+  Expansion e;
+  if (expand_exact(v, e)) return e;
   char buf[32];
   const auto res = std::to_chars(buf, buf + sizeof buf, static_cast<double>(v),
                                  std::chars_format::scientific, kDigits - 1);
-  Expansion e;
   const char* p = buf;
   e.neg = (*p == '-');
   if (e.neg) ++p;
