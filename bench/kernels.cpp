@@ -6,6 +6,8 @@
 // square units, a radius that holds about 30 data, NCLOSE 16, RATIO 2 at
 // 30 degrees.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -20,6 +22,7 @@
 #include "model/dataset.h"
 #include "model/search.h"
 #include "model/variogram.h"
+#include "report/fd_sink.h"
 #include "report/fields.h"
 #include "report/layouts.h"
 #include "report/report.h"
@@ -224,6 +227,20 @@ void BM_GridNodeText(benchmark::State& state) {
   benchmark::DoNotOptimize(grid.data());
 }
 BENCHMARK(BM_GridNodeText);
+
+// Standard output's path for report lines: 81-byte writes into the sink,
+// which passes them on in 64 KiB blocks (here to /dev/null).
+void BM_FdSinkLines(benchmark::State& state) {
+  const int fd = ::open("/dev/null", O_WRONLY);
+  std::string line(81, 'x');
+  {
+    dk::FdSink sink(fd);
+    for (auto _ : state) sink.write(line);
+  }
+  ::close(fd);
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * 81);
+}
+BENCHMARK(BM_FdSinkLines);
 
 }  // namespace
 

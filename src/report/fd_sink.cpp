@@ -20,15 +20,17 @@ FdSink::~FdSink() {
 
 void FdSink::write(std::string_view bytes) {
   if (failed_) return;
+  if (buf_.capacity() < kBlock) buf_.reserve(2 * kBlock);
   buf_.append(bytes);
   if (buf_.size() >= kBlock) flush();
 }
 
 void FdSink::flush() {
   if (failed_ || buf_.empty()) return;
-  std::string pending;
-  pending.swap(buf_);
-  write_out(pending.data(), pending.size());
+  // The buffer keeps its room for the next block; after a failed write
+  // failed_ stops everything, so what is left in it is never written.
+  write_out(buf_.data(), buf_.size());
+  buf_.clear();
 }
 
 void FdSink::write_out(const char* p, std::size_t n) {
