@@ -68,17 +68,23 @@ bool KSYS(KrigingSystem& sys, const DataSet& data, const Variogram& vg,
   for (std::int32_t j = 1; j <= N; ++j) std::fill_n(&a(1, j), N, 0.0f);
 
   const VgramKernel gamma(vg);
+  const ext sill = vg.SILL;
+  // SILL - VGRAM(p, q), stored.
+  auto cov = [&](Point p, Point q) {
+    return sys.reference ? store(sill - VGRAM(vg, p, q))
+                         : covariance(vg.SILL, gamma.value(p, q));
+  };
   Point pts[kListSlots + 1];  // the neighbours' points, from 1
   for (std::int32_t k = 1; k <= nfound; ++k) pts[k] = data.point(list.CINDX[k]);
   for (std::int32_t k = 1; k <= nfound; ++k) {
     const Point p = pts[k];
     for (std::int32_t l = k + 1; l <= nfound; ++l) {
-      const float cov = covariance(vg.SILL, gamma.value(p, pts[l]));
-      a(k, l) = cov;
-      a(l, k) = cov;
+      const float c = cov(p, pts[l]);
+      a(k, l) = c;
+      a(l, k) = c;
     }
     a(k, k) = vg.SILL;
-    rhs[k - 1] = covariance(vg.SILL, gamma.value(target, p));
+    rhs[k - 1] = cov(target, p);
     if (n1 <= kMaxUnknowns) {  // outside the solved system for other orders
       a(k, n1) = 1.0f;
       a(n1, k) = 1.0f;
@@ -103,7 +109,8 @@ bool KSYS(KrigingSystem& sys, const DataSet& data, const Variogram& vg,
     for (std::int32_t m = 2; m <= nterms; ++m) rhs[nfound + m - 1] = f[m - 2];
   }
 
-  const bool solved = SOLVE(sys.solver, A, rhs, sol.W.data(), N);
+  const bool solved = sys.reference ? SOLVE_reference(sys.solver, A, rhs, sol.W.data(), N)
+                                    : SOLVE(sys.solver, A, rhs, sol.W.data(), N);
   std::copy_n(rhs, N, sol.RHS.data());
   return solved;
 }

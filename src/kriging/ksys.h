@@ -28,6 +28,11 @@ struct KrigingSystem {
   std::array<float, kLd * kMaxUnknowns> A{};
   std::array<float, kMaxUnknowns> rhs{};
   Solver solver;
+  // The reference arithmetic: VGRAM and the solver in extended precision
+  // throughout, as written, instead of the faster forms that give the same
+  // bits. The plain engine uses it, so that comparing it with the fast one
+  // checks those forms too.
+  bool reference = false;
 };
 
 // What KSYS hands back. Lives for the whole run: NDRIFT starts at 0 and KSYS

@@ -89,7 +89,8 @@ void offer_candidate(NeighbourList& list, std::int32_t NCLOSE, std::int32_t j,
   cdist[nfound] = store(distance);
   if (nfound == 1) return;
   if (nfound <= NCLOSE) {
-    if (!insert_if_distinct(cindx, cdist, nfound)) HSORT(cindx, cdist, nfound);
+    if (list.heapsort_always || !insert_if_distinct(cindx, cdist, nfound))
+      HSORT(cindx, cdist, nfound);
     return;
   }
   // The list was full: the candidate, parked in slot NCLOSE + 1, takes the
@@ -98,7 +99,8 @@ void offer_candidate(NeighbourList& list, std::int32_t NCLOSE, std::int32_t j,
   if (cdist[NCLOSE] > cdist[NCLOSE + 1]) {
     cdist[NCLOSE] = cdist[NCLOSE + 1];
     cindx[NCLOSE] = j;
-    if (!insert_if_distinct(cindx, cdist, NCLOSE)) HSORT(cindx, cdist, NCLOSE);
+    if (list.heapsort_always || !insert_if_distinct(cindx, cdist, NCLOSE))
+      HSORT(cindx, cdist, NCLOSE);
   }
 }
 

@@ -28,6 +28,9 @@ struct NeighbourList {
   std::int32_t NFOUND = 0;
   std::array<float, kListSlots + 1> CDIST{};
   std::array<std::int32_t, kListSlots + 1> CINDX{};
+  // The reference behaviour: a heapsort after every insertion, never the
+  // in-place insertion that gives the same list faster.
+  bool heapsort_always = false;
 };
 
 // Heapsort of CDIST(1..n), carrying CINDX; both arrays indexed from 1.

@@ -100,6 +100,7 @@ void cross_validation_run(RunContext& ctx) {
   const std::int32_t n = b.data.NDATA;
   if (ctx.engine.plain) {
     PointWork work;
+    work.use_reference_kernels();
     PointText text;
     for (std::int32_t i = 1; i <= n; ++i) {
       cv_points(b, sp, nullptr, i, i, work, t, text);

@@ -67,8 +67,9 @@ void grid_nodes(const GridSetup& g, std::int32_t NCOL, std::int64_t first, std::
 }
 
 // One node after the other, with the full scan: the reference.
-void plain_grid(RunContext& ctx, const GridRecord& rec, const GridSetup& g) {
+void plain_grid(RunContext& ctx, const GridRecord& rec, const GridSetup& g, bool reference) {
   PointWork work;
+  if (reference) work.use_reference_kernels();
   PointText text;
   // 64-bit counters: NROW and NCOL may be the largest 32-bit value.
   for (std::int64_t r = 1; r <= rec.NROW; ++r) {
@@ -112,7 +113,7 @@ void grid_run(RunContext& ctx) {
   // Rows without columns still compute their y (which may overflow), so they
   // take the plain loop; it has nothing else to do for them.
   if (ctx.engine.plain || rec.NROW < 1 || rec.NCOL < 1) {
-    plain_grid(ctx, rec, GridSetup{b, sp, geo, nullptr});
+    plain_grid(ctx, rec, GridSetup{b, sp, geo, nullptr}, ctx.engine.plain);
     return;
   }
   const DataIndex index(b.data, b.vg, sp.RADIUS);

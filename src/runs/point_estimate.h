@@ -20,6 +20,13 @@ struct PointWork {
   KrigingSystem sys;
   KrigingSolution sol;
   SearchScratch scratch;
+
+  // The plain engine's kernels: heapsort after every insertion, extended
+  // VGRAM and solver throughout.
+  void use_reference_kernels() {
+    list.heapsort_always = true;
+    sys.reference = true;
+  }
 };
 
 enum class PointOutcome {
