@@ -156,6 +156,24 @@ bool copy_finite(float* dst, const float* src, std::int32_t m) {
   return ok;
 }
 
+// The pivot of column c (entries gc[0..n-1]): the not-yet-used row of the
+// largest magnitude, the lowest row among equals, never a zero. Records it
+// in p(c) and marks it used; false when every unused row holds zero.
+bool choose_pivot(Solver& ws, const float* gc, std::int32_t c, std::int32_t n) {
+  float BIG = 0.0f;
+  bool found = false;
+  for (std::int32_t k = 1; k <= n; ++k) {
+    const float mag = std::fabs(gc[k - 1]);
+    if (mag > BIG && !ws.used[k]) {
+      ws.p[c] = k;
+      BIG = mag;
+      found = true;
+    }
+  }
+  if (found) ws.used[ws.p[c]] = true;
+  return found;
+}
+
 }  // namespace
 
 // Gauss-Jordan elimination with the largest not-yet-used pivot of each column,
@@ -179,19 +197,8 @@ bool SOLVE_reference(Solver& ws, const float* A, const float* b, float* s, std::
   float F[kMaxUnknowns];
   for (std::int32_t c = 1; c <= n; ++c) {
     const float* gc = col(c);
-    float BIG = 0.0f;
-    bool found = false;
-    for (std::int32_t k = 1; k <= n; ++k) {
-      const float mag = std::fabs(gc[k - 1]);
-      if (mag > BIG && !ws.used[k]) {
-        ws.p[c] = k;
-        BIG = mag;
-        found = true;
-      }
-    }
-    if (!found) return false;  // every unused row is zero here: singular
+    if (!choose_pivot(ws, gc, c, n)) return false;  // singular
     const std::int32_t L = ws.p[c];
-    ws.used[L] = true;
 
     // Row and multiplier indices below run from 0 (row r at r - 1).
     const std::int32_t l = L - 1;
@@ -237,19 +244,8 @@ bool SOLVE(Solver& ws, const float* A, const float* b, float* s, std::int32_t n)
   alignas(16) double Fd[kMaxUnknowns + 3];
   for (std::int32_t c = 1; c <= n; ++c) {
     const float* gc = col(c);
-    float BIG = 0.0f;
-    bool found = false;
-    for (std::int32_t k = 1; k <= n; ++k) {
-      const float mag = std::fabs(gc[k - 1]);
-      if (mag > BIG && !ws.used[k]) {
-        ws.p[c] = k;
-        BIG = mag;
-        found = true;
-      }
-    }
-    if (!found) return false;
+    if (!choose_pivot(ws, gc, c, n)) return false;  // singular
     const std::int32_t L = ws.p[c];
-    ws.used[L] = true;
 
     const std::int32_t l = L - 1;
     multipliers(gc, n, nv, l, F, Fd);
