@@ -1,5 +1,6 @@
 #include "driver/program.h"
 
+#include <new>
 #include <optional>
 #include <unistd.h>
 
@@ -70,6 +71,29 @@ struct OpenFiles {
 
 }  // namespace
 
+namespace {
+
+// Failure exit: files closed, the open report line ended, then the report.
+int failure_exit(const RunFailure& failure, Report& report, OpenFiles& files,
+                 ProgramIo& io) {
+  files.grid.close_quietly();
+  files.close_deck();
+  try {
+    if (report.line_open()) io.out.write("\r\n");
+    io.out.flush();
+  } catch (const RunFailure&) {
+    // Standard output is gone; the report below still goes out.
+  }
+  try {
+    io.err.write(failure.report());
+    io.err.flush();
+  } catch (const RunFailure&) {
+  }
+  return failure.exit_status();
+}
+
+}  // namespace
+
 int run_program(const std::vector<std::string>& args, ProgramIo& io, const Engine& engine) {
   Report report(io.out);
   OpenFiles files;
@@ -96,21 +120,13 @@ int run_program(const std::vector<std::string>& args, ProgramIo& io, const Engin
     io.err.flush();
     return 0;
   } catch (const RunFailure& failure) {
-    // Failure exit: files closed, the open report line ended, then the report.
-    files.grid.close_quietly();
-    files.close_deck();
-    try {
-      if (report.line_open()) io.out.write("\r\n");
-      io.out.flush();
-    } catch (const RunFailure&) {
-      // Standard output is gone; the report below still goes out.
-    }
-    try {
-      io.err.write(failure.report());
-      io.err.flush();
-    } catch (const RunFailure&) {
-    }
-    return failure.exit_status();
+    return failure_exit(failure, report, files, io);
+  } catch (const std::bad_alloc&) {
+    // A deck too large for this machine's memory ends like any failure.
+    RunFailure f;
+    f.kind = RunFailure::Kind::Refusal;
+    f.message = "not enough memory for this deck";
+    return failure_exit(f, report, files, io);
   }
 }
 
