@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "driver/failure.h"
+#include "report/write_fully.h"
 
 namespace dk {
 namespace {
@@ -34,18 +35,11 @@ void FdSink::flush() {
 }
 
 void FdSink::write_out(const char* p, std::size_t n) {
-  while (n > 0) {
-    const ssize_t put = ::write(fd_, p, n);
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) {
-      failed_ = true;
-      const int err = put < 0 ? errno : EIO;
-      fail_refuse(std::string("cannot write ") +
-                  (fd_ == 1 ? "standard output" : "standard error") + ": " +
-                  std::strerror(err));
-    }
-    p += put;
-    n -= static_cast<std::size_t>(put);
+  if (const int err = write_fully(fd_, p, n, EIO)) {
+    failed_ = true;
+    fail_refuse(std::string("cannot write ") +
+                (fd_ == 1 ? "standard output" : "standard error") + ": " +
+                std::strerror(err));
   }
 }
 

@@ -6,6 +6,7 @@
 
 #include "driver/failure.h"
 #include "report/layouts.h"
+#include "report/write_fully.h"
 
 namespace dk {
 
@@ -25,13 +26,6 @@ void GridFile::open() {
   buf_.reserve(2 * kBlock);
 }
 
-void GridFile::write_record(std::int32_t ROW, std::int32_t COL, float YNODE,
-                            float XNODE, float ESTIMATE, float variance) {
-  std::string rec;
-  append_grid_record(rec, ROW, COL, YNODE, XNODE, ESTIMATE, variance);
-  append(rec);
-}
-
 void GridFile::append(std::string_view records) {
   buf_.append(records);
   if (buf_.size() >= kBlock) {
@@ -45,16 +39,10 @@ void GridFile::append(std::string_view records) {
 }
 
 void GridFile::write_block(const char* p, std::size_t n) {
-  while (n > 0) {
-    const ssize_t put = ::write(fd_, p, n);
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) {
-      // What reached the file stays; nothing more is written after a failure.
-      failed_ = true;
-      fail_file(write_error_number(put < 0 ? errno : ENOSPC), FileOp::Write, kName);
-    }
-    p += put;
-    n -= static_cast<std::size_t>(put);
+  if (const int err = write_fully(fd_, p, n, ENOSPC)) {
+    // What reached the file stays; nothing more is written after a failure.
+    failed_ = true;
+    fail_file(write_error_number(err), FileOp::Write, kName);
   }
 }
 

@@ -23,9 +23,6 @@ class GridFile {
   void open();
   bool is_open() const { return fd_ >= 0; }
 
-  void write_record(std::int32_t ROW, std::int32_t COL, float YNODE, float XNODE,
-                    float ESTIMATE, float variance);
-
   // Append records already laid out (append_grid_record's bytes).
   void append(std::string_view records);
 

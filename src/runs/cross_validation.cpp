@@ -21,9 +21,7 @@ void cv_point(const SharedBlocks& b, const SearchParams& sp, const DataIndex* in
     case PointOutcome::TooFewNeighbours:
       return;
     case PointOutcome::Singular:
-      out.warnings += "warning: kriging system singular at datum " + std::to_string(i) +
-                      " (x = " + float_text(target.x) + ", y = " + float_text(target.y) +
-                      "); datum not estimated\r\n";
+      out.warnings += singular_warning("datum " + std::to_string(i), target, "datum");
       out.end_point();
       return;
     case PointOutcome::Estimated:
@@ -108,7 +106,7 @@ void cross_validation_run(RunContext& ctx) {
     }
   } else {
     const DataIndex index(b.data, b.vg, sp.RADIUS);
-    const int threads = ctx.engine.threads > 0 ? ctx.engine.threads : usable_cpus();
+    const int threads = ctx.engine.thread_count();
     std::vector<PointWork> works(static_cast<std::size_t>(threads));
     const std::int64_t nchunks = (std::int64_t{n} + kChunk - 1) / kChunk;
     run_ordered<PointText>(

@@ -12,4 +12,6 @@ int usable_cpus() {
   return n > 0 ? n : 1;
 }
 
+int Engine::thread_count() const { return threads > 0 ? threads : usable_cpus(); }
+
 }  // namespace dk

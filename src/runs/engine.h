@@ -14,6 +14,9 @@ struct Engine {
   // Test harnesses only (the fuzzer): a run with more target points than
   // this (0: no limit) stops at once with PointBudgetExceeded, not a report.
   std::int64_t max_points = 0;
+
+  // Threads of the fast engine.
+  int thread_count() const;
 };
 
 struct PointBudgetExceeded {};

@@ -30,10 +30,9 @@ void grid_node(const GridSetup& g, std::int32_t ROW, std::int32_t COL, float YNO
     case PointOutcome::TooFewNeighbours:
       return;
     case PointOutcome::Singular:
-      out.warnings += "warning: kriging system singular at grid node row " +
-                      std::to_string(ROW) + ", column " + std::to_string(COL) +
-                      " (x = " + float_text(target.x) + ", y = " + float_text(target.y) +
-                      "); node not estimated\r\n";
+      out.warnings += singular_warning("grid node row " + std::to_string(ROW) + ", column " +
+                                           std::to_string(COL),
+                                       target, "node");
       out.end_point();
       return;
     case PointOutcome::Estimated:
@@ -118,7 +117,7 @@ void grid_run(RunContext& ctx) {
   }
   const DataIndex index(b.data, b.vg, sp.RADIUS);
   const GridSetup g{b, sp, geo, &index};
-  const int threads = ctx.engine.threads > 0 ? ctx.engine.threads : usable_cpus();
+  const int threads = ctx.engine.thread_count();
   std::vector<PointWork> works(static_cast<std::size_t>(threads));
   const std::int64_t nodes = std::int64_t{rec.NROW} * rec.NCOL;
   run_ordered<PointText>(

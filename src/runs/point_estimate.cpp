@@ -25,4 +25,9 @@ std::string float_text(float v) {
   return std::string(buf, r.ptr);
 }
 
+std::string singular_warning(const std::string& where, Point p, const char* what) {
+  return "warning: kriging system singular at " + where + " (x = " + float_text(p.x) +
+         ", y = " + float_text(p.y) + "); " + what + " not estimated\r\n";
+}
+
 }  // namespace dk

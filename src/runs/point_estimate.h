@@ -43,4 +43,8 @@ PointOutcome estimate_point(const SharedBlocks& blocks, const SearchParams& sp,
 // The shortest text that reads back as the same float, for messages.
 std::string float_text(float v);
 
+// The standard-error line for a point whose system is singular: `where`
+// names the point ("datum 4"), `what` its kind ("datum").
+std::string singular_warning(const std::string& where, Point p, const char* what);
+
 }  // namespace dk
