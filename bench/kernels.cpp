@@ -22,11 +22,11 @@
 #include "model/dataset.h"
 #include "model/search.h"
 #include "model/variogram.h"
-#include "report/fd_sink.h"
+#include "base/fd_sink.h"
 #include "report/fields.h"
 #include "report/layouts.h"
 #include "report/report.h"
-#include "report/sink.h"
+#include "base/sink.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 #include <optional>
 #include <unistd.h>
 
-#include "driver/deck.h"
-#include "driver/failure.h"
-#include "driver/free_format.h"
-#include "report/fd_sink.h"
+#include "deck/deck.h"
+#include "base/failure.h"
+#include "deck/free_format.h"
+#include "base/fd_sink.h"
 #include "report/grid_file.h"
 #include "report/report.h"
 #include "runs/cross_validation.h"

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/byte_source.h"
-#include "report/sink.h"
+#include "base/byte_source.h"
+#include "base/sink.h"
 #include "runs/engine.h"
 
 namespace dk {

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <emmintrin.h>
 
-#include "driver/checked.h"
+#include "base/checked.h"
 
 namespace dk {
 namespace {

@@ -4,7 +4,7 @@
 #include <bit>
 #include <cstdint>
 
-#include "driver/checked.h"
+#include "base/checked.h"
 #include "model/dataset.h"
 
 namespace dk {

@@ -4,9 +4,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "driver/failure.h"
+#include "base/failure.h"
 #include "report/layouts.h"
-#include "report/write_fully.h"
+#include "base/write_fully.h"
 
 namespace dk {
 

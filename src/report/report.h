@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "report/sink.h"
+#include "base/sink.h"
 
 namespace dk {
 

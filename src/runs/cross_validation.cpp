@@ -1,6 +1,6 @@
 #include "runs/cross_validation.h"
 
-#include "driver/echo.h"
+#include "deck/echo.h"
 #include "report/layouts.h"
 #include "runs/ordered_chunks.h"
 #include "runs/point_estimate.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "driver/echo.h"
+#include "deck/echo.h"
 #include "report/layouts.h"
 #include "runs/ordered_chunks.h"
 #include "runs/point_estimate.h"

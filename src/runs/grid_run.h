@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "driver/checked.h"
+#include "base/checked.h"
 #include "runs/run_context.h"
 
 namespace dk {

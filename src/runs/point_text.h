@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "driver/failure.h"
+#include "base/failure.h"
 #include "report/report.h"
-#include "report/sink.h"
+#include "base/sink.h"
 #include "runs/run_context.h"
 
 namespace dk {

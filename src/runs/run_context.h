@@ -2,14 +2,14 @@
 // that every part of the program shares.
 #pragma once
 
-#include "driver/free_format.h"
-#include "driver/readers.h"
+#include "deck/free_format.h"
+#include "deck/readers.h"
 #include "model/dataset.h"
 #include "model/search.h"
 #include "model/variogram.h"
 #include "report/grid_file.h"
 #include "report/report.h"
-#include "report/sink.h"
+#include "base/sink.h"
 #include "runs/engine.h"
 
 namespace dk {

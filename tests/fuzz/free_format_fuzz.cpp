@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "driver/byte_source.h"
-#include "driver/failure.h"
-#include "driver/free_format.h"
+#include "base/byte_source.h"
+#include "base/failure.h"
+#include "deck/free_format.h"
 
 namespace {
 

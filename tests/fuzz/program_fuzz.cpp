@@ -11,9 +11,9 @@
 #include <string_view>
 #include <unistd.h>
 
-#include "driver/byte_source.h"
+#include "base/byte_source.h"
 #include "driver/program.h"
-#include "report/sink.h"
+#include "base/sink.h"
 
 namespace {
 

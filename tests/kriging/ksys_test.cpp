@@ -7,7 +7,7 @@
 #include <functional>
 #include <vector>
 
-#include "driver/failure.h"
+#include "base/failure.h"
 #include "kriging/ksys.h"
 
 namespace dk {

@@ -12,7 +12,7 @@
 #include <random>
 #include <string>
 
-#include "driver/failure.h"
+#include "base/failure.h"
 #include "kriging/solve.h"
 
 namespace dk {

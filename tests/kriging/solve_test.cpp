@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "driver/failure.h"
+#include "base/failure.h"
 #include "kriging/solve.h"
 
 namespace dk {

@@ -9,7 +9,7 @@
 #include <random>
 #include <string>
 
-#include "driver/failure.h"
+#include "base/failure.h"
 #include "model/variogram.h"
 
 namespace dk {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "driver/failure.h"
+#include "base/failure.h"
 #include "runs/cross_validation.h"
 #include "runs/grid_run.h"
 

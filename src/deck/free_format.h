@@ -8,7 +8,7 @@
 #include <variant>
 #include <vector>
 
-#include "driver/byte_source.h"
+#include "base/byte_source.h"
 
 namespace dk {
 

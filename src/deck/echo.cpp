@@ -1,4 +1,4 @@
-#include "driver/echo.h"
+#include "deck/echo.h"
 
 #include "report/layouts.h"
 

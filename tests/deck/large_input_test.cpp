@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "driver/byte_source.h"
-#include "driver/free_format.h"
-#include "driver/readers.h"
+#include "base/byte_source.h"
+#include "deck/free_format.h"
+#include "deck/readers.h"
 
 namespace dk {
 namespace {

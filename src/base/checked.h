@@ -8,7 +8,7 @@
 #include <cfloat>
 #include <cmath>
 
-#include "driver/failure.h"
+#include "base/failure.h"
 
 static_assert(LDBL_MANT_DIG == 64, "long double must be the x87 extended format");
 

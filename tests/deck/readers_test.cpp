@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/failure.h"
-#include "driver/readers.h"
+#include "base/failure.h"
+#include "deck/readers.h"
 
 namespace dk {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <cerrno>
 
-#include "driver/checked.h"
-#include "driver/failure.h"
+#include "base/checked.h"
+#include "base/failure.h"
 
 namespace dk {
 namespace {

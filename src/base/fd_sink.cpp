@@ -1,11 +1,11 @@
-#include "report/fd_sink.h"
+#include "base/fd_sink.h"
 
 #include <cerrno>
 #include <cstring>
 #include <unistd.h>
 
-#include "driver/failure.h"
-#include "report/write_fully.h"
+#include "base/failure.h"
+#include "base/write_fully.h"
 
 namespace dk {
 namespace {

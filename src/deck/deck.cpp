@@ -1,10 +1,10 @@
-#include "driver/deck.h"
+#include "deck/deck.h"
 
 #include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "driver/failure.h"
+#include "base/failure.h"
 
 namespace dk {
 

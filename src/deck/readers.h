@@ -1,7 +1,7 @@
 // The parameter reader and the data reader of the input deck.
 #pragma once
 
-#include "driver/free_format.h"
+#include "deck/free_format.h"
 #include "model/dataset.h"
 #include "model/search.h"
 #include "model/variogram.h"

@@ -1,10 +1,10 @@
-#include "driver/readers.h"
+#include "deck/readers.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <limits>
 
-#include "driver/failure.h"
+#include "base/failure.h"
 
 namespace dk {
 

@@ -1,4 +1,4 @@
-#include "driver/free_format.h"
+#include "deck/free_format.h"
 
 #include <cfloat>
 #include <cmath>
@@ -6,7 +6,7 @@
 #include <cstring>
 #include <locale.h>
 
-#include "driver/failure.h"
+#include "base/failure.h"
 
 namespace dk {
 namespace {

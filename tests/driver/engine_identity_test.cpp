@@ -12,9 +12,9 @@
 #include <string>
 #include <unistd.h>
 
-#include "driver/byte_source.h"
+#include "base/byte_source.h"
 #include "driver/program.h"
-#include "report/sink.h"
+#include "base/sink.h"
 
 namespace dk {
 namespace {

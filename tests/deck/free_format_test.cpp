@@ -9,8 +9,8 @@
 #include <optional>
 #include <string>
 
-#include "driver/failure.h"
-#include "driver/free_format.h"
+#include "base/failure.h"
+#include "deck/free_format.h"
 
 namespace dk {
 namespace {

@@ -1,4 +1,4 @@
-#include "driver/byte_source.h"
+#include "base/byte_source.h"
 
 #include <cerrno>
 #include <cstring>
