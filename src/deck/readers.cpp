@@ -43,4 +43,8 @@ void read_data(FreeFormatReader& deck, DataRecordHolder& holder, DataSet& data,
   }
 }
 
+void read_grid_record(FreeFormatReader& deck, GridRecord& rec) {
+  deck.read({&rec.NROW, &rec.NCOL, &rec.YTOP, &rec.XRIGHT, &rec.DY, &rec.DX});
+}
+
 }  // namespace dk

@@ -1,6 +1,8 @@
 // The parameter reader and the data reader of the input deck.
 #pragma once
 
+#include <cstdint>
+
 #include "deck/free_format.h"
 #include "model/dataset.h"
 #include "model/search.h"
@@ -26,5 +28,18 @@ struct DataRecordHolder {
 // -73057.0 with strict comparisons. A record cut short by the end is dropped.
 void read_data(FreeFormatReader& deck, DataRecordHolder& holder, DataSet& data,
                Extent& extent);
+
+// The grid record as read: row 1 is the top row, column 1 the leftmost.
+struct GridRecord {
+  std::int32_t NROW = 0;
+  std::int32_t NCOL = 0;
+  float YTOP = 0.0f;
+  float XRIGHT = 0.0f;
+  float DY = 0.0f;
+  float DX = 0.0f;
+};
+
+// NROW NCOL YTOP XRIGHT DY DX, in one read.
+void read_grid_record(FreeFormatReader& deck, GridRecord& rec);
 
 }  // namespace dk

@@ -94,7 +94,7 @@ void grid_run(RunContext& ctx) {
   SearchParams sp;
   read_run_parameters(ctx, sp);
   GridRecord rec;
-  ctx.deck.read({&rec.NROW, &rec.NCOL, &rec.YTOP, &rec.XRIGHT, &rec.DY, &rec.DX});
+  read_grid_record(ctx.deck, rec);
   b.data.NDATA = 0;
   read_data(ctx.deck, b.holder, b.data, b.extent);
   echo(ctx.report, b.data, sp, b.vg, b.extent);

@@ -9,16 +9,6 @@
 
 namespace dk {
 
-// The grid record as read: row 1 is the top row, column 1 the leftmost.
-struct GridRecord {
-  std::int32_t NROW = 0;
-  std::int32_t NCOL = 0;
-  float YTOP = 0.0f;
-  float XRIGHT = 0.0f;
-  float DY = 0.0f;
-  float DX = 0.0f;
-};
-
 // Node coordinates, each computed afresh from its row or column number so
 // that rounding never accumulates along a row or column.
 struct GridGeometry {

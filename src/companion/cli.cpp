@@ -1,0 +1,40 @@
+#include "companion/cli.h"
+
+#include <cstdio>
+#include <new>
+
+namespace dk::tool {
+namespace {
+
+void print_line(std::string_view prog, std::string_view message) {
+  std::fprintf(stderr, "%.*s: %.*s\n", static_cast<int>(prog.size()), prog.data(),
+               static_cast<int>(message.size()), message.data());
+}
+
+}  // namespace
+
+int run_tool(std::string_view prog, const std::function<int()>& body) {
+  try {
+    return body();
+  } catch (const UsageError& e) {
+    print_line(prog, e.what());
+    std::fprintf(stderr, "Try '%.*s --help' for more information.\n",
+                 static_cast<int>(prog.size()), prog.data());
+    return 2;
+  } catch (const std::bad_alloc&) {
+    print_line(prog, "not enough memory");
+    return 1;
+  } catch (const std::exception& e) {
+    print_line(prog, e.what());
+    return 1;
+  } catch (...) {
+    print_line(prog, "unexpected internal failure");
+    return 1;
+  }
+}
+
+std::string version_text(std::string_view prog) {
+  return std::string(prog) + " (driftkrig) " DK_VERSION "\n";
+}
+
+}  // namespace dk::tool

@@ -1,0 +1,29 @@
+// Command-line conventions shared by the companion commands: usage errors
+// exit 2 with a hint, every other failure one line on stderr and exit 1.
+#pragma once
+
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace dk::tool {
+
+// A mistake on the command line (exit status 2).
+struct UsageError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// Any other reason the command cannot do its job (exit status 1).
+struct ToolFailure : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// Runs `body` and turns what it throws into the message and exit status
+// above; returns body's own status otherwise.
+int run_tool(std::string_view prog, const std::function<int()>& body);
+
+// The --version text: "PROG (driftkrig) VERSION\n".
+std::string version_text(std::string_view prog);
+
+}  // namespace dk::tool

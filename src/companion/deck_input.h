@@ -1,0 +1,35 @@
+// A deck read for a companion command, with the program's own reader, so
+// that the mode, the parameters, the grid record and the data are exactly
+// what a run of the deck works on.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "deck/readers.h"
+#include "model/dataset.h"
+#include "model/search.h"
+#include "model/variogram.h"
+
+namespace dk::tool {
+
+inline constexpr std::int32_t kCrossValidation = 1;
+inline constexpr std::int32_t kGridEstimation = 2;
+
+struct DeckContents {
+  std::string path;       // as given on the command line
+  std::int32_t IOPT = 0;  // kCrossValidation, kGridEstimation, or neither
+  Variogram vg;           // as read: ANGLE still in degrees
+  SearchParams sp;        // NCLOSE, RADIUS, ISTAT, NMIN as the reader leaves them
+  GridRecord grid;        // grid decks only
+  DataSet data;           // datum i at index i - 1
+  Extent data_extent;     // the data's largest x and y, as the reader finds them
+};
+
+// Reads the whole deck; a deck of neither mode is read up to IOPT only, as a
+// run would. The deck is opened read-only and never created. A missing or
+// unreadable deck or a read failure throws ToolFailure with one line, such
+// as "deck.dat: run-time error F6103: READ(deck.dat): invalid real".
+DeckContents load_deck(const std::string& path);
+
+}  // namespace dk::tool
