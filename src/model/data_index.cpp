@@ -9,12 +9,12 @@ namespace {
 // Coordinates up to this size cannot make a float difference overflow, so a
 // datum outside the search box can be passed over without computing its
 // distance: the full scan could not have failed on it either.
-constexpr ext kSafeCoordinate = 1e37L;
+constexpr ext kSafeCoordinate = 1e37;
 constexpr std::int64_t kMaxCells = std::int64_t{1} << 22;
 
 bool safe(Point p) {
-  return std::fabs(static_cast<ext>(p.x)) <= kSafeCoordinate &&
-         std::fabs(static_cast<ext>(p.y)) <= kSafeCoordinate;
+  return fabs_ext(p.x) <= kSafeCoordinate &&
+         fabs_ext(p.y) <= kSafeCoordinate;
 }
 
 }  // namespace
@@ -36,17 +36,17 @@ DataIndex::DataIndex(const DataSet& data, const Variogram& vg, float RADIUS) {
   // covers the rounding of dx and dy to float and of the distance.
   const ext c = vg.COSA, s = vg.SINA, ratio = vg.RATIO, r = RADIUS;
   const ext norm = c * c + s * s;
-  const ext margin = 1 + 1e-5L;
-  half_width_ = r * std::sqrt(c * c + s * s / ratio) / norm * margin;
-  half_height_ = r * std::sqrt(s * s + c * c / ratio) / norm * margin;
+  const ext margin = 1 + ext(1e-5);
+  half_width_ = r * sqrt_ext(c * c + s * s / ratio) / norm * margin;
+  half_height_ = r * sqrt_ext(s * s + c * c / ratio) / norm * margin;
 
   // About two data per cell over the data's bounding box.
   const ext w = xmax - xmin, h = ymax - ymin;
-  const ext cells = std::clamp<ext>(data.NDATA / 2.0L, 1, kMaxCells);
-  ext cell = (w > 0 && h > 0) ? std::sqrt(w * h / cells) : std::max(w, h) / cells;
+  const ext cells = std::clamp<ext>(ext(data.NDATA) / 2, 1, kMaxCells);
+  ext cell = (w > 0 && h > 0) ? sqrt_ext(w * h / cells) : std::max(w, h) / cells;
   if (!(cell > 0)) cell = 1;  // all data at one place
-  nx_ = static_cast<std::int32_t>(std::min<ext>(kMaxCells, std::floor(w / cell) + 1));
-  ny_ = static_cast<std::int32_t>(std::min<ext>(kMaxCells / nx_, std::floor(h / cell) + 1));
+  nx_ = to_int32(std::min<ext>(kMaxCells, floor_ext(w / cell) + 1));
+  ny_ = to_int32(std::min<ext>(kMaxCells / nx_, floor_ext(h / cell) + 1));
   x0_ = xmin;
   y0_ = ymin;
   inv_cell_ = 1 / cell;
@@ -72,13 +72,13 @@ DataIndex::DataIndex(const DataSet& data, const Variogram& vg, float RADIUS) {
 }
 
 std::int32_t DataIndex::cell_x(ext x) const {
-  const ext k = std::floor((x - x0_) * inv_cell_);
-  return static_cast<std::int32_t>(std::clamp<ext>(k, 0, nx_ - 1));
+  const ext k = floor_ext((x - x0_) * inv_cell_);
+  return to_int32(std::clamp<ext>(k, 0, nx_ - 1));
 }
 
 std::int32_t DataIndex::cell_y(ext y) const {
-  const ext k = std::floor((y - y0_) * inv_cell_);
-  return static_cast<std::int32_t>(std::clamp<ext>(k, 0, ny_ - 1));
+  const ext k = floor_ext((y - y0_) * inv_cell_);
+  return to_int32(std::clamp<ext>(k, 0, ny_ - 1));
 }
 
 void DataIndex::search(const DataSet& data, const Variogram& vg, const SearchParams& sp,

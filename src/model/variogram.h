@@ -46,8 +46,8 @@ inline float VGRAM(const Variogram& vg, Point p1, Point p2) {
   if (!(vg.RANGE > h)) return vg.SILL;
   // RANGE > h >= 0 here, so the divisions below cannot meet a zero.
   const float c = store(static_cast<ext>(vg.SILL) - vg.NUGGET);
-  const ext t1 = (1.5L * h) / vg.RANGE;
-  const ext t2 = 0.5L * (cube(h) / cube(vg.RANGE));
+  const ext t1 = (ext(1.5) * h) / vg.RANGE;
+  const ext t2 = ext(0.5) * (cube(h) / cube(vg.RANGE));
   return store((t1 - t2) * c + vg.NUGGET);
 }
 
@@ -69,8 +69,8 @@ class VgramKernel {
   explicit VgramKernel(const Variogram& vg)
       : vg_(vg),
         c_ext_(static_cast<ext>(vg.SILL) - vg.NUGGET),
-        c_(static_cast<float>(c_ext_)),
-        c_overflows_(std::isinf(c_) && std::isfinite(c_ext_)),
+        c_(to_float(c_ext_)),
+        c_overflows_(std::isinf(c_) && isfinite_ext(c_ext_)),
         range3_(cube(vg.RANGE)),
         cosa_(vg.COSA),
         sina_(vg.SINA),
@@ -97,8 +97,8 @@ class VgramKernel {
     if (!(vg_.RANGE > h)) return vg_.SILL;
     if (c_overflows_) [[unlikely]]
       store(c_ext_);  // fails as VGRAM's c would
-    const ext t1 = (1.5L * h) / vg_.RANGE;
-    const ext t2 = 0.5L * (cube(h) / range3_);
+    const ext t1 = (ext(1.5) * h) / vg_.RANGE;
+    const ext t2 = ext(0.5) * (cube(h) / range3_);
     return store((t1 - t2) * c_ + vg_.NUGGET);
   }
 

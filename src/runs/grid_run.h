@@ -19,8 +19,8 @@ struct GridGeometry {
 
   explicit GridGeometry(const GridRecord& g)
       : XSTART(store((g.XRIGHT - static_cast<ext>(g.NCOL) * g.DX) -
-                     static_cast<ext>(g.DX) * 0.5L)),
-        YSTART(store(static_cast<ext>(g.DY) * 0.5L + g.YTOP)),
+                     static_cast<ext>(g.DX) * ext(0.5))),
+        YSTART(store(static_cast<ext>(g.DY) * ext(0.5) + g.YTOP)),
         DX(g.DX),
         DY(g.DY) {}
   float ynode(std::int32_t ROW) const {

@@ -1,0 +1,36 @@
+// The format in which expressions are evaluated: a 64-bit significand with
+// rounding to nearest after every operation, rounded to float only where a
+// value is stored (see checked.h).
+//
+// On x86-64 with GCC or Clang that is long double, the x87 extended format.
+// Code outside this folder uses `ext` and the helpers below, never long
+// double itself, so that another representation can stand in for it.
+#pragma once
+
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+
+namespace dk {
+
+static_assert(LDBL_MANT_DIG == 64, "long double must be the x87 extended format");
+
+using ext = long double;
+
+inline ext floor_ext(ext a) { return std::floor(a); }
+inline ext fabs_ext(ext a) { return std::fabs(a); }
+// Correctly rounded.
+inline ext sqrt_ext(ext a) { return std::sqrt(a); }
+// The x87 instructions behind these give up at magnitudes of 2^63 and above
+// (see checked.h).
+inline ext cos_ext(ext a) { return std::cos(a); }
+inline ext sin_ext(ext a) { return std::sin(a); }
+inline bool isnan_ext(ext a) { return std::isnan(a); }
+inline bool isfinite_ext(ext a) { return std::isfinite(a); }
+
+// One rounding to float, nothing checked (store() checks).
+inline float to_float(ext a) { return static_cast<float>(a); }
+// Towards zero, for values inside the int32 range.
+inline std::int32_t to_int32(ext a) { return static_cast<std::int32_t>(a); }
+
+}  // namespace dk
