@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <vector>
 
 namespace dk::plot {
@@ -64,7 +65,18 @@ void draw_colour_bar(Canvas& canvas, double left, double top, double width, doub
   }
   canvas.put_pixels(pixels, w, h, x0, y0);
   canvas.stroke_rect(x0 - 0.5, y0 - 0.5, w + 1, h + 1, 1, kInk);
-  const Range r = usable_range(lo, hi);
+  if (!(hi > lo)) {
+    // One value: the bar is all the middle colour; one tick says which value.
+    std::vector<Rgb> middle(static_cast<std::size_t>(w) * h, colour_map(0.5));
+    canvas.put_pixels(middle, w, h, x0, y0);
+    const double y = y0 + std::floor(h / 2.0) + 0.5;
+    canvas.line(x0 + w + 0.5, y, x0 + w + 0.5 + kTickLength, y, 1, kInk);
+    canvas.text(x0 + w + kTickLength + 4, y, short_number(lo), kTickFont, Align::start,
+                Align::centre);
+    if (!label.empty()) canvas.text(x0, y0 - 8, label, kTickFont, Align::start, Align::end);
+    return;
+  }
+  const Range r{lo, hi};
   const Ticks t = nice_ticks(r.lo, r.hi, 5);
   for (int i = 0; i < t.count; ++i) {
     const double y = std::round(y0 + (r.hi - t.at(i)) / (r.hi - r.lo) * (h - 1)) + 0.5;
@@ -78,6 +90,32 @@ void draw_colour_bar(Canvas& canvas, double left, double top, double width, doub
 void draw_panel_title(Canvas& canvas, const Frame& frame, const std::string& title) {
   canvas.text(frame.left, frame.top - 10, title, kLabelFont + 0.5, Align::start, Align::end,
               true);
+}
+
+namespace {
+constexpr double kLegendGap = 22;
+}
+
+double legend_disc(Canvas& canvas, double x, double y, double r, Rgb fill,
+                   const std::string& text) {
+  canvas.disc(x + r, y, r, fill, 0.85, kBackground, 0.8);
+  return legend_text(canvas, x + 2 * r + 5, y, text);
+}
+
+double legend_line(Canvas& canvas, double x, double y, Rgb colour, const std::string& text) {
+  canvas.line(x, y, x + 18, y, 2, colour);
+  return legend_text(canvas, x + 23, y, text);
+}
+
+double legend_text(Canvas& canvas, double x, double y, const std::string& text) {
+  canvas.text(x, y, text, kTickFont, Align::start, Align::centre);
+  return x + canvas.text_width(text, kTickFont) + kLegendGap;
+}
+
+std::string short_number(double v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.3g", v);
+  return buf;
 }
 
 Frame equal_aspect_frame(double left, double top, double w, double h, double x_lo, double x_hi,

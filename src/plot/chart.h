@@ -32,12 +32,22 @@ void draw_axes(Canvas& canvas, const Frame& frame, const std::string& x_label,
                const std::string& y_label, const AxesStyle& style = {});
 
 // A vertical colour bar of the colour map for [lo, hi] in the rectangle, with
-// ticks and labels on its right and the label above it.
+// ticks and labels on its right and the label above it. A scale of one value
+// (lo == hi) is a bar of the middle colour with one tick.
 void draw_colour_bar(Canvas& canvas, double left, double top, double width, double height,
                      double lo, double hi, const std::string& label);
 
 // The panel's title, left-aligned above the frame.
 void draw_panel_title(Canvas& canvas, const Frame& frame, const std::string& title);
+
+// Legend entries on one line, centred vertically on y, starting at x; each
+// returns the x where the next entry may start.
+double legend_disc(Canvas& canvas, double x, double y, double r, Rgb fill, const std::string& text);
+double legend_line(Canvas& canvas, double x, double y, Rgb colour, const std::string& text);
+double legend_text(Canvas& canvas, double x, double y, const std::string& text);
+
+// Shorter text of a number for legends ("12.5", "0.00342", "1.2e+06").
+std::string short_number(double v);
 
 // Frame inside the box (left, top, w, h) with data aspect x_span : y_span kept
 // (equal units on both axes), centred in the box.

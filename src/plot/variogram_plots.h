@@ -14,7 +14,7 @@ struct LagPoint {
 };
 
 struct VariogramCurve {
-  std::string label;                             // e.g. "all", "0°", "45°"
+  std::string label;  // e.g. "all" (titled "All directions"), "0°", "45°"
   std::vector<LagPoint> lags;                    // experimental points (drawn sized by pairs)
   std::vector<std::pair<double, double>> model;  // fitted model sampled (h, gamma)
 };
@@ -29,7 +29,7 @@ struct VariogramPicture {
   std::string title;
   std::vector<VariogramCurve> curves;
   VariogramMapGrid map;    // n == 0: no map panel
-  std::string model_text;  // the fitted record, written on the picture
+  std::string model_text;  // the fitted record, written after "Fitted model:"
 };
 
 // PNG bytes; lags with no pairs or non-finite numbers are not drawn, NaN map
