@@ -4,6 +4,22 @@
 #include <cstring>
 #include <stdexcept>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define DK_PLOT_LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define DK_PLOT_LEAK_CHECKED 1
+#endif
+#endif
+#if defined(DK_PLOT_LEAK_CHECKED)
+// fontconfig, under cairo's text, keeps allocations for the life of the
+// process on purpose; the leak checker is told so for every program that
+// draws, rather than each test and command being given a suppression file,
+// and quietly, so that standard error stays that of the program.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
+#endif
+
 namespace dk::plot {
 
 namespace {
