@@ -13,9 +13,9 @@ constexpr double kTickLength = 4;
 
 void draw_axes(Canvas& canvas, const Frame& f, const std::string& x_label,
                const std::string& y_label, const AxesStyle& style) {
-  const Ticks xt = nice_ticks(std::min(f.x_lo, f.x_hi), std::max(f.x_lo, f.x_hi),
+  const Ticks xt = readable_ticks(std::min(f.x_lo, f.x_hi), std::max(f.x_lo, f.x_hi),
                               style.x_intervals);
-  const Ticks yt = nice_ticks(std::min(f.y_lo, f.y_hi), std::max(f.y_lo, f.y_hi),
+  const Ticks yt = readable_ticks(std::min(f.y_lo, f.y_hi), std::max(f.y_lo, f.y_hi),
                               style.y_intervals);
   if (style.grid_lines) {
     for (int i = 0; i < xt.count; ++i) {
@@ -58,33 +58,31 @@ void draw_colour_bar(Canvas& canvas, double left, double top, double width, doub
   const int y0 = static_cast<int>(std::lround(top));
   const int w = std::max(1, static_cast<int>(std::lround(width)));
   const int h = std::max(2, static_cast<int>(std::lround(height)));
+  const bool one_value = !(hi > lo);
   std::vector<Rgb> pixels(static_cast<std::size_t>(w) * h);
   for (int j = 0; j < h; ++j) {
-    const Rgb c = colour_map(1.0 - static_cast<double>(j) / (h - 1));
+    // One value: the bar is all the middle colour, and one tick says which value.
+    const Rgb c = colour_map(one_value ? 0.5 : 1.0 - static_cast<double>(j) / (h - 1));
     std::fill_n(pixels.begin() + static_cast<std::ptrdiff_t>(j) * w, w, c);
   }
   canvas.put_pixels(pixels, w, h, x0, y0);
   canvas.stroke_rect(x0 - 0.5, y0 - 0.5, w + 1, h + 1, 1, kInk);
-  if (!(hi > lo)) {
-    // One value: the bar is all the middle colour; one tick says which value.
-    std::vector<Rgb> middle(static_cast<std::size_t>(w) * h, colour_map(0.5));
-    canvas.put_pixels(middle, w, h, x0, y0);
+  if (!label.empty()) canvas.text(x0, y0 - 8, label, kTickFont, Align::start, Align::end);
+  if (one_value) {
     const double y = y0 + std::floor(h / 2.0) + 0.5;
     canvas.line(x0 + w + 0.5, y, x0 + w + 0.5 + kTickLength, y, 1, kInk);
     canvas.text(x0 + w + kTickLength + 4, y, short_number(lo), kTickFont, Align::start,
                 Align::centre);
-    if (!label.empty()) canvas.text(x0, y0 - 8, label, kTickFont, Align::start, Align::end);
     return;
   }
   const Range r{lo, hi};
-  const Ticks t = nice_ticks(r.lo, r.hi, 5);
+  const Ticks t = readable_ticks(r.lo, r.hi, 5);
   for (int i = 0; i < t.count; ++i) {
     const double y = std::round(y0 + (r.hi - t.at(i)) / (r.hi - r.lo) * (h - 1)) + 0.5;
     canvas.line(x0 + w + 0.5, y, x0 + w + 0.5 + kTickLength, y, 1, kInk);
     canvas.text(x0 + w + kTickLength + 4, y, tick_label(t.at(i), t.step), kTickFont,
                 Align::start, Align::centre);
   }
-  if (!label.empty()) canvas.text(x0, y0 - 8, label, kTickFont, Align::start, Align::end);
 }
 
 void draw_panel_title(Canvas& canvas, const Frame& frame, const std::string& title) {

@@ -32,7 +32,7 @@ class GridMapBuilder {
  public:
   explicit GridMapBuilder(GridMapSpec spec);
 
-  // Adds node (row, col), 1-based, in any order; nodes outside the grid and
+  // Adds node (row, col), 1-based, once each, in any order; nodes outside the grid and
   // non-finite values are ignored. The standard deviation shown is
   // sqrt(variance), a negative variance counting as 0.
   void add(std::int64_t row, std::int64_t col, float estimate, float variance);

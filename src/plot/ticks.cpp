@@ -30,6 +30,11 @@ Ticks nice_ticks(double lo, double hi, int max_intervals) {
   return t;
 }
 
+Ticks readable_ticks(double lo, double hi, int max_intervals) {
+  const Ticks t = nice_ticks(lo, hi, max_intervals);
+  return t.count >= 3 ? t : nice_ticks(lo, hi, 2 * max_intervals);
+}
+
 std::string tick_label(double v, double step) {
   if (std::fabs(v) < std::fabs(step) * 1e-9) v = 0;  // no "-0" from rounding
   char buf[64];

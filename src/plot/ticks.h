@@ -15,6 +15,9 @@ struct Ticks {
   double at(int i) const { return first + i * step; }
 };
 Ticks nice_ticks(double lo, double hi, int max_intervals);
+// nice_ticks, with a finer step when that would leave fewer than three ticks
+// (a range like 15.5 .. 25.7 gets 16 18 .. 24 rather than 20 25).
+Ticks readable_ticks(double lo, double hi, int max_intervals);
 
 // A tick's text with the digits its step needs ("0.25", "1500", "-2"); very
 // large or small magnitudes in exponent form.

@@ -40,6 +40,14 @@ TEST(NiceTicks, CoverTheRangeAtMultiplesOfTheStep) {
   EXPECT_DOUBLE_EQ(exact.at(5), 1);
 }
 
+TEST(ReadableTicks, AtLeastThreeTicksWhereAFinerStepGivesThem) {
+  const Ticks t = readable_ticks(15.5, 25.7, 5);
+  EXPECT_DOUBLE_EQ(t.step, 2);
+  EXPECT_DOUBLE_EQ(t.first, 16);
+  EXPECT_EQ(t.count, 5);
+  EXPECT_DOUBLE_EQ(readable_ticks(0, 10, 5).step, 2);  // already enough
+}
+
 TEST(TickLabel, DigitsFollowTheStep) {
   EXPECT_EQ(tick_label(1500, 500), "1500");
   EXPECT_EQ(tick_label(0.25, 0.05), "0.25");
