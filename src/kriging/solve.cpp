@@ -3,12 +3,18 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
-#include <emmintrin.h>
 
 #include "base/checked.h"
 
-namespace dk {
-namespace {
+// The fast SOLVE is written once against Highway and compiled for every SIMD
+// target it supports (this file is included again for each one); the best
+// target the CPU has is chosen at run time. Every target does the same
+// double-precision arithmetic, one rounding per multiply and per add (never
+// a fused multiply-add), so the target changes nothing but the speed.
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "kriging/solve.cpp"
+#include "hwy/foreach_target.h"  // IWYU pragma: keep
+#include "hwy/highway.h"
 
 // The elimination of column c walks G column by column (k outer, rows inner)
 // so that it runs along the column-major storage. Each update
@@ -18,8 +24,8 @@ namespace {
 // arithmetic as in row-by-row order, and the only fault the step can raise
 // is an overflow on storing, whichever element meets it first.
 //
-// The fast path does that arithmetic in double, two rows to an SSE2
-// register. Both rounded values are the float nearest the exact one:
+// The fast path does that arithmetic in double, a vector of rows at a time.
+// Both rounded values are the float nearest the exact one:
 //   - G(L, k) * F(j) of two floats is exact in double as in extended, so
 //     the sum is one rounding of the exact x = G(L, k) * F(j) + G(j, k);
 //   - a quotient of floats is one rounding of the exact quotient;
@@ -29,71 +35,34 @@ namespace {
 // 64-bit value on a midpoint would make the 53-bit value that midpoint too,
 // and otherwise both lie on the same side of every midpoint as x. Such a
 // midpoint, and a tiny non-zero value where the midpoint test below does not
-// hold (below the smallest normal float), are done again in extended.
-// Inputs that are not all finite take the reference loop.
+// hold (below the smallest normal float), are done again in extended; so are
+// values near the top of the float range, which also covers the targets
+// whose conversion to float saturates at the largest float instead of
+// giving infinity. Inputs that are not all finite take the reference loop.
 
-constexpr std::uint64_t kMidMask = (std::uint64_t{1} << 29) - 1;  // bits below float precision
-constexpr std::uint64_t kMidBits = std::uint64_t{1} << 28;        // ... of a float midpoint
+#ifndef DK_KRIGING_SOLVE_SHARED
+#define DK_KRIGING_SOLVE_SHARED
+namespace dk {
+namespace solve_detail {
+
+inline constexpr std::uint64_t kMidMask = (std::uint64_t{1} << 29) - 1;  // bits below float precision
+inline constexpr std::uint64_t kMidBits = std::uint64_t{1} << 28;        // ... of a float midpoint
+// Adding kExpTwo to a float's bits adds 2 to its exponent field; the field
+// was 254, 255, 0 or 1 exactly when the top six bits (kExpTop) are then 0.
+inline constexpr std::uint32_t kExpTwo = 0x01000000u;
+inline constexpr std::uint32_t kExpTop = 0x7e000000u;
 
 // True when float(d) might differ from the float of the extended rounding:
 // d on a midpoint, or float(d) beyond the range where the midpoint test
 // holds (below 2^-125, or at 2^127 and above, infinity included).
 inline bool needs_extended(double d, float r) {
   const std::uint64_t b = std::bit_cast<std::uint64_t>(d);
-  const std::uint32_t e = (std::bit_cast<std::uint32_t>(r) + 0x01000000u) & 0x7e000000u;
+  const std::uint32_t e = (std::bit_cast<std::uint32_t>(r) + kExpTwo) & kExpTop;
   return (b & kMidMask) == kMidBits || e == 0;
-}
-
-// The same for four rows at once: lo and hi the doubles of rows 0, 1 and
-// 2, 3, r their floats. Non-zero when some row needs the extended rounding.
-inline int needs_extended(__m128d lo, __m128d hi, __m128 r) {
-  // The bits below float precision lie in the low half of each double.
-  const __m128 lows = _mm_shuffle_ps(_mm_castpd_ps(lo), _mm_castpd_ps(hi), _MM_SHUFFLE(2, 0, 2, 0));
-  const __m128i mid = _mm_cmpeq_epi32(
-      _mm_and_si128(_mm_castps_si128(lows), _mm_set1_epi32(static_cast<int>(kMidMask))),
-      _mm_set1_epi32(static_cast<int>(kMidBits)));
-  // Exponent field 254, 255, 0 or 1: adding 2 leaves its top six bits zero.
-  const __m128i ex = _mm_cmpeq_epi32(
-      _mm_and_si128(_mm_add_epi32(_mm_castps_si128(r), _mm_set1_epi32(0x01000000)),
-                    _mm_set1_epi32(0x7e000000)),
-      _mm_setzero_si128());
-  return _mm_movemask_epi8(_mm_or_si128(mid, ex));
 }
 
 // The reference update of one element, in extended.
 inline float update_extended(ext gLk, float f, float g) { return store(gLk * f + g); }
-
-// Rows 0..n-1 except l of column gk: gk[j] := gLk * F[j] + gk[j], with Fd
-// the multipliers as doubles. Rows n..nv-1 are padding (F 0, G 1, which
-// stays 1); F[l] is 0, and row l is put back afterwards.
-void eliminate_column(float* gk, const double* Fd, const float* F, std::int32_t n,
-                      std::int32_t nv, std::int32_t l) {
-  const float gLkf = gk[l];
-  const ext gLk = gLkf;
-  const __m128d vL = _mm_set1_pd(static_cast<double>(gLkf));
-  std::int32_t j = 0;
-  for (; j < nv; j += 4) {
-    const __m128 g = _mm_loadu_ps(gk + j);
-    const __m128d slo = _mm_add_pd(_mm_mul_pd(vL, _mm_load_pd(Fd + j)), _mm_cvtps_pd(g));
-    const __m128d shi =
-        _mm_add_pd(_mm_mul_pd(vL, _mm_load_pd(Fd + j + 2)), _mm_cvtps_pd(_mm_movehl_ps(g, g)));
-    const __m128 r = _mm_movelh_ps(_mm_cvtpd_ps(slo), _mm_cvtpd_ps(shi));
-    if (needs_extended(slo, shi, r)) [[unlikely]] {
-      const std::int32_t end = j + 4 < n ? j + 4 : n;
-      for (std::int32_t i = j; i < end; ++i)
-        if (i != l) gk[i] = update_extended(gLk, F[i], gk[i]);
-      continue;
-    }
-    _mm_storeu_ps(gk + j, r);
-  }
-  for (; j < n; ++j) {  // rows beyond the last whole group of four
-    if (j == l) continue;
-    const double d = static_cast<double>(gLkf) * Fd[j] + gk[j];
-    const float r = static_cast<float>(d);
-    gk[j] = needs_extended(d, r) ? update_extended(gLk, F[j], gk[j]) : r;
-  }
-  gk[l] = gLkf;
-}
 
 // -(a / b) rounded to float; b is a non-zero finite float.
 inline float multiplier(float a, float b) {
@@ -104,62 +73,10 @@ inline float multiplier(float a, float b) {
   return r;
 }
 
-// The multipliers F(j) = -(G(j, c) / G(L, c)) of rows 0..n-1 into F and, as
-// doubles, Fd; 0 for row l and the padding rows n..nv-1.
-void multipliers(const float* gc, std::int32_t n, std::int32_t nv, std::int32_t l, float* F,
-                 double* Fd) {
-  const float pivot = gc[l];
-  const __m128d vp = _mm_set1_pd(static_cast<double>(pivot));
-  const __m128d sign = _mm_set1_pd(-0.0);
-  std::int32_t j = 0;
-  for (; j < nv; j += 4) {  // the padding rows hold 1: no fault there
-    const __m128 g = _mm_loadu_ps(gc + j);
-    const __m128d qlo = _mm_xor_pd(_mm_div_pd(_mm_cvtps_pd(g), vp), sign);
-    const __m128d qhi = _mm_xor_pd(_mm_div_pd(_mm_cvtps_pd(_mm_movehl_ps(g, g)), vp), sign);
-    __m128 r = _mm_movelh_ps(_mm_cvtpd_ps(qlo), _mm_cvtpd_ps(qhi));
-    if (needs_extended(qlo, qhi, r)) [[unlikely]] {
-      alignas(16) float f[4];
-      _mm_store_ps(f, r);
-      const std::int32_t end = j + 4 < n ? j + 4 : n;
-      for (std::int32_t i = j; i < end; ++i)
-        if (i != l) f[i - j] = store(-divide(gc[i], pivot));
-      r = _mm_load_ps(f);
-    }
-    _mm_storeu_ps(F + j, r);
-    _mm_store_pd(Fd + j, _mm_cvtps_pd(r));
-    _mm_store_pd(Fd + j + 2, _mm_cvtps_pd(_mm_movehl_ps(r, r)));
-  }
-  for (; j < n; ++j) {
-    F[j] = j != l ? multiplier(gc[j], pivot) : 0.0f;
-    Fd[j] = F[j];
-  }
-  for (std::int32_t i = n; i < nv; ++i) F[i] = 0.0f, Fd[i] = 0.0;
-  F[l] = 0.0f;
-  Fd[l] = 0.0;
-}
-
-// Copy m floats from src to dst; false when some of them is not finite.
-bool copy_finite(float* dst, const float* src, std::int32_t m) {
-  const __m128i e = _mm_set1_epi32(0x7f800000);
-  __m128i bad = _mm_setzero_si128();
-  std::int32_t i = 0;
-  for (; i + 4 <= m; i += 4) {
-    const __m128 v = _mm_loadu_ps(src + i);
-    _mm_storeu_ps(dst + i, v);
-    bad = _mm_or_si128(bad, _mm_cmpeq_epi32(_mm_and_si128(_mm_castps_si128(v), e), e));
-  }
-  bool ok = _mm_movemask_epi8(bad) == 0;
-  for (; i < m; ++i) {
-    dst[i] = src[i];
-    ok = ok && std::isfinite(src[i]);
-  }
-  return ok;
-}
-
 // The pivot of column c (entries gc[0..n-1]): the not-yet-used row of the
 // largest magnitude, the lowest row among equals, never a zero. Records it
 // in p(c) and marks it used; false when every unused row holds zero.
-bool choose_pivot(Solver& ws, const float* gc, std::int32_t c, std::int32_t n) {
+inline bool choose_pivot(Solver& ws, const float* gc, std::int32_t c, std::int32_t n) {
   float BIG = 0.0f;
   bool found = false;
   for (std::int32_t k = 1; k <= n; ++k) {
@@ -174,7 +91,176 @@ bool choose_pivot(Solver& ws, const float* gc, std::int32_t c, std::int32_t n) {
   return found;
 }
 
+}  // namespace solve_detail
+}  // namespace dk
+#endif  // DK_KRIGING_SOLVE_SHARED
+
+HWY_BEFORE_NAMESPACE();
+namespace dk {
+namespace HWY_NAMESPACE {
+namespace {
+
+namespace hn = hwy::HWY_NAMESPACE;
+using namespace solve_detail;
+
+using DF64 = hn::ScalableTag<double>;
+using DF32 = hn::Rebind<float, DF64>;  // as many floats as doubles
+using DU64 = hn::RebindToUnsigned<DF64>;
+using DU32 = hn::RebindToUnsigned<DF32>;
+using VF64 = hn::Vec<DF64>;
+using VF32 = hn::Vec<DF32>;
+
+// needs_extended for a vector: true when some lane needs the extended
+// rounding.
+HWY_INLINE bool any_needs_extended(VF64 d, VF32 r) {
+  const DU64 du64;
+  const DU32 du32;
+  const auto mid = hn::Eq(hn::And(hn::BitCast(du64, d), hn::Set(du64, kMidMask)),
+                          hn::Set(du64, kMidBits));
+  const auto edge = hn::Eq(
+      hn::And(hn::Add(hn::BitCast(du32, r), hn::Set(du32, kExpTwo)), hn::Set(du32, kExpTop)),
+      hn::Zero(du32));
+  return !hn::AllFalse(du64, mid) || !hn::AllFalse(du32, edge);
+}
+
+// Rows 0..n-1 except l of column gk: gk[j] := gLk * F[j] + gk[j], with Fd
+// the multipliers as doubles. Rows n..nv-1 are padding (F 0, G 1, which
+// stays 1); F[l] is 0, and row l is put back afterwards.
+void eliminate_column(float* gk, const double* Fd, const float* F, std::int32_t n,
+                      std::int32_t nv, std::int32_t l) {
+  const DF64 dd;
+  const DF32 df;
+  const auto lanes = static_cast<std::int32_t>(hn::Lanes(dd));
+  const float gLkf = gk[l];
+  const ext gLk = gLkf;
+  const VF64 vL = hn::Set(dd, static_cast<double>(gLkf));
+  std::int32_t j = 0;
+  for (; j < nv; j += lanes) {
+    const VF64 g = hn::PromoteTo(dd, hn::LoadU(df, gk + j));
+    const VF64 sum = hn::Add(hn::Mul(vL, hn::Load(dd, Fd + j)), g);
+    const VF32 r = hn::DemoteTo(df, sum);
+    if (HWY_UNLIKELY(any_needs_extended(sum, r))) {
+      const std::int32_t end = j + lanes < n ? j + lanes : n;
+      for (std::int32_t i = j; i < end; ++i)
+        if (i != l) gk[i] = update_extended(gLk, F[i], gk[i]);
+      continue;
+    }
+    hn::StoreU(r, df, gk + j);
+  }
+  for (; j < n; ++j) {  // rows beyond the last whole vector
+    if (j == l) continue;
+    const double d = static_cast<double>(gLkf) * Fd[j] + gk[j];
+    const float r = static_cast<float>(d);
+    gk[j] = needs_extended(d, r) ? update_extended(gLk, F[j], gk[j]) : r;
+  }
+  gk[l] = gLkf;
+}
+
+// The multipliers F(j) = -(G(j, c) / G(L, c)) of rows 0..n-1 into F and, as
+// doubles, Fd; 0 for row l and the padding rows n..nv-1.
+void multipliers(const float* gc, std::int32_t n, std::int32_t nv, std::int32_t l, float* F,
+                 double* Fd) {
+  const DF64 dd;
+  const DF32 df;
+  const auto lanes = static_cast<std::int32_t>(hn::Lanes(dd));
+  const float pivot = gc[l];
+  const VF64 vp = hn::Set(dd, static_cast<double>(pivot));
+  std::int32_t j = 0;
+  for (; j < nv; j += lanes) {  // the padding rows hold 1: no fault there
+    const VF64 q = hn::Neg(hn::Div(hn::PromoteTo(dd, hn::LoadU(df, gc + j)), vp));
+    const VF32 r = hn::DemoteTo(df, q);
+    hn::StoreU(r, df, F + j);
+    if (HWY_UNLIKELY(any_needs_extended(q, r))) {
+      const std::int32_t end = j + lanes < n ? j + lanes : n;
+      for (std::int32_t i = j; i < end; ++i)
+        if (i != l) F[i] = store(-divide(gc[i], pivot));
+    }
+    hn::Store(hn::PromoteTo(dd, hn::LoadU(df, F + j)), dd, Fd + j);
+  }
+  for (; j < n; ++j) {
+    F[j] = j != l ? multiplier(gc[j], pivot) : 0.0f;
+    Fd[j] = F[j];
+  }
+  for (std::int32_t i = n; i < nv; ++i) F[i] = 0.0f, Fd[i] = 0.0;
+  F[l] = 0.0f;
+  Fd[l] = 0.0;
+}
+
+// Copy m floats from src to dst; false when some of them is not finite.
+bool copy_finite(float* dst, const float* src, std::int32_t m) {
+  const hn::ScalableTag<float> df;
+  const hn::RebindToUnsigned<decltype(df)> du;
+  const auto lanes = static_cast<std::int32_t>(hn::Lanes(df));
+  const auto exponent = hn::Set(du, 0x7f800000u);
+  auto bad = hn::Zero(du);
+  std::int32_t i = 0;
+  for (; i + lanes <= m; i += lanes) {
+    const auto v = hn::LoadU(df, src + i);
+    hn::StoreU(v, df, dst + i);
+    // All exponent bits set: an infinity or a NaN.
+    bad = hn::Or(bad, hn::VecFromMask(du, hn::Eq(hn::And(hn::BitCast(du, v), exponent), exponent)));
+  }
+  bool ok = hn::AllFalse(du, hn::Ne(bad, hn::Zero(du)));
+  for (; i < m; ++i) {
+    dst[i] = src[i];
+    ok = ok && std::isfinite(src[i]);
+  }
+  return ok;
+}
+
 }  // namespace
+
+std::int64_t Target() { return HWY_TARGET; }
+
+bool SolveFast(Solver& ws, const float* A, const float* b, float* s, std::int32_t n) {
+  if (n <= 0) return true;
+  float* const G = ws.G.data();
+  auto col = [G](std::int32_t j) { return G + (j - 1) * kLd; };
+
+  // Rows in whole vectors, padded where the column has room.
+  const auto lanes = static_cast<std::int32_t>(hn::Lanes(DF64()));
+  std::int32_t nv = (n + lanes - 1) / lanes * lanes;
+  if (nv > kLd) nv = n - n % lanes;
+  bool finite = true;
+  for (std::int32_t j = 1; j <= n + 1; ++j) {
+    float* g = col(j);
+    finite &= copy_finite(g, j <= n ? A + (j - 1) * kLd : b, n);
+    for (std::int32_t i = n; i < nv; ++i) g[i] = 1.0f;
+  }
+  if (!finite) return SOLVE_reference(ws, A, b, s, n);
+  for (std::int32_t i = 1; i <= n; ++i) ws.used[i] = false;
+
+  // With finite inputs every value stays finite: a pivot is non-zero, and
+  // an overflow ends the run where it happens.
+  HWY_ALIGN float F[kMaxUnknowns + HWY_MAX_BYTES / sizeof(float)];
+  HWY_ALIGN double Fd[kMaxUnknowns + HWY_MAX_BYTES / sizeof(double)];
+  for (std::int32_t c = 1; c <= n; ++c) {
+    const float* gc = col(c);
+    if (!choose_pivot(ws, gc, c, n)) return false;  // singular
+    const std::int32_t L = ws.p[c];
+
+    const std::int32_t l = L - 1;
+    multipliers(gc, n, nv, l, F, Fd);
+    for (std::int32_t k = c + 1; k <= n + 1; ++k) eliminate_column(col(k), Fd, F, n, nv, l);
+  }
+
+  const float* rhs = col(n + 1);
+  for (std::int32_t c = 1; c <= n; ++c) {
+    const std::int32_t l = ws.p[c] - 1;
+    s[c - 1] = store(divide(rhs[l], col(c)[l]));
+  }
+  return true;
+}
+
+}  // namespace HWY_NAMESPACE
+}  // namespace dk
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+namespace dk {
+
+HWY_EXPORT(SolveFast);
+HWY_EXPORT(Target);
 
 // Gauss-Jordan elimination with the largest not-yet-used pivot of each column,
 // recording the pivot row instead of exchanging rows.
@@ -197,7 +283,7 @@ bool SOLVE_reference(Solver& ws, const float* A, const float* b, float* s, std::
   float F[kMaxUnknowns];
   for (std::int32_t c = 1; c <= n; ++c) {
     const float* gc = col(c);
-    if (!choose_pivot(ws, gc, c, n)) return false;  // singular
+    if (!solve_detail::choose_pivot(ws, gc, c, n)) return false;  // singular
     const std::int32_t L = ws.p[c];
 
     // Row and multiplier indices below run from 0 (row r at r - 1).
@@ -222,42 +308,10 @@ bool SOLVE_reference(Solver& ws, const float* A, const float* b, float* s, std::
 }
 
 bool SOLVE(Solver& ws, const float* A, const float* b, float* s, std::int32_t n) {
-  if (n <= 0) return true;
-  float* const G = ws.G.data();
-  auto col = [G](std::int32_t j) { return G + (j - 1) * kLd; };
-
-  // Rows in groups of four, padded where the column has room.
-  std::int32_t nv = (n + 3) & ~3;
-  if (nv > kLd) nv = n & ~3;
-  bool finite = true;
-  for (std::int32_t j = 1; j <= n + 1; ++j) {
-    float* g = col(j);
-    finite &= copy_finite(g, j <= n ? A + (j - 1) * kLd : b, n);
-    for (std::int32_t i = n; i < nv; ++i) g[i] = 1.0f;
-  }
-  if (!finite) return SOLVE_reference(ws, A, b, s, n);
-  for (std::int32_t i = 1; i <= n; ++i) ws.used[i] = false;
-
-  // With finite inputs every value stays finite: a pivot is non-zero, and
-  // an overflow ends the run where it happens.
-  alignas(16) float F[kMaxUnknowns + 3];
-  alignas(16) double Fd[kMaxUnknowns + 3];
-  for (std::int32_t c = 1; c <= n; ++c) {
-    const float* gc = col(c);
-    if (!choose_pivot(ws, gc, c, n)) return false;  // singular
-    const std::int32_t L = ws.p[c];
-
-    const std::int32_t l = L - 1;
-    multipliers(gc, n, nv, l, F, Fd);
-    for (std::int32_t k = c + 1; k <= n + 1; ++k) eliminate_column(col(k), Fd, F, n, nv, l);
-  }
-
-  const float* rhs = col(n + 1);
-  for (std::int32_t c = 1; c <= n; ++c) {
-    const std::int32_t l = ws.p[c] - 1;
-    s[c - 1] = store(divide(rhs[l], col(c)[l]));
-  }
-  return true;
+  return HWY_DYNAMIC_DISPATCH(SolveFast)(ws, A, b, s, n);
 }
 
+std::int64_t solve_simd_target() { return HWY_DYNAMIC_DISPATCH(Target)(); }
+
 }  // namespace dk
+#endif  // HWY_ONCE

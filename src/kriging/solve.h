@@ -28,4 +28,8 @@ bool SOLVE(Solver& ws, const float* A, const float* b, float* s, std::int32_t n)
 // all finite.
 bool SOLVE_reference(Solver& ws, const float* A, const float* b, float* s, std::int32_t n);
 
+// The SIMD target (a Highway target bit) that SOLVE runs on now: the best one
+// this CPU supports, unless a test has narrowed the choice.
+std::int64_t solve_simd_target();
+
 }  // namespace dk

@@ -1,7 +1,5 @@
 #include "model/search.h"
 
-#include <xmmintrin.h>
-
 namespace dk {
 
 // Heapsort as the program has always done it: the exact sequence of moves
@@ -56,14 +54,10 @@ namespace {
 // nothing, when some distances tie (or entries 1..n-1 are not in strictly
 // increasing order); the order of ties is the heapsort's alone to decide.
 bool insert_if_distinct(std::int32_t* CINDX, float* CDIST, std::int32_t n) {
-  // CDIST(i) < CDIST(i + 1) for i = 1..n-2, four at a time.
-  std::int32_t i = 1;
-  int increasing = 0xf;
-  for (; i + 4 < n; i += 4)
-    increasing &= _mm_movemask_ps(_mm_cmplt_ps(_mm_loadu_ps(CDIST + i), _mm_loadu_ps(CDIST + i + 1)));
-  if (increasing != 0xf) return false;
-  for (; i + 1 < n; ++i)
-    if (!(CDIST[i] < CDIST[i + 1])) return false;
+  // CDIST(i) < CDIST(i + 1) for i = 1..n-2, without a branch per entry.
+  bool increasing = true;
+  for (std::int32_t i = 1; i + 1 < n; ++i) increasing &= CDIST[i] < CDIST[i + 1];
+  if (!increasing) return false;
   const float d = CDIST[n];
   const std::int32_t j = CINDX[n];
   std::int32_t p = n;  // the slot that d takes

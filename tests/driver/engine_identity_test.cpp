@@ -1,6 +1,7 @@
 // The fast engine (data index, several threads, chunks) against the plain one
 // (full scan, one thread): every byte of standard output, standard error,
-// GRID.OUT and the exit status must agree, failures included.
+// GRID.OUT and the exit status must agree, failures included, whichever SIMD
+// target the fast kernels run on.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -14,6 +15,7 @@
 
 #include "base/byte_source.h"
 #include "driver/program.h"
+#include "kriging/simd_targets.h"
 #include "base/sink.h"
 
 namespace dk {
@@ -107,12 +109,14 @@ TEST(EngineIdentity, FastAndPlainWriteTheSameBytes) {
   fast.threads = 3;
   for (const Case& c : cases) {
     const Outcome a = run_in_memory(c.text, plain);
-    const Outcome b = run_in_memory(c.text, fast);
     EXPECT_EQ(a.status, c.status) << c.name;
-    EXPECT_EQ(a.status, b.status) << c.name;
-    EXPECT_TRUE(a.out == b.out) << c.name << ": standard output differs";
-    EXPECT_EQ(a.err, b.err) << c.name;
-    EXPECT_TRUE(a.grid == b.grid) << c.name << ": GRID.OUT differs";
+    for_each_simd_target([&](std::int64_t) {
+      const Outcome b = run_in_memory(c.text, fast);
+      EXPECT_EQ(a.status, b.status) << c.name;
+      EXPECT_TRUE(a.out == b.out) << c.name << ": standard output differs";
+      EXPECT_EQ(a.err, b.err) << c.name;
+      EXPECT_TRUE(a.grid == b.grid) << c.name << ": GRID.OUT differs";
+    });
   }
 }
 

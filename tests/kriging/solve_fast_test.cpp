@@ -1,7 +1,7 @@
 // SOLVE (double arithmetic with an extended fallback) against the plain loop
 // in extended precision: the same bits in s, in the used part of G and in the
 // pivot rows, and the same failure, on systems made to meet every case the
-// fast path treats apart.
+// fast path treats apart; for every SIMD target this CPU can run.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -13,6 +13,7 @@
 #include <string>
 
 #include "base/failure.h"
+#include "kriging/simd_targets.h"
 #include "kriging/solve.h"
 
 namespace dk {
@@ -63,105 +64,122 @@ float value(std::mt19937& rng, int kind) {
   }
 }
 
+TEST(SolveFast, DispatchFollowsTheTargetChosen) {
+  int targets = 0;
+  for_each_simd_target([&](std::int64_t target) {
+    EXPECT_EQ(solve_simd_target(), target);
+    ++targets;
+  });
+  EXPECT_GE(targets, 1);
+}
+
 TEST(SolveFast, MatchesTheExtendedLoopBitForBit) {
-  std::mt19937 rng(2024);
-  int compared = 0, failures = 0, singular = 0;
-  for (int t = 0; t < 3000; ++t) {
-    const std::int32_t n = 1 + static_cast<std::int32_t>(rng() % (t % 10 == 0 ? 50 : 24));
-    const int kind = static_cast<int>(rng() % 6);
-    std::array<float, kLd * kMaxUnknowns> A{};
-    std::array<float, kMaxUnknowns> b{};
-    for (std::int32_t j = 0; j < n; ++j)
-      for (std::int32_t i = 0; i < n; ++i)
-        A[i + kLd * j] = (rng() % 8 == 0) ? 0.0f : value(rng, kind);
-    for (std::int32_t i = 0; i < n; ++i) {
-      b[i] = value(rng, kind);
-      if (kind != 4) A[i + kLd * i] += 4.0f;  // mostly solvable
+  for_each_simd_target([](std::int64_t) {
+    std::mt19937 rng(2024);
+    int compared = 0, failures = 0, singular = 0;
+    for (int t = 0; t < 3000; ++t) {
+      const std::int32_t n = 1 + static_cast<std::int32_t>(rng() % (t % 10 == 0 ? 50 : 24));
+      const int kind = static_cast<int>(rng() % 6);
+      std::array<float, kLd * kMaxUnknowns> A{};
+      std::array<float, kMaxUnknowns> b{};
+      for (std::int32_t j = 0; j < n; ++j)
+        for (std::int32_t i = 0; i < n; ++i)
+          A[i + kLd * j] = (rng() % 8 == 0) ? 0.0f : value(rng, kind);
+      for (std::int32_t i = 0; i < n; ++i) {
+        b[i] = value(rng, kind);
+        if (kind != 4) A[i + kLd * i] += 4.0f;  // mostly solvable
+      }
+      const Result fast = run(SOLVE, A, b, n);
+      const Result ref = run(SOLVE_reference, A, b, n);
+      ASSERT_EQ(fast.failure, ref.failure) << "case " << t;
+      ASSERT_EQ(fast.solved, ref.solved) << "case " << t;
+      if (ref.failure) {
+        ++failures;
+        continue;
+      }
+      if (!ref.solved) {
+        ++singular;
+        continue;
+      }
+      ++compared;
+      for (std::int32_t k = 0; k < n; ++k) {
+        ASSERT_EQ(std::bit_cast<std::uint32_t>(fast.s[k]),
+                  std::bit_cast<std::uint32_t>(ref.s[k]))
+            << "case " << t << ", s(" << k + 1 << ")";
+        ASSERT_EQ(fast.ws.p[k + 1], ref.ws.p[k + 1]) << "case " << t;
+      }
+      for (std::int32_t j = 0; j <= n; ++j)
+        for (std::int32_t i = 0; i < n; ++i)
+          ASSERT_EQ(std::bit_cast<std::uint32_t>(fast.ws.G[i + kLd * j]),
+                    std::bit_cast<std::uint32_t>(ref.ws.G[i + kLd * j]))
+              << "case " << t << ", G(" << i + 1 << ", " << j + 1 << ")";
     }
-    const Result fast = run(SOLVE, A, b, n);
-    const Result ref = run(SOLVE_reference, A, b, n);
-    ASSERT_EQ(fast.failure, ref.failure) << "case " << t;
-    ASSERT_EQ(fast.solved, ref.solved) << "case " << t;
-    if (ref.failure) {
-      ++failures;
-      continue;
-    }
-    if (!ref.solved) {
-      ++singular;
-      continue;
-    }
-    ++compared;
-    for (std::int32_t k = 0; k < n; ++k) {
-      ASSERT_EQ(std::bit_cast<std::uint32_t>(fast.s[k]), std::bit_cast<std::uint32_t>(ref.s[k]))
-          << "case " << t << ", s(" << k + 1 << ")";
-      ASSERT_EQ(fast.ws.p[k + 1], ref.ws.p[k + 1]) << "case " << t;
-    }
-    for (std::int32_t j = 0; j <= n; ++j)
-      for (std::int32_t i = 0; i < n; ++i)
-        ASSERT_EQ(std::bit_cast<std::uint32_t>(fast.ws.G[i + kLd * j]),
-                  std::bit_cast<std::uint32_t>(ref.ws.G[i + kLd * j]))
-            << "case " << t << ", G(" << i + 1 << ", " << j + 1 << ")";
-  }
-  EXPECT_GT(compared, 1500);
-  EXPECT_GT(failures, 10);
+    EXPECT_GT(compared, 1500);
+    EXPECT_GT(failures, 10);
+  });
 }
 
 // Updates G(L, k) * F + G(j, k) whose exact value lies just off a float
 // midpoint, by less than a double can hold: rounded through a double they
 // would land on the midpoint and round to even, the wrong way.
 TEST(SolveFast, SumsJustOffAMidpoint) {
-  // (1 + 2^-12)(1 - 2^-12 + 2^-24) = 1 + 2^-36; (1 - 2^-12)(1 + 2^-12 + 2^-24) = 1 - 2^-36.
-  const float a[2] = {1.0f + 0x1p-12f, 1.0f - 0x1p-12f};
-  const float f[2] = {1.0f - 0x1p-12f + 0x1p-24f, 1.0f + 0x1p-12f + 0x1p-24f};
-  std::mt19937 rng(7);
-  int differ_in_double = 0;
-  for (std::int32_t n = 2; n <= 50; ++n) {
-    // Column 1 pivots on row 1 (2 against at most 2 - 2^-11 elsewhere) with
-    // the multipliers F(j) = f; the right-hand side then gets
-    // b(1) F(j) + b(j), with b(1) half a unit of b(j), times a.
-    std::array<float, kLd * kMaxUnknowns> A{};
-    std::array<float, kMaxUnknowns> b{};
-    A[0] = 2.0f;
-    const int e = static_cast<int>(rng() % 200) - 100;
-    const int pick = static_cast<int>(rng() % 2);
-    const float sign = (rng() & 1) ? 1.0f : -1.0f;
-    b[0] = sign * std::ldexp(a[pick], e - 24);
-    for (std::int32_t j = 1; j < n; ++j) {
-      A[j] = -2.0f * f[pick];
-      A[j + kLd * j] = 1.0f;
-      // b(j): 1 or 1 + 2^-23 (odd and even last bit), scaled by 2^e
-      b[j] = sign * std::ldexp(1.0f + ((rng() & 1) ? 0x1p-23f : 0.0f), e);
-      const double in_double = static_cast<double>(b[0]) * f[pick] + b[j];
-      const long double in_ext = static_cast<long double>(b[0]) * f[pick] + b[j];
-      if (static_cast<float>(in_double) != static_cast<float>(in_ext)) ++differ_in_double;
+  for_each_simd_target([](std::int64_t) {
+    // (1 + 2^-12)(1 - 2^-12 + 2^-24) = 1 + 2^-36; (1 - 2^-12)(1 + 2^-12 + 2^-24) = 1 - 2^-36.
+    const float a[2] = {1.0f + 0x1p-12f, 1.0f - 0x1p-12f};
+    const float f[2] = {1.0f - 0x1p-12f + 0x1p-24f, 1.0f + 0x1p-12f + 0x1p-24f};
+    std::mt19937 rng(7);
+    int differ_in_double = 0;
+    for (std::int32_t n = 2; n <= 50; ++n) {
+      // Column 1 pivots on row 1 (2 against at most 2 - 2^-11 elsewhere) with
+      // the multipliers F(j) = f; the right-hand side then gets
+      // b(1) F(j) + b(j), with b(1) half a unit of b(j), times a.
+      std::array<float, kLd * kMaxUnknowns> A{};
+      std::array<float, kMaxUnknowns> b{};
+      A[0] = 2.0f;
+      const int e = static_cast<int>(rng() % 200) - 100;
+      const int pick = static_cast<int>(rng() % 2);
+      const float sign = (rng() & 1) ? 1.0f : -1.0f;
+      b[0] = sign * std::ldexp(a[pick], e - 24);
+      for (std::int32_t j = 1; j < n; ++j) {
+        A[j] = -2.0f * f[pick];
+        A[j + kLd * j] = 1.0f;
+        // b(j): 1 or 1 + 2^-23 (odd and even last bit), scaled by 2^e
+        b[j] = sign * std::ldexp(1.0f + ((rng() & 1) ? 0x1p-23f : 0.0f), e);
+        const double in_double = static_cast<double>(b[0]) * f[pick] + b[j];
+        const long double in_ext = static_cast<long double>(b[0]) * f[pick] + b[j];
+        if (static_cast<float>(in_double) != static_cast<float>(in_ext)) ++differ_in_double;
+      }
+      const Result fast = run(SOLVE, A, b, n);
+      const Result ref = run(SOLVE_reference, A, b, n);
+      ASSERT_EQ(fast.failure, ref.failure) << "n = " << n;
+      ASSERT_TRUE(ref.solved) << "n = " << n;
+      ASSERT_TRUE(fast.solved) << "n = " << n;
+      for (std::int32_t k = 0; k < n; ++k)
+        ASSERT_EQ(std::bit_cast<std::uint32_t>(fast.s[k]),
+                  std::bit_cast<std::uint32_t>(ref.s[k]))
+            << "n = " << n << ", s(" << k + 1 << ")";
     }
-    const Result fast = run(SOLVE, A, b, n);
-    const Result ref = run(SOLVE_reference, A, b, n);
-    ASSERT_EQ(fast.failure, ref.failure) << "n = " << n;
-    ASSERT_TRUE(ref.solved) << "n = " << n;
-    ASSERT_TRUE(fast.solved) << "n = " << n;
-    for (std::int32_t k = 0; k < n; ++k)
-      ASSERT_EQ(std::bit_cast<std::uint32_t>(fast.s[k]), std::bit_cast<std::uint32_t>(ref.s[k]))
-          << "n = " << n << ", s(" << k + 1 << ")";
-  }
-  EXPECT_GT(differ_in_double, 100);  // the case is really met
+    EXPECT_GT(differ_in_double, 100);  // the case is really met
+  });
 }
 
 TEST(SolveFast, NotFiniteInputsGiveTheSameResult) {
-  std::array<float, kLd * kMaxUnknowns> A{};
-  std::array<float, kMaxUnknowns> b{};
-  A[0] = 2.0f;
-  A[1] = INFINITY;
-  A[kLd] = 1.0f;
-  A[kLd + 1] = 3.0f;
-  b[0] = 1.0f;
-  b[1] = NAN;
-  const Result fast = run(SOLVE, A, b, 2);
-  const Result ref = run(SOLVE_reference, A, b, 2);
-  EXPECT_EQ(fast.failure, ref.failure);
-  EXPECT_EQ(fast.solved, ref.solved);
-  for (int k = 0; k < 2; ++k)
-    EXPECT_EQ(std::bit_cast<std::uint32_t>(fast.s[k]), std::bit_cast<std::uint32_t>(ref.s[k]));
+  for_each_simd_target([](std::int64_t) {
+    std::array<float, kLd * kMaxUnknowns> A{};
+    std::array<float, kMaxUnknowns> b{};
+    A[0] = 2.0f;
+    A[1] = INFINITY;
+    A[kLd] = 1.0f;
+    A[kLd + 1] = 3.0f;
+    b[0] = 1.0f;
+    b[1] = NAN;
+    const Result fast = run(SOLVE, A, b, 2);
+    const Result ref = run(SOLVE_reference, A, b, 2);
+    EXPECT_EQ(fast.failure, ref.failure);
+    EXPECT_EQ(fast.solved, ref.solved);
+    for (int k = 0; k < 2; ++k)
+      EXPECT_EQ(std::bit_cast<std::uint32_t>(fast.s[k]), std::bit_cast<std::uint32_t>(ref.s[k]));
+  });
 }
 
 }  // namespace
