@@ -1,11 +1,13 @@
 // Deterministic deck generator for examples and benchmarks.
 //
-//   gen_deck cv   NDATA [SEED]
-//   gen_deck grid NDATA NROW NCOL [SEED]
+//   gen_deck cv   NDATA [SEED [RADIUS]]
+//   gen_deck grid NDATA NROW NCOL [SEED [RADIUS]]
 //
 // Data lie at random in a square whose side grows with sqrt(NDATA), so the
-// density (about one datum per 100 square units) stays fixed; the values are
-// a linear trend plus an anisotropic undulation along 30 degrees plus noise.
+// density stays fixed: about 30 data within the search radius (by default
+// 30.9, about one datum per 100 square units; a RADIUS given shrinks or
+// widens the square to keep the 30). The values are a linear trend plus an
+// anisotropic undulation along 30 degrees plus noise.
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -23,7 +25,7 @@ struct Lcg {
 };
 
 int usage() {
-  std::fprintf(stderr, "usage: gen_deck cv NDATA [SEED] | gen_deck grid NDATA NROW NCOL [SEED]\n");
+  std::fprintf(stderr, "usage: gen_deck cv NDATA [SEED [RADIUS]] | gen_deck grid NDATA NROW NCOL [SEED [RADIUS]]\n");
   return 2;
 }
 
@@ -44,9 +46,13 @@ int main(int argc, char** argv) {
   }
   Lcg rng{argc > next ? std::strtoull(argv[next], nullptr, 10) : 12345u};
 
-  const double side = 10.0 * std::sqrt(static_cast<double>(ndata > 0 ? ndata : 1));
-  // Radius holding about 30 data at this density: pi r^2 / 100 = 30.
-  const double radius = std::sqrt(30.0 * 100.0 / 3.141592653589793);
+  // Radius holding about 30 data at one datum per 100 square units:
+  // pi r^2 / 100 = 30.
+  const double unit_radius = std::sqrt(30.0 * 100.0 / 3.141592653589793);
+  const double radius = argc > next + 1 ? std::atof(argv[next + 1]) : unit_radius;
+  if (!(radius > 0)) return usage();
+  const double side =
+      10.0 * std::sqrt(static_cast<double>(ndata > 0 ? ndata : 1)) * (radius / unit_radius);
   std::printf("%d\n", grid ? 2 : 1);
   std::printf("0.1 3.0 %.1f 30.0 2.0\n", 2.0 * radius);
   std::printf("16 %.1f\n", radius);
