@@ -207,7 +207,7 @@ BENCHMARK(BM_PutGridFloat);
 void BM_GridNodeText(benchmark::State& state) {
   const std::vector<float> v = sample_values();
   dk::StringSink sink;
-  dk::Report report(sink, true);
+  dk::Report report = dk::Report::continuing(sink);
   std::string grid;
   std::size_t t = 0;
   std::int32_t row = 1, col = 1;

@@ -48,18 +48,44 @@ const char* op_text(FileOp op) {
   return ": READ(";
 }
 
+// Each fault's number, text and exit status, keyed by the fault itself: a
+// switch without a default, so a new or reordered enumerator cannot be
+// mislabelled (a missing case fails to build).
 struct FpText {
   int number;
   const char* what;
   int status;
 };
-constexpr FpText kFpFaults[] = {
-    {6101, "invalid", 129},
-    {6103, "divide by 0", 131},
-    {6104, "overflow", 132},
-};
 
-constexpr const char* kFuncNames[] = {"sqrt", "pow", "sin", "cos"};
+FpText fp_text(FpFault fault) {
+  switch (fault) {
+    case FpFault::Invalid: return {6101, "invalid", 129};
+    case FpFault::DivideByZero: return {6103, "divide by 0", 131};
+    case FpFault::Overflow: return {6104, "overflow", 132};
+  }
+  return {6101, "invalid", 129};
+}
+
+const char* func_name(MathFunc f) {
+  switch (f) {
+    case MathFunc::Sqrt: return "sqrt";
+    case MathFunc::Pow: return "pow";
+    case MathFunc::Sin: return "sin";
+    case MathFunc::Cos: return "cos";
+  }
+  return "sqrt";
+}
+
+// The last digit of the M62xx number.
+int math_kind_digit(MathKind k) {
+  switch (k) {
+    case MathKind::Domain: return 1;
+    case MathKind::Singularity: return 2;
+    case MathKind::Overflow: return 3;
+    case MathKind::TotalLoss: return 5;
+  }
+  return 1;
+}
 
 const char* math_kind_text(MathKind k) {
   switch (k) {
@@ -83,11 +109,11 @@ std::string RunFailure::report() const {
     case Kind::Fp:
       r += "run-time error M" + std::to_string(number) +
            ": MATH\r\n- floating-point error: " +
-           kFpFaults[static_cast<int>(fp)].what + "\r\n";
+           fp_text(fp).what + "\r\n";
       break;
     case Kind::Math:
       r += "run-time error M" + std::to_string(number) + ": MATH\r\n- " +
-           kFuncNames[static_cast<int>(func)] + math_kind_text(math) + "\r\n";
+           func_name(func) + math_kind_text(math) + "\r\n";
       break;
     case Kind::Refusal:
       r += "driftkrig: " + message + "\r\n";
@@ -97,7 +123,7 @@ std::string RunFailure::report() const {
 }
 
 int RunFailure::exit_status() const {
-  return kind == Kind::Fp ? kFpFaults[static_cast<int>(fp)].status : 1;
+  return kind == Kind::Fp ? fp_text(fp).status : 1;
 }
 
 void fail_file(int number, FileOp op, const std::string& file) {
@@ -113,7 +139,7 @@ void fail_fp(FpFault fault) {
   RunFailure f;
   f.kind = RunFailure::Kind::Fp;
   f.fp = fault;
-  f.number = kFpFaults[static_cast<int>(fault)].number;
+  f.number = fp_text(fault).number;
   throw f;
 }
 
@@ -122,7 +148,7 @@ void fail_math(MathFunc func, MathKind kind) {
   f.kind = RunFailure::Kind::Math;
   f.func = func;
   f.math = kind;
-  f.number = 6200 + static_cast<int>(kind);
+  f.number = 6200 + math_kind_digit(kind);
   throw f;
 }
 

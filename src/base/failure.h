@@ -17,9 +17,10 @@ enum class FileOp { Open, Read, Write };
 // Floating-point faults that end a run (the others pass silently).
 enum class FpFault { Invalid, DivideByZero, Overflow };
 
-// Failures of the mathematical functions, by the digit of their error number.
+// Failures of the mathematical functions (the kind gives the last digit of
+// the error number).
 enum class MathFunc { Sqrt, Pow, Sin, Cos };
-enum class MathKind { Domain = 1, Singularity = 2, Overflow = 3, TotalLoss = 5 };
+enum class MathKind { Domain, Singularity, Overflow, TotalLoss };
 
 struct RunFailure {
   enum class Kind { File, Fp, Math, Refusal };

@@ -15,9 +15,11 @@ constexpr std::size_t kBlock = 1 << 16;
 FdSink::~FdSink() {
   try {
     flush();
-  } catch (const RunFailure&) {
+  } catch (...) {
   }
 }
+
+bool FdSink::is_terminal() const { return ::isatty(fd_) == 1; }
 
 void FdSink::write(std::string_view bytes) {
   if (failed_) return;

@@ -11,6 +11,8 @@ class ByteSink {
   virtual ~ByteSink() = default;
   virtual void write(std::string_view bytes) = 0;
   virtual void flush() {}
+  // True when the bytes go to a terminal, where a progress line may be shown.
+  virtual bool is_terminal() const { return false; }
 };
 
 class StringSink final : public ByteSink {

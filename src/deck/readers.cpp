@@ -11,7 +11,7 @@ namespace dk {
 void read_parameters(FreeFormatReader& deck, Variogram& vg, SearchParams& sp) {
   deck.read({&vg.NUGGET, &vg.SILL, &vg.RANGE, &vg.ANGLE, &vg.RATIO});
   deck.read({&sp.NCLOSE, &sp.RADIUS});
-  if (sp.NCLOSE > 30) sp.NCLOSE = 30;
+  if (sp.NCLOSE > kNcloseCap) sp.NCLOSE = kNcloseCap;
   deck.read({&sp.ISTAT});
   // 32-bit arithmetic that wraps, as the drift order is not checked.
   const auto istat = static_cast<std::uint32_t>(sp.ISTAT);

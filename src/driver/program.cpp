@@ -69,27 +69,30 @@ struct OpenFiles {
   }
 };
 
-}  // namespace
-
-namespace {
-
 // Failure exit: files closed, the open report line ended, then the report.
 int failure_exit(const RunFailure& failure, Report& report, OpenFiles& files,
                  ProgramIo& io) {
   files.grid.close_quietly();
   files.close_deck();
   try {
-    if (report.line_open()) io.out.write("\r\n");
+    if (report.any_record_written()) io.out.write("\r\n");
     io.out.flush();
-  } catch (const RunFailure&) {
+  } catch (...) {
     // Standard output is gone; the report below still goes out.
   }
   try {
     io.err.write(failure.report());
     io.err.flush();
-  } catch (const RunFailure&) {
+  } catch (...) {
   }
   return failure.exit_status();
+}
+
+RunFailure refusal(std::string message) {
+  RunFailure f;
+  f.kind = RunFailure::Kind::Refusal;
+  f.message = std::move(message);
+  return f;
 }
 
 }  // namespace
@@ -110,12 +113,14 @@ int run_program(const std::vector<std::string>& args, ProgramIo& io, const Engin
     if (IOPT == 1) cross_validation_run(ctx);
     else if (IOPT == 2) grid_run(ctx);
 
-    // Normal stop.
-    if (report.line_open()) io.out.write("\r\n");
+    // Normal stop. Line ends come before lines, so the report's last line
+    // is still open: end it, then the stop message; closing the report
+    // channel ends one more line after any report.
+    if (report.any_record_written()) io.out.write("\r\n");
     io.out.write(kStopMessage);
     files.grid.close();
     files.close_deck();
-    if (report.line_open()) io.out.write("\r\n");
+    if (report.any_record_written()) io.out.write("\r\n");
     io.out.flush();
     io.err.flush();
     return 0;
@@ -123,10 +128,14 @@ int run_program(const std::vector<std::string>& args, ProgramIo& io, const Engin
     return failure_exit(failure, report, files, io);
   } catch (const std::bad_alloc&) {
     // A deck too large for this machine's memory ends like any failure.
-    RunFailure f;
-    f.kind = RunFailure::Kind::Refusal;
-    f.message = "not enough memory for this deck";
-    return failure_exit(f, report, files, io);
+    return failure_exit(refusal("not enough memory for this deck"), report, files, io);
+  } catch (const std::exception& e) {
+    // Nothing else is expected here; if it comes, it still ends the program
+    // through the failure exit, never through std::terminate.
+    return failure_exit(refusal(std::string("unexpected failure: ") + e.what()), report, files,
+                        io);
+  } catch (...) {
+    return failure_exit(refusal("unexpected failure"), report, files, io);
   }
 }
 

@@ -23,6 +23,18 @@
 
 namespace dk {
 
+// The system's arrays hold N = NFOUND + NDRIFT unknowns without a check at
+// run time, because NFOUND <= NCLOSE and the readers bound NCLOSE:
+// - drift order 0..3: NDRIFT is at most 10 (order 3), and NCLOSE at most the
+//   reader's cap (raising it to NMIN + 1 = ISTAT^2 + 3 stays below the cap);
+// - any other order: NDRIFT stays 0, and NCLOSE is refused above kMaxNclose.
+inline constexpr std::int32_t kMaxDriftConditions = 10;
+static_assert(3 * 3 + 3 <= kNcloseCap, "NMIN + 1 of drift order 3 must not pass the cap");
+static_assert(kNcloseCap + kMaxDriftConditions <= kMaxUnknowns,
+              "a drift order 0..3 system must fit the kriging arrays");
+static_assert(kMaxNclose <= kMaxUnknowns, "a system without drift must fit the kriging arrays");
+static_assert(kMaxNclose < kListSlots, "the search uses one list slot beyond NCLOSE");
+
 // Fixed storage of the system, overwritten by every KSYS call.
 struct KrigingSystem {
   std::array<float, kLd * kMaxUnknowns> A{};

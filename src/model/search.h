@@ -17,6 +17,9 @@ struct SearchParams {
   float RADIUS = 0.0f;
 };
 
+// The parameter reader caps NCLOSE as read at this.
+inline constexpr std::int32_t kNcloseCap = 30;
+
 // Slots of the neighbour list; the search uses one beyond NCLOSE, so NCLOSE
 // may be at most kListSlots - 1.
 inline constexpr std::int32_t kListSlots = 50;

@@ -14,7 +14,7 @@ void Report::record(std::string_view rec) {
   std::string_view prefix;
   switch (c) {
     case '0':
-      prefix = line_open_ ? std::string_view("\r\n\r\n", 4)
+      prefix = any_record_written_ ? std::string_view("\r\n\r\n", 4)
                           : std::string_view("\r\n", 2);
       break;
     case '1':
@@ -24,7 +24,7 @@ void Report::record(std::string_view rec) {
       prefix = std::string_view("\r", 1);
       break;
     default:  // blank and every other character
-      prefix = line_open_ ? std::string_view("\r\n", 2) : std::string_view();
+      prefix = any_record_written_ ? std::string_view("\r\n", 2) : std::string_view();
       break;
   }
 
@@ -38,7 +38,7 @@ void Report::record(std::string_view rec) {
     out_.write(prefix);
     out_.write(line);
   }
-  line_open_ = true;
+  any_record_written_ = true;
 }
 
 }  // namespace dk

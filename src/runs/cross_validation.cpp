@@ -2,26 +2,22 @@
 
 #include "deck/echo.h"
 #include "report/layouts.h"
-#include "runs/ordered_chunks.h"
-#include "runs/point_estimate.h"
-#include "runs/point_text.h"
+#include "runs/point_loop.h"
 
 namespace dk {
 namespace {
 
-constexpr std::int32_t kChunk = 128;  // data per chunk of the parallel loop
-
 // Datum i estimated from the others: its results into the table, its line
-// (or warning) into `out`. A failure leaves nothing of datum i in `out`.
-void cv_point(const SharedBlocks& b, const SearchParams& sp, const DataIndex* index,
-              std::int32_t i, PointWork& work, JackknifeTable& t, PointText& out) {
-  const Point target = b.data.point(i);
+// (or warning) into `out`.
+void cv_point(const DataSet& data, std::int32_t i, PointKriging& kriging, JackknifeTable& t,
+              PointOutput& out) {
+  const Point target = data.point(i);
   Estimate e;
-  switch (estimate_point(b, sp, index, target, i, work, e)) {
+  switch (kriging.estimate(target, i, e)) {
     case PointOutcome::TooFewNeighbours:
       return;
     case PointOutcome::Singular:
-      out.warnings += singular_warning("datum " + std::to_string(i), target, "datum");
+      out.warn(singular_warning("datum " + std::to_string(i), target, "datum"));
       out.end_point();
       return;
     case PointOutcome::Estimated:
@@ -29,29 +25,16 @@ void cv_point(const SharedBlocks& b, const SearchParams& sp, const DataIndex* in
   }
   const std::size_t k = static_cast<std::size_t>(i - 1);
   // JNIFE uses the unrounded difference over the stored variance.
-  const ext diff = static_cast<ext>(b.data.value(i)) - e.ESTIMATE;
+  const ext diff = static_cast<ext>(data.value(i)) - e.ESTIMATE;
   const float error = store(diff);
   const float jnife = store(divide(diff * diff, e.variance));
   t.ERROR[k] = error;
   t.VAR[k] = e.variance;
   t.JNIFE[k] = jnife;
-  write_cv_line(out.reporter, i, target.y, target.x, b.data.value(i), e.ESTIMATE, error,
-                jnife, e.variance);
+  Report report = out.report();
+  write_cv_line(report, i, target.y, target.x, data.value(i), e.ESTIMATE, error, jnife,
+                e.variance);
   out.end_point();
-}
-
-// Data first..last (inclusive) into `out`, stopping at a failure.
-void cv_points(const SharedBlocks& b, const SearchParams& sp, const DataIndex* index,
-               std::int32_t first, std::int32_t last, PointWork& work, JackknifeTable& t,
-               PointText& out) {
-  out.clear();
-  try {
-    for (std::int32_t i = first; i <= last; ++i) cv_point(b, sp, index, i, work, t, out);
-  } catch (const RunFailure& f) {
-    out.failure = f;
-  } catch (...) {
-    out.fault = std::current_exception();
-  }
 }
 
 }  // namespace
@@ -96,31 +79,10 @@ void cross_validation_run(RunContext& ctx) {
 
   JackknifeTable t(b.data.NDATA);
   const std::int32_t n = b.data.NDATA;
-  if (ctx.engine.plain) {
-    PointWork work;
-    work.use_reference_kernels();
-    PointText text;
-    for (std::int32_t i = 1; i <= n; ++i) {
-      cv_points(b, sp, nullptr, i, i, work, t, text);
-      write_out(text, ctx);
-    }
-  } else {
-    const DataIndex index(b.data, b.vg, sp.RADIUS);
-    const int threads = ctx.engine.thread_count();
-    std::vector<PointWork> works(static_cast<std::size_t>(threads));
-    const std::int64_t nchunks = (std::int64_t{n} + kChunk - 1) / kChunk;
-    run_ordered<PointText>(
-        nchunks, threads,
-        [&](std::int64_t chunk, PointText& text, int worker) {
-          const auto first = static_cast<std::int32_t>(chunk * kChunk + 1);
-          const auto last = static_cast<std::int32_t>(std::min<std::int64_t>(n, (chunk + 1) * kChunk));
-          cv_points(b, sp, &index, first, last, works[static_cast<std::size_t>(worker)], t, text);
-        },
-        [&](PointText& text) {
-          write_out(text, ctx);
-          return true;
-        });
-  }
+  // Point k is datum k + 1; each writes only its own slots of the table.
+  run_points(ctx, sp, n, [&](std::int64_t k, PointKriging& kriging, PointOutput& out) {
+    cv_point(b.data, static_cast<std::int32_t>(k + 1), kriging, t, out);
+  });
 
   const CvSummary s = summarize(t, n);
   write_cv_summary(ctx.report, s.ME, s.MSE, s.MV, s.VE, s.MJ, s.VJ);

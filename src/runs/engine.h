@@ -4,22 +4,20 @@
 // benchmarks compare against; users always get the fast one.
 #pragma once
 
-#include <cstdint>
+#include <chrono>
 
 namespace dk {
 
 struct Engine {
   bool plain = false;
   int threads = 0;  // 0: every CPU the process may run on
-  // Test harnesses only (the fuzzer): a run with more target points than
-  // this (0: no limit) stops at once with PointBudgetExceeded, not a report.
-  std::int64_t max_points = 0;
+  // A run that lasts longer than this shows its progress on standard error,
+  // where that is a terminal. Tests shorten it; the program keeps this.
+  std::chrono::milliseconds progress_after{2000};
 
   // Threads of the fast engine.
   int thread_count() const;
 };
-
-struct PointBudgetExceeded {};
 
 // CPUs in this process's affinity mask (at least 1).
 int usable_cpus();

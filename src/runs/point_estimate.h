@@ -8,26 +8,10 @@
 #include "kriging/ksys.h"
 #include "model/data_index.h"
 #include "model/search.h"
+#include "runs/point_work.h"
 #include "runs/run_context.h"
 
 namespace dk {
-
-// Working storage of one thread of a run, reused for every target point.
-// The solution's NDRIFT carries over from point to point (see
-// KrigingSolution); it is the same for every point of a run.
-struct PointWork {
-  NeighbourList list;
-  KrigingSystem sys;
-  KrigingSolution sol;
-  SearchScratch scratch;
-
-  // The plain engine's kernels: heapsort after every insertion, extended
-  // VGRAM and solver throughout.
-  void use_reference_kernels() {
-    list.heapsort_always = true;
-    sys.reference = true;
-  }
-};
 
 enum class PointOutcome {
   TooFewNeighbours,  // NFOUND <= NMIN: skipped without a message

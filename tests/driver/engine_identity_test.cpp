@@ -4,77 +4,17 @@
 // target the fast kernels run on.
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <random>
-#include <sstream>
 #include <string>
-#include <unistd.h>
 
-#include "base/byte_source.h"
-#include "driver/program.h"
 #include "kriging/simd_targets.h"
-#include "base/sink.h"
+#include "support/decks.h"
+#include "support/program_run.h"
 
 namespace dk {
 namespace {
 
-struct Outcome {
-  std::string out, err, grid;
-  int status;
-};
-
-Outcome run_in_memory(const std::string& deck, const Engine& engine) {
-  char dir[] = "/tmp/driftkrig-identity-XXXXXX";
-  EXPECT_NE(mkdtemp(dir), nullptr);
-  char* cwd = get_current_dir_name();
-  const std::string old = cwd;
-  std::free(cwd);
-  EXPECT_EQ(chdir(dir), 0);
-  std::ofstream("deck.dat", std::ios::binary) << deck;
-  StringSource in("");
-  StringSink out, err;
-  ProgramIo io{in, out, err};
-  Outcome o;
-  o.status = run_program({"deck.dat"}, io, engine);
-  o.out = out.text;
-  o.err = err.text;
-  std::ifstream g("GRID.OUT", std::ios::binary);
-  std::ostringstream s;
-  s << g.rdbuf();
-  o.grid = s.str();
-  std::remove("GRID.OUT");
-  std::remove("deck.dat");
-  EXPECT_EQ(chdir(old.c_str()), 0);
-  rmdir(dir);
-  return o;
-}
-
-enum class Layout { Random, Lattice, Duplicates, Huge };
-
-// A deck: head lines, then n data of the given layout.
-std::string deck(const std::string& head, int n, Layout layout, unsigned seed) {
-  std::mt19937 rng(seed);
-  std::uniform_real_distribution<double> u(0.0, 100.0);
-  std::ostringstream d;
-  d << head;
-  for (int i = 0; i < n; ++i) {
-    double x = u(rng), y = u(rng), v = 10 + 0.05 * x + std::sin(y / 9.0) + u(rng) / 50;
-    if (layout == Layout::Lattice) {
-      x = (i % 25) * 4.0;
-      y = (i / 25) * 4.0;
-    } else if (layout == Layout::Duplicates && i % 7 == 3) {
-      x = std::floor(x / 20) * 20;
-      y = std::floor(y / 20) * 20;
-    } else if (layout == Layout::Huge && x > 80 && y < 15) {
-      v = 3.4e38;  // partial sums of estimates near here overflow
-    }
-    d << v << ' ' << y << ' ' << x << '\n';
-  }
-  return d.str();
-}
+using test::deck;
+using test::Layout;
 
 struct Case {
   const char* name;
@@ -108,10 +48,10 @@ TEST(EngineIdentity, FastAndPlainWriteTheSameBytes) {
   Engine fast;
   fast.threads = 3;
   for (const Case& c : cases) {
-    const Outcome a = run_in_memory(c.text, plain);
+    const test::ProgramOutcome a = test::run_deck(c.text, plain);
     EXPECT_EQ(a.status, c.status) << c.name;
     for_each_simd_target([&](std::int64_t) {
-      const Outcome b = run_in_memory(c.text, fast);
+      const test::ProgramOutcome b = test::run_deck(c.text, fast);
       EXPECT_EQ(a.status, b.status) << c.name;
       EXPECT_TRUE(a.out == b.out) << c.name << ": standard output differs";
       EXPECT_EQ(a.err, b.err) << c.name;

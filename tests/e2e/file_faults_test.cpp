@@ -24,12 +24,6 @@ std::string grid_deck() {
 
 const char* const kExists = "\r\nrun-time error F6415: OPEN(GRID.OUT)\r\n- file already exists\r\n";
 
-struct Scratch {
-  std::string dir = make_scratch_dir();
-  ~Scratch() { remove_tree(dir); }
-  std::string operator/(const std::string& name) const { return dir + "/" + name; }
-};
-
 TEST(FileFaults, ExistingGridOutIsLeftAsItWas) {
   Scratch s;
   write_file(s / "deck.dat", grid_deck());

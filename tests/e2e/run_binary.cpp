@@ -8,43 +8,12 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace dk::test {
-
-std::string make_scratch_dir() {
-  const char* tmp = std::getenv("TMPDIR");
-  std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/driftkrig-XXXXXX";
-  if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-  return pattern;
-}
-
-std::string read_file(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  if (!f) throw std::runtime_error("cannot read " + path);
-  std::ostringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
-
-void write_file(const std::string& path, const std::string& bytes) {
-  std::ofstream f(path, std::ios::binary | std::ios::trunc);
-  f << bytes;
-  if (!f) throw std::runtime_error("cannot write " + path);
-}
-
-bool file_exists(const std::string& path) {
-  struct stat st;
-  return ::lstat(path.c_str(), &st) == 0;
-}
-
-void remove_tree(const std::string& path) {
-  nftw(path.c_str(),
-       [](const char* p, const struct stat*, int, struct FTW*) { return ::remove(p); },
-       16, FTW_DEPTH | FTW_PHYS);
-}
 
 RunResult run_program_in(const std::string& dir, const std::vector<std::string>& args,
                          const std::optional<std::string>& input) {
@@ -75,6 +44,13 @@ RunResult run_program_with(const std::string& dir, const std::vector<std::string
     dup2(in, 0);
     dup2(out, 1);
     dup2(err, 2);
+    if (options.max_processes >= 0) {
+      const rlimit lim{static_cast<rlim_t>(options.max_processes),
+                       static_cast<rlim_t>(options.max_processes)};
+      if (setrlimit(RLIMIT_NPROC, &lim) != 0) _exit(124);
+      // The leak checker needs a thread of its own at exit.
+      setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+    }
     if (options.uid >= 0 && (setgid(static_cast<gid_t>(options.uid)) != 0 ||
                              setuid(static_cast<uid_t>(options.uid)) != 0))
       _exit(125);

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "support/files.h"
+
 namespace dk::test {
 
 struct RunResult {
@@ -13,18 +15,11 @@ struct RunResult {
   int status = -1;  // exit status, or 128 + signal
 };
 
-// A fresh empty directory under the system's temporary directory.
-std::string make_scratch_dir();
-
-std::string read_file(const std::string& path);
-void write_file(const std::string& path, const std::string& bytes);
-bool file_exists(const std::string& path);
-void remove_tree(const std::string& path);
-
 struct RunOptions {
   std::optional<std::string> input;  // standard input (none: /dev/null)
   std::string stdout_path;           // standard output to this file instead
   int uid = -1;                      // run as this user (when root)
+  long max_processes = -1;           // RLIMIT_NPROC of the run (threads count)
 };
 
 // Run the program with `args` in `dir`, feeding `input` (or nothing) on

@@ -1,19 +1,16 @@
-// Fuzz target: the whole program on a deck held in memory (standard output
-// and error captured, GRID.OUT in a scratch directory). Checks that every
+// Fuzz target: the whole program on a deck, in a scratch directory, with
+// standard output and error captured. Checks that every
 // run ends with the normal stop or with exactly one failure report whose
 // exit status matches it, and that reports never reach standard output.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <string_view>
-#include <unistd.h>
 
-#include "base/byte_source.h"
-#include "driver/program.h"
-#include "base/sink.h"
+#include "support/deck_budget.h"
+#include "support/program_run.h"
 
 namespace {
 
@@ -66,38 +63,17 @@ void check_outcome(int status, const std::string& out, const std::string& err) {
   check(out.find("Stop - Program terminated.") == std::string::npos, "stop message after a failure");
 }
 
-std::string scratch;
-
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  char dir[] = "/tmp/driftkrig-fuzz-XXXXXX";
-  if (!mkdtemp(dir) || chdir(dir) != 0) std::abort();
-  scratch = dir;
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (scratch.empty()) LLVMFuzzerInitialize(nullptr, nullptr);
-  std::remove("GRID.OUT");
-  {
-    std::ofstream deck("fuzz.dat", std::ios::binary | std::ios::trunc);
-    deck.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-  }
-  dk::StringSource in("");
-  dk::StringSink out, err;
-  dk::ProgramIo io{in, out, err};
+  const std::string deck(reinterpret_cast<const char*>(data), size);
+  if (!dk::test::within_budget(deck)) return 0;
   dk::Engine engine;
   engine.threads = 2;
-  engine.max_points = 20000;  // a grid of millions of nodes is no finding
-  int status;
-  try {
-    status = dk::run_program({"fuzz.dat"}, io, engine);
-  } catch (const dk::PointBudgetExceeded&) {
-    return 0;
-  }
-  check(status == 0 || status == 1 || status == 129 || status == 131 || status == 132,
+  const dk::test::ProgramOutcome o = dk::test::run_deck(deck, engine);
+  check(o.status == 0 || o.status == 1 || o.status == 129 || o.status == 131 ||
+            o.status == 132,
         "unknown exit status");
-  check_outcome(status, out.text, err.text);
+  check_outcome(o.status, o.out, o.err);
   return 0;
 }

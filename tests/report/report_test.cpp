@@ -23,9 +23,9 @@ TEST(CarriageControl, PrefixByCharacterAndFlag) {
   for (const auto& c : cases) {
     dk::StringSink sink;
     dk::Report r(sink);
-    EXPECT_FALSE(r.line_open());
+    EXPECT_FALSE(r.any_record_written());
     r.record(c.rec);
-    EXPECT_TRUE(r.line_open());
+    EXPECT_TRUE(r.any_record_written());
     EXPECT_EQ(sink.text, c.first) << "first record '" << c.rec << "'";
     sink.text.clear();
     r.record(c.rec);

@@ -1,0 +1,164 @@
+#include "runs/point_loop.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <string_view>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "runs/progress_line.h"
+
+namespace dk {
+namespace {
+
+// Points per chunk: enough that handing chunks out costs nothing next to
+// estimating them, few enough that every worker gets several.
+std::int64_t chunk_size(std::int64_t points, int workers) {
+  const std::int64_t share = points / (8 * std::int64_t{std::max(workers, 1)});
+  return std::clamp<std::int64_t>(share, 16, 1024);
+}
+
+// One stretch's output to the report, GRID.OUT and standard error, point by
+// point; then its failure, if it had one.
+void write_in_order(const PointOutput& out, RunContext& ctx, ProgressLine& progress) {
+  const std::string_view report = out.report_bytes();
+  const std::string_view grid = out.grid_bytes();
+  const std::string_view warnings = out.warning_bytes();
+  PointOutput::End from{0, 0, 0};
+  for (const PointOutput::End& to : out.ends()) {
+    if (to.report > from.report)
+      ctx.report.sink().write(report.substr(from.report, to.report - from.report));
+    if (to.grid > from.grid) ctx.grid.append(grid.substr(from.grid, to.grid - from.grid));
+    if (to.warnings > from.warnings) {
+      progress.erase();
+      ctx.warnings.write(warnings.substr(from.warnings, to.warnings - from.warnings));
+    }
+    from = to;
+  }
+  if (out.failure) std::rethrow_exception(out.failure);
+}
+
+}  // namespace
+
+void run_points(RunContext& ctx, const SearchParams& sp, std::int64_t points,
+                const PointJob& job) {
+  if (points <= 0) return;
+  const SharedBlocks& b = ctx.blocks;
+  const bool plain = ctx.engine.plain;
+  std::optional<DataIndex> index;
+  if (!plain) index.emplace(b.data, b.vg, sp.RADIUS);
+
+  const int wanted = plain ? 0 : ctx.engine.thread_count();
+  const std::int64_t chunk = chunk_size(points, wanted);
+  const std::int64_t nchunks = (points + chunk - 1) / chunk;
+  const int workers = static_cast<int>(std::min<std::int64_t>(wanted, nchunks));
+  std::vector<PointWork> works(static_cast<std::size_t>(std::max(workers, 1)));
+  if (plain) works[0].use_reference_kernels();
+  ProgressLine progress(ctx.warnings, points, ctx.engine.progress_after);
+
+  // Chunk c into `out`, stopping at the first failure; never throws.
+  auto compute = [&](std::int64_t c, PointOutput& out, PointWork& work) {
+    out.clear();
+    PointKriging kriging{b, sp, index ? &*index : nullptr, work};
+    const std::int64_t first = c * chunk;
+    const std::int64_t end = std::min(points, first + chunk);
+    try {
+      for (std::int64_t k = first; k < end; ++k) job(k, kriging, out);
+    } catch (...) {
+      out.failure = std::current_exception();
+    }
+  };
+  auto done_after = [&](std::int64_t c) { return std::min(points, (c + 1) * chunk); };
+
+  // At most `ring` chunks in flight, so memory stays bounded on any grid.
+  const std::int64_t ring = 2 * std::int64_t{std::max(workers, 1)};
+  std::vector<PointOutput> slots(static_cast<std::size_t>(ring));
+  std::vector<char> ready(static_cast<std::size_t>(ring), 0);
+  std::mutex m;
+  std::condition_variable changed;
+  std::int64_t next = 0;     // next chunk to hand out
+  std::int64_t written = 0;  // chunks written so far
+  bool stop = false;
+  std::exception_ptr worker_fault;
+
+  auto worker = [&](int id) {
+    try {
+      for (;;) {
+        std::int64_t c;
+        {
+          std::unique_lock lock(m);
+          changed.wait(lock, [&] { return stop || next >= nchunks || next < written + ring; });
+          if (stop || next >= nchunks) return;
+          c = next++;
+        }
+        compute(c, slots[static_cast<std::size_t>(c % ring)], works[static_cast<std::size_t>(id)]);
+        {
+          std::lock_guard lock(m);
+          ready[static_cast<std::size_t>(c % ring)] = 1;
+        }
+        changed.notify_all();
+      }
+    } catch (...) {
+      std::lock_guard lock(m);
+      worker_fault = std::current_exception();
+      stop = true;
+      changed.notify_all();
+    }
+  };
+
+  // As many workers as the system grants; a refused thread is no failure.
+  std::vector<std::thread> pool;
+  pool.reserve(static_cast<std::size_t>(workers));
+  for (int id = 0; id < workers; ++id) {
+    try {
+      pool.emplace_back(worker, id);
+    } catch (const std::system_error&) {
+      break;
+    }
+  }
+
+  if (pool.empty()) {  // the calling thread does the work itself
+    for (std::int64_t c = 0; c < nchunks; ++c) {
+      compute(c, slots[0], works[0]);
+      write_in_order(slots[0], ctx, progress);
+      progress.update(done_after(c));
+    }
+    return;
+  }
+
+  auto finish = [&] {
+    {
+      std::lock_guard lock(m);
+      stop = true;
+    }
+    changed.notify_all();
+    for (std::thread& t : pool) t.join();
+  };
+  try {
+    for (std::int64_t c = 0; c < nchunks; ++c) {
+      const auto s = static_cast<std::size_t>(c % ring);
+      {
+        std::unique_lock lock(m);
+        changed.wait(lock, [&] { return ready[s] != 0 || worker_fault; });
+        if (ready[s] == 0) std::rethrow_exception(worker_fault);
+      }
+      write_in_order(slots[s], ctx, progress);
+      {
+        std::lock_guard lock(m);
+        ready[s] = 0;
+        written = c + 1;
+      }
+      changed.notify_all();
+      progress.update(done_after(c));
+    }
+  } catch (...) {
+    finish();
+    throw;
+  }
+  finish();
+}
+
+}  // namespace dk

@@ -1,0 +1,54 @@
+// The output of a stretch of target points, kept apart while it is computed
+// and written later, in order, exactly as the points would have written it
+// one by one.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/sink.h"
+#include "report/report.h"
+
+namespace dk {
+
+class PointOutput {
+ public:
+  // Records for the report. The echo always comes before any point, so
+  // these continue a report that has written records already.
+  Report report() { return Report::continuing(report_); }
+  // GRID.OUT records, laid out by append_grid_record.
+  std::string& grid() { return grid_; }
+  // A line for standard error.
+  void warn(std::string_view line) { warnings_.append(line); }
+
+  // Marks the end of one point's output, so that it is written point by
+  // point: a failure while writing (a full disk, say) then stops at the same
+  // point as one thread would.
+  void end_point() { ends_.push_back({report_.text.size(), grid_.size(), warnings_.size()}); }
+
+  void clear();
+
+  // What ended the stretch early (a RunFailure, or anything else such as
+  // running out of memory), raised after the points before it are written.
+  std::exception_ptr failure;
+
+  struct End {
+    std::size_t report, grid, warnings;
+  };
+  const std::vector<End>& ends() const { return ends_; }
+  std::string_view report_bytes() const { return report_.text; }
+  std::string_view grid_bytes() const { return grid_; }
+  std::string_view warning_bytes() const { return warnings_; }
+
+ private:
+  StringSink report_;
+  std::string grid_;
+  std::string warnings_;
+  std::vector<End> ends_;
+};
+
+}  // namespace dk

@@ -1,0 +1,47 @@
+// The progress of a long run, as one line on standard error that is redrawn
+// in place. Shown only where standard error is a terminal: anywhere else
+// (a pipe, a file) not one byte of it is written.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+#include "base/sink.h"
+
+namespace dk {
+
+class ProgressLine {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  // A line for `total` points, first drawn once the run has lasted `after`.
+  ProgressLine(ByteSink& err, std::int64_t total, Clock::duration after);
+  ProgressLine(const ProgressLine&) = delete;
+  ProgressLine& operator=(const ProgressLine&) = delete;
+  // Erases the line: nothing of it stays behind when the loop ends, by
+  // return or by a failure.
+  ~ProgressLine();
+
+  // `done` points written so far; redraws when the last drawing is old enough.
+  void update(std::int64_t done);
+  // Takes the line off the screen; call before anything else is written to
+  // standard error. The next update draws it again.
+  void erase();
+
+ private:
+  void draw(std::int64_t done, Clock::time_point now);
+
+  ByteSink& err_;
+  const bool shown_at_all_;
+  const std::int64_t total_;
+  const Clock::time_point start_;
+  const Clock::time_point first_;  // no line before this
+  Clock::time_point next_;         // no redraw before this
+  std::size_t width_ = 0;          // characters of the line on the screen
+};
+
+// The line's text: points done of the total, points per second, time left.
+std::string progress_text(std::int64_t done, std::int64_t total, double seconds);
+
+}  // namespace dk
