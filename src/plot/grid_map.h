@@ -20,12 +20,16 @@ struct GridMapSpec {
   std::vector<std::pair<double, double>> data_xy;  // data locations drawn on top
 };
 
-// Each panel shows at most kMaxPanelPixels x kMaxPanelPixels picture pixels.
-// A grid with more nodes than that along a side is downsampled: its nodes fall
-// into bins of whole nodes, one bin per panel pixel, and a bin shows the mean
-// estimate and the mean standard deviation of the nodes added to it. A grid
-// with fewer nodes draws each node as a block of equal whole pixels. Memory is
-// that of the bins, whatever the size of the grid.
+// Each panel shows at most kMaxPanelPixels x kMaxPanelPixels picture pixels,
+// shaped like the grid's extent (equal units on both axes, no side below a
+// fifth of the other). A grid with more nodes than that along a side is
+// downsampled: its nodes fall into bins of whole nodes (neighbouring bins
+// differ by at most one node), one bin per panel pixel, and a bin shows the
+// mean estimate and the mean standard deviation of the nodes added to it. A
+// grid with fewer nodes draws each node as a block of equal whole pixels.
+// Memory is that of the bins, whatever the size of the grid. A node or bin
+// with nothing added stays the white background (the legend says "no
+// estimate (blank)"), which no colour of the map comes near.
 inline constexpr int kMaxPanelPixels = 560;
 
 class GridMapBuilder {
