@@ -80,8 +80,8 @@ void draw_curve(Canvas& canvas, double left, double top, const VariogramCurve& c
   for (const LagPoint& p : curve.lags) {
     if (p.pairs <= 0 || !finite(p.distance) || !finite(p.semivariance)) continue;
     const double a = e.pairs_max > 0 ? static_cast<double>(p.pairs) / e.pairs_max : 0;
-    canvas.disc(f.px(p.distance), f.py(p.semivariance), 2 + 5 * std::sqrt(a), kPoint, 0.8,
-                kBackground, 0.8);
+    canvas.disc(f.px(p.distance), f.py(p.semivariance), std::max(1.5, 7 * std::sqrt(a)), kPoint,
+                0.8, kBackground, 0.8);
     any = true;
   }
   canvas.unclip();

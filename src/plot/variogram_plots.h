@@ -22,7 +22,7 @@ struct VariogramCurve {
 struct VariogramMapGrid {  // semivariance over a grid of lag vectors (hx, hy)
   int n = 0;               // n x n cells, centred on lag (0, 0)
   double cell = 0;         // cell width in deck units
-  std::vector<double> gamma;  // row-major, north row first; NaN = no pairs
+  std::vector<double> gamma;  // row-major, north row first, each row west to east; NaN = no pairs
 };
 
 struct VariogramPicture {
