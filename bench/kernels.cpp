@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "deck/readers.h"
 #include "kriging/ksys.h"
 #include "kriging/solve.h"
 #include "model/data_index.h"
@@ -38,7 +39,8 @@ struct Field {
   std::vector<dk::Point> targets;  // random points inside the data's square
 };
 
-// ndata data; NCLOSE and ISTAT as given (NMIN as the parameter reader has it).
+// ndata data; NCLOSE and ISTAT as given, NMIN (and NCLOSE above it) as the
+// parameter reader derives them.
 Field make_field(std::int32_t ndata, std::int32_t nclose, std::int32_t istat) {
   Field f;
   std::mt19937_64 rng(12345);
@@ -54,15 +56,10 @@ Field make_field(std::int32_t ndata, std::int32_t nclose, std::int32_t istat) {
     f.extent.XMAX = std::max(f.extent.XMAX, f.data.X.back());
     f.extent.YMAX = std::max(f.extent.YMAX, f.data.Y.back());
   }
-  f.vg.NUGGET = 0.1f;
-  f.vg.SILL = 3.0f;
-  f.vg.RANGE = static_cast<float>(2 * radius);
-  f.vg.ANGLE = 30.0f;
-  f.vg.RATIO = 2.0f;
-  dk::angle_setup(f.vg);
+  f.vg = dk::angle_setup(dk::VariogramRecord{0.1f, 3.0f, static_cast<float>(2 * radius), 30.0f, 2.0f});
   f.sp.NCLOSE = nclose;
   f.sp.ISTAT = istat;
-  f.sp.NMIN = istat * istat + 2;
+  dk::derive_nmin(f.sp);
   // Wide enough that the list fills up for the larger NCLOSE as well.
   f.sp.RADIUS = static_cast<float>(nclose > 16 ? 1.5 * radius : radius);
   for (int k = 0; k < 1024; ++k)

@@ -19,11 +19,11 @@ inline constexpr std::int32_t kGridEstimation = 2;
 struct DeckContents {
   std::string path;       // as given on the command line
   std::int32_t IOPT = 0;  // kCrossValidation, kGridEstimation, or neither
-  Variogram vg;           // as read: ANGLE still in degrees
+  VariogramRecord vg;     // as read: ANGLE in degrees
   SearchParams sp;        // NCLOSE, RADIUS, ISTAT, NMIN as the reader leaves them
   GridRecord grid;        // grid decks only
   DataSet data;           // datum i at index i - 1
-  Extent data_extent;     // the data's largest x and y, as the reader finds them
+  DataMaxima data_extent; // the data's largest x and y, as the reader finds them
 };
 
 // Reads the whole deck; a deck of neither mode is read up to IOPT only, as a

@@ -1,6 +1,7 @@
 // The echo of the parameters and the data at the head of the report.
 #pragma once
 
+#include "deck/readers.h"
 #include "model/dataset.h"
 #include "model/search.h"
 #include "model/variogram.h"
@@ -8,9 +9,9 @@
 
 namespace dk {
 
-// ANGLE is shown in degrees, as read; NCLOSE as adjusted; the maxima are the
-// data's own (the grid run replaces them only afterwards).
+// The variogram record as read (ANGLE in degrees), NCLOSE as adjusted, the
+// data and their maxima.
 void echo(Report& report, const DataSet& data, const SearchParams& sp,
-          const Variogram& vg, const Extent& extent);
+          const VariogramRecord& vg, const DataMaxima& maxima);
 
 }  // namespace dk

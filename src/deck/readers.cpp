@@ -8,12 +8,15 @@
 
 namespace dk {
 
-void read_parameters(FreeFormatReader& deck, Variogram& vg, SearchParams& sp) {
+void read_parameters(FreeFormatReader& deck, VariogramRecord& vg, SearchParams& sp) {
   deck.read({&vg.NUGGET, &vg.SILL, &vg.RANGE, &vg.ANGLE, &vg.RATIO});
   deck.read({&sp.NCLOSE, &sp.RADIUS});
   if (sp.NCLOSE > kNcloseCap) sp.NCLOSE = kNcloseCap;
   deck.read({&sp.ISTAT});
-  // 32-bit arithmetic that wraps, as the drift order is not checked.
+  derive_nmin(sp);
+}
+
+void derive_nmin(SearchParams& sp) {
   const auto istat = static_cast<std::uint32_t>(sp.ISTAT);
   sp.NMIN = static_cast<std::int32_t>(istat * istat + 2u);
   if (sp.NCLOSE <= sp.NMIN)
@@ -21,12 +24,11 @@ void read_parameters(FreeFormatReader& deck, Variogram& vg, SearchParams& sp) {
 }
 
 void read_data(FreeFormatReader& deck, DataRecordHolder& holder, DataSet& data,
-               Extent& extent) {
-  // Record k goes to slot k, counting on from NDATA as it stands.
-  const auto held = static_cast<std::size_t>(data.NDATA > 0 ? data.NDATA : 0);
-  data.VALUE.resize(held);
-  data.Y.resize(held);
-  data.X.resize(held);
+               DataMaxima& maxima) {
+  data.NDATA = 0;
+  data.VALUE.clear();
+  data.Y.clear();
+  data.X.clear();
   while (deck.read({&holder.VALUE, &holder.Y, &holder.X}, /*end_branch=*/true)) {
     if (data.NDATA == std::numeric_limits<std::int32_t>::max())
       fail_refuse("deck refused: more data records than a 32-bit count holds");
@@ -35,11 +37,11 @@ void read_data(FreeFormatReader& deck, DataRecordHolder& holder, DataSet& data,
     data.Y.push_back(holder.Y);
     data.X.push_back(holder.X);
   }
-  extent.XMAX = -73057.0f;
-  extent.YMAX = -73057.0f;
+  maxima.XMAX = -73057.0f;
+  maxima.YMAX = -73057.0f;
   for (std::int32_t i = 1; i <= data.NDATA; ++i) {
-    if (data.x(i) > extent.XMAX) extent.XMAX = data.x(i);
-    if (data.y(i) > extent.YMAX) extent.YMAX = data.y(i);
+    if (data.x(i) > maxima.XMAX) maxima.XMAX = data.x(i);
+    if (data.y(i) > maxima.YMAX) maxima.YMAX = data.y(i);
   }
 }
 

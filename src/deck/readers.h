@@ -12,7 +12,12 @@ namespace dk {
 
 // Variogram record, then NCLOSE and RADIUS, then ISTAT; NCLOSE capped at 30,
 // NMIN = ISTAT*ISTAT + 2 (wrapping 32-bit), NCLOSE raised above NMIN.
-void read_parameters(FreeFormatReader& deck, Variogram& vg, SearchParams& sp);
+void read_parameters(FreeFormatReader& deck, VariogramRecord& vg, SearchParams& sp);
+
+// The part of it that derives from ISTAT: NMIN = ISTAT*ISTAT + 2 in 32-bit
+// arithmetic that wraps (the drift order is not checked), and NCLOSE raised
+// to NMIN + 1 when it is not above NMIN.
+void derive_nmin(SearchParams& sp);
 
 // Receives VALUE, Y, X of each data record before it is stored. It is not
 // cleared between records, so a null field repeats the previous record's
@@ -23,11 +28,19 @@ struct DataRecordHolder {
   float X = 0.0f;
 };
 
-// Data records to the end of the deck, appended to `data` (counting NDATA up
-// from its value on entry); then XMAX and YMAX of all the data, starting from
-// -73057.0 with strict comparisons. A record cut short by the end is dropped.
+// The largest data coordinates, as the echo shows them. Not the drift's
+// scale: the runs decide that (see Extent).
+struct DataMaxima {
+  float XMAX = 0.0f;
+  float YMAX = 0.0f;
+};
+
+// Data records to the end of the deck into `data`, whatever it held before:
+// record k is datum k, NDATA counts them from 0. Then XMAX and YMAX of the
+// data, starting from -73057.0 with strict comparisons. A record cut short
+// by the end is dropped.
 void read_data(FreeFormatReader& deck, DataRecordHolder& holder, DataSet& data,
-               Extent& extent);
+               DataMaxima& maxima);
 
 // The grid record as read: row 1 is the top row, column 1 the leftmost.
 struct GridRecord {

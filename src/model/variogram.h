@@ -9,8 +9,18 @@
 
 namespace dk {
 
-// The variogram block. ANGLE is read in degrees and turned into radians, in
-// place, by angle_setup(); COSA and SINA are valid only after it.
+// The variogram record as the deck gives it, ANGLE in degrees; the echo
+// shows it so.
+struct VariogramRecord {
+  float NUGGET = 0.0f;
+  float SILL = 0.0f;
+  float RANGE = 0.0f;
+  float ANGLE = 0.0f;  // degrees
+  float RATIO = 0.0f;
+};
+
+// The variogram block as the estimation uses it, made from the record by
+// angle_setup(): ANGLE in radians, and its cosine and sine.
 struct Variogram {
   float NUGGET = 0.0f;
   float SILL = 0.0f;
@@ -26,7 +36,7 @@ inline constexpr float kDegToRad = 0.017453292f;
 
 // ANGLE to radians (stored rounded); COSA from the unrounded product, SINA
 // from the stored ANGLE. Cosine first, so a hopeless angle fails in "cos".
-void angle_setup(Variogram& vg);
+Variogram angle_setup(const VariogramRecord& record);
 
 // Anisotropic distance, unrounded; callers round it where they store it.
 // Inline: the searches and KSYS call it in their innermost loops.

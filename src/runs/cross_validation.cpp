@@ -71,10 +71,10 @@ void cross_validation_run(RunContext& ctx) {
   SharedBlocks& b = ctx.blocks;
   SearchParams sp;
   read_run_parameters(ctx, sp);
-  b.data.NDATA = 0;
-  read_data(ctx.deck, b.holder, b.data, b.extent);
-  echo(ctx.report, b.data, sp, b.vg, b.extent);
-  angle_setup(b.vg);
+  read_data(ctx.deck, b.holder, b.data, b.maxima);
+  echo(ctx.report, b.data, sp, b.vg_as_read, b.maxima);
+  b.drift_scale = Extent{b.maxima.XMAX, b.maxima.YMAX};
+  b.vg = angle_setup(b.vg_as_read);
   write_cv_header(ctx.report);
 
   JackknifeTable t(b.data.NDATA);

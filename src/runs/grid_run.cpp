@@ -42,13 +42,12 @@ void grid_run(RunContext& ctx) {
   read_run_parameters(ctx, sp);
   GridRecord rec;
   read_grid_record(ctx.deck, rec);
-  b.data.NDATA = 0;
-  read_data(ctx.deck, b.holder, b.data, b.extent);
-  echo(ctx.report, b.data, sp, b.vg, b.extent);
-  // From here the drift is scaled by the grid's upper right corner.
-  b.extent.XMAX = rec.XRIGHT;
-  b.extent.YMAX = rec.YTOP;
-  angle_setup(b.vg);
+  read_data(ctx.deck, b.holder, b.data, b.maxima);
+  echo(ctx.report, b.data, sp, b.vg_as_read, b.maxima);
+  // The echo shows the data's maxima, but the drift of a grid is scaled by
+  // the grid's upper right corner.
+  b.drift_scale = Extent{rec.XRIGHT, rec.YTOP};
+  b.vg = angle_setup(b.vg_as_read);
   write_grid_heading(ctx.report);
 
   const GridGeometry geo(rec);

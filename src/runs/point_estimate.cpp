@@ -12,7 +12,7 @@ PointOutcome estimate_point(const SharedBlocks& blocks, const SearchParams& sp,
   else
     search(blocks.data, blocks.vg, sp, target, excluded, work.list);
   if (!(work.list.NFOUND > sp.NMIN)) return PointOutcome::TooFewNeighbours;
-  if (!KSYS(work.sys, blocks.data, blocks.vg, blocks.extent, work.list, target,
+  if (!KSYS(work.sys, blocks.data, blocks.vg, blocks.drift_scale, work.list, target,
             sp.ISTAT, work.sol))
     return PointOutcome::Singular;
   result = estimate(work.sol, work.list, blocks.data, blocks.vg);

@@ -5,7 +5,7 @@
 namespace dk {
 
 void read_run_parameters(RunContext& ctx, SearchParams& sp) {
-  read_parameters(ctx.deck, ctx.blocks.vg, sp);
+  read_parameters(ctx.deck, ctx.blocks.vg_as_read, sp);
   // Only a drift order outside 0..3 can move NCLOSE out of the list's range:
   // |ISTAT| >= 7 raises it above 49, and an ISTAT whose square wraps around
   // the 32-bit range can leave it below 1.

@@ -14,12 +14,17 @@
 
 namespace dk {
 
-// The blocks shared by all parts, zero at program start.
+// The blocks shared by all parts, zero at program start. A run reads the
+// deck into the first ones, and sets up the others from them for the
+// estimation.
 struct SharedBlocks {
-  Variogram vg;
+  VariogramRecord vg_as_read;  // ANGLE in degrees, as echoed
   DataSet data;
-  Extent extent;
+  DataMaxima maxima;           // the data's largest coordinates, as echoed
   DataRecordHolder holder;
+
+  Variogram vg;                // set up from vg_as_read: ANGLE in radians
+  Extent drift_scale;          // what the drift terms divide by
 };
 
 struct RunContext {

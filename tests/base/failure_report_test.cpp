@@ -4,18 +4,15 @@
 
 #include "base/checked.h"
 #include "base/failure.h"
+#include "support/failures.h"
 
 namespace dk {
 namespace {
 
 RunFailure caught(void (*f)()) {
-  try {
-    f();
-  } catch (const RunFailure& e) {
-    return e;
-  }
-  ADD_FAILURE() << "no failure raised";
-  return {};
+  const std::optional<RunFailure> failure = test::failure_of(f);
+  if (!failure) ADD_FAILURE() << "no failure raised";
+  return failure.value_or(RunFailure{});
 }
 
 TEST(FailureReport, EachFormByteForByte) {

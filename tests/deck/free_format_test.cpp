@@ -11,18 +11,16 @@
 
 #include "base/failure.h"
 #include "deck/free_format.h"
+#include "support/bits.h"
+#include "support/deck_text.h"
 
 namespace dk {
 namespace {
 
-const std::string kName = "deck.dat";
-
-// A deck in memory and the reader over it.
-struct Deck {
-  StringSource src;
-  FreeFormatReader reader;
-  explicit Deck(std::string text) : src(std::move(text)), reader(src, kName) {}
-};
+const std::string& kName = test::kDeckName;
+using Deck = test::DeckText;
+using test::bits;
+using test::expect_read_error;
 
 // Hands out its text one byte per read, so that every byte of a deck lies
 // at a boundary of the reader's buffer.
@@ -40,22 +38,6 @@ class TrickleSource final : public ByteSource {
   std::size_t pos_ = 0;
 };
 
-// Runs `body` and checks that it ends with READ error `number` on the deck.
-template <class F>
-void expect_read_error(F body, int number, const std::string& what) {
-  SCOPED_TRACE(what);
-  try {
-    body();
-    ADD_FAILURE() << "no failure, expected " << number;
-  } catch (const RunFailure& f) {
-    EXPECT_EQ(f.kind, RunFailure::Kind::File);
-    EXPECT_EQ(f.number, number);
-    EXPECT_EQ(f.op, FileOp::Read);
-    EXPECT_EQ(f.file, kName);
-  }
-}
-
-std::uint32_t bits(float f) { return std::bit_cast<std::uint32_t>(f); }
 
 std::int32_t read_int(const std::string& text) {
   Deck d(text);

@@ -21,7 +21,7 @@ TEST(LargeInput, AMillionDataRecords) {
   FreeFormatReader r(src, "big.dat");
   DataSet data;
   DataRecordHolder holder;
-  Extent extent;
+  DataMaxima extent;
   read_data(r, holder, data, extent);
   ASSERT_EQ(data.NDATA, 1'000'000);
   EXPECT_EQ(data.value(1'000'000), 1'000'000 % 97 + 0.5f);

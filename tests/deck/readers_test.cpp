@@ -7,31 +7,13 @@
 
 #include "base/failure.h"
 #include "deck/readers.h"
+#include "support/deck_text.h"
 
 namespace dk {
 namespace {
 
-const std::string kName = "deck.dat";
-
-struct Deck {
-  StringSource src;
-  FreeFormatReader reader;
-  explicit Deck(std::string text) : src(std::move(text)), reader(src, kName) {}
-};
-
-template <class F>
-void expect_read_error(F body, int number, const std::string& what) {
-  SCOPED_TRACE(what);
-  try {
-    body();
-    ADD_FAILURE() << "no failure, expected " << number;
-  } catch (const RunFailure& f) {
-    EXPECT_EQ(f.kind, RunFailure::Kind::File);
-    EXPECT_EQ(f.number, number);
-    EXPECT_EQ(f.op, FileOp::Read);
-    EXPECT_EQ(f.file, kName);
-  }
-}
+using Deck = test::DeckText;
+using test::expect_read_error;
 
 TEST(ParameterReader, NcloseCapAndNmin) {
   // NMIN for ISTAT 46341 in wrapping 32-bit arithmetic: 46341^2 = 2147488281
@@ -63,7 +45,7 @@ TEST(ParameterReader, NcloseCapAndNmin) {
     SCOPED_TRACE(std::string(c.nclose) + " / " + c.istat);
     Deck d(std::string("1.0 2.0 3.0 45.0 0.5\n") + c.nclose + " 100.0\n" +
            c.istat + "\n");
-    Variogram vg;
+    VariogramRecord vg;
     SearchParams sp;
     read_parameters(d.reader, vg, sp);
     EXPECT_EQ(sp.NCLOSE, c.want_nclose);
@@ -79,7 +61,7 @@ TEST(ParameterReader, NcloseCapAndNmin) {
 
 TEST(ParameterReader, SlashKeepsAngleAndRatio) {
   Deck d("1.0 2.0 3.0 /\n10 50.0 9 9\n2 7\n");
-  Variogram vg;
+  VariogramRecord vg;
   vg.ANGLE = 30.0f;
   vg.RATIO = 0.25f;
   SearchParams sp;
@@ -110,7 +92,7 @@ TEST(ParameterReader, Failures) {
     expect_read_error(
         [&] {
           Deck d(c.deck);
-          Variogram vg;
+          VariogramRecord vg;
           SearchParams sp;
           read_parameters(d.reader, vg, sp);
         },
@@ -145,7 +127,7 @@ TEST(DataReader, Records) {
     Deck d(c.deck);
     DataRecordHolder holder;
     DataSet data;
-    Extent extent;
+    DataMaxima extent;
     read_data(d.reader, holder, data, extent);
     ASSERT_EQ(data.NDATA, static_cast<std::int32_t>(c.want.size()));
     for (std::int32_t i = 1; i <= data.NDATA; ++i) {
@@ -173,14 +155,16 @@ TEST(DataReader, Maxima) {
     Deck d(c.deck);
     DataRecordHolder holder;
     DataSet data;
-    Extent extent;
+    DataMaxima extent;
     read_data(d.reader, holder, data, extent);
     EXPECT_EQ(extent.XMAX, c.xmax);
     EXPECT_EQ(extent.YMAX, c.ymax);
   }
 }
 
-TEST(DataReader, CountsOnFromNdata) {
+TEST(DataReader, TheDecksRecordsAreTheWholeBlock) {
+  // Nothing of what the block held before stays: not in the data, not in
+  // NDATA, not in the maxima.
   Deck d("7 8 -9\n");
   DataRecordHolder holder;
   DataSet data;
@@ -188,15 +172,15 @@ TEST(DataReader, CountsOnFromNdata) {
   data.VALUE = {1, 2};
   data.Y = {10, 20};
   data.X = {-1, -2};
-  Extent extent;
+  DataMaxima extent;
   read_data(d.reader, holder, data, extent);
-  ASSERT_EQ(data.NDATA, 3);
-  EXPECT_EQ(data.value(3), 7.0f);
-  EXPECT_EQ(data.y(3), 8.0f);
-  EXPECT_EQ(data.x(3), -9.0f);
-  EXPECT_EQ(data.y(2), 20.0f);
-  EXPECT_EQ(extent.XMAX, -1.0f);  // over all the data, the old ones too
-  EXPECT_EQ(extent.YMAX, 20.0f);
+  ASSERT_EQ(data.NDATA, 1);
+  ASSERT_EQ(data.X.size(), 1u);
+  EXPECT_EQ(data.value(1), 7.0f);
+  EXPECT_EQ(data.y(1), 8.0f);
+  EXPECT_EQ(data.x(1), -9.0f);
+  EXPECT_EQ(extent.XMAX, -9.0f);
+  EXPECT_EQ(extent.YMAX, 8.0f);
 }
 
 TEST(DataReader, MalformedValueIsNotTheEnd) {
@@ -206,7 +190,7 @@ TEST(DataReader, MalformedValueIsNotTheEnd) {
           Deck d(deck);
           DataRecordHolder holder;
           DataSet data;
-          Extent extent;
+          DataMaxima extent;
           read_data(d.reader, holder, data, extent);
         },
         6103, deck);

@@ -9,24 +9,16 @@
 
 #include "base/failure.h"
 #include "kriging/ksys.h"
+#include "support/bits.h"
+#include "support/models.h"
 
 namespace dk {
 namespace {
 
-struct Datum {
-  float x, y, value;
-};
-
-DataSet data_of(const std::vector<Datum>& ds) {
-  DataSet d;
-  for (const Datum& e : ds) {
-    d.X.push_back(e.x);
-    d.Y.push_back(e.y);
-    d.VALUE.push_back(e.value);
-  }
-  d.NDATA = static_cast<std::int32_t>(ds.size());
-  return d;
-}
+using test::bits;
+using test::data_of;
+using test::Datum;
+using test::model;
 
 // Every datum as a neighbour, in data order.
 NeighbourList all_of(const DataSet& d) {
@@ -36,13 +28,6 @@ NeighbourList all_of(const DataSet& d) {
   return l;
 }
 
-Variogram model(float nugget, float sill, float range, float ratio = 1, float degrees = 0) {
-  Variogram vg{nugget, sill, range, degrees, ratio};
-  angle_setup(vg);
-  return vg;
-}
-
-std::uint32_t bits(float f) { return std::bit_cast<std::uint32_t>(f); }
 
 // Target (0, 0) with neighbours 5 away on the axes; NUGGET 0, SILL 1,
 // RANGE 10. Covariances: 0.3125 to the target, 1 - gamma(5 sqrt 2) between
@@ -391,8 +376,7 @@ TEST(Ksys, RegressionGuardBitPatterns) {
   EXPECT_EQ(bits(r.variance), kVariance);
 
   const DataSet d = data_of(data);
-  Variogram vg{nugget, sill, range, degrees, ratio};
-  angle_setup(vg);
+  const Variogram vg = model(nugget, sill, range, ratio, degrees);
   NeighbourList list;
   search(d, vg, SearchParams{8, 2, 6, 100}, target, kNoExclusion, list);
   ASSERT_EQ(list.NFOUND, 8);

@@ -7,6 +7,7 @@
 
 #include "base/failure.h"
 #include "kriging/solve.h"
+#include "support/bits.h"
 
 namespace dk {
 namespace {
@@ -29,7 +30,7 @@ struct System {
   }
 };
 
-std::uint32_t bits(float f) { return std::bit_cast<std::uint32_t>(f); }
+using test::bits;
 
 TEST(Solve, ExactCasesAndPivotChoice) {
   struct Case {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "model/data_index.h"
+#include "support/models.h"
 
 namespace dk {
 namespace {
@@ -19,7 +20,7 @@ struct Layout {
 };
 
 DataSet make_data(int kind, int n, std::mt19937& rng) {
-  DataSet d;
+  std::vector<Point> pts;
   std::uniform_real_distribution<float> u(-50.0f, 150.0f);
   for (int i = 0; i < n; ++i) {
     float x, y;
@@ -29,12 +30,9 @@ DataSet make_data(int kind, int n, std::mt19937& rng) {
       case 3: x = u(rng); y = 7.0f; break;
       default: x = u(rng); y = u(rng);
     }
-    d.X.push_back(x);
-    d.Y.push_back(y);
-    d.VALUE.push_back(0.0f);
+    pts.push_back({x, y});
   }
-  d.NDATA = n;
-  return d;
+  return test::data_at(pts);
 }
 
 void expect_same_list(const NeighbourList& a, const NeighbourList& b, const char* what,
@@ -65,8 +63,7 @@ TEST(DataIndex, GivesTheListOfTheFullScan) {
   std::mt19937 rng(2026);
   for (const Layout& l : layouts) {
     const DataSet data = make_data(l.kind, 400, rng);
-    Variogram vg{0.0f, 1.0f, 10.0f, l.angle, l.ratio};
-    angle_setup(vg);
+    const Variogram vg = test::model(0.0f, 1.0f, 10.0f, l.ratio, l.angle);
     const SearchParams sp{l.nclose, 1, 3, l.radius};
     const DataIndex index(data, vg, l.radius);
     SearchScratch scratch;
@@ -88,12 +85,10 @@ TEST(DataIndex, FallsBackWhereItCannotPromiseTheSameResult) {
   std::mt19937 rng(7);
   DataSet data = make_data(0, 50, rng);
   for (float ratio : {0.0f, -1.0f}) {
-    Variogram vg{0.0f, 1.0f, 10.0f, 0.0f, ratio};
-    angle_setup(vg);
+    const Variogram vg = test::model(0.0f, 1.0f, 10.0f, ratio);
     EXPECT_FALSE(DataIndex(data, vg, 10.0f).usable()) << ratio;
   }
-  Variogram vg{0.0f, 1.0f, 10.0f, 0.0f, 1.0f};
-  angle_setup(vg);
+  const Variogram vg = test::model(0.0f, 1.0f, 10.0f);
   EXPECT_TRUE(DataIndex(data, vg, 10.0f).usable());
   data.X[3] = 3e38f;  // differences with it could overflow
   EXPECT_FALSE(DataIndex(data, vg, 10.0f).usable());

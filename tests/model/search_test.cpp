@@ -5,26 +5,15 @@
 #include <vector>
 
 #include "model/search.h"
+#include "support/models.h"
 
 namespace dk {
 namespace {
 
-DataSet data_at(const std::vector<Point>& pts) {
-  DataSet d;
-  for (const Point& p : pts) {
-    d.X.push_back(p.x);
-    d.Y.push_back(p.y);
-    d.VALUE.push_back(0.0f);
-  }
-  d.NDATA = static_cast<std::int32_t>(pts.size());
-  return d;
-}
+using test::data_at;
 
-Variogram isotropic(float ratio = 1.0f) {
-  Variogram vg{0, 1, 1, 0, ratio};
-  angle_setup(vg);  // ANGLE 0: COSA 1, SINA 0
-  return vg;
-}
+// ANGLE 0: COSA 1, SINA 0.
+Variogram isotropic(float ratio = 1.0f) { return test::model(0, 1, 1, ratio); }
 
 // 4 - 2^-22, the float just below 4: the point (3, kJustBelow4) lies at
 // 4.99999981, which is below 5 but rounds to 5.0f.

@@ -4,17 +4,14 @@
 #include <cstdint>
 
 #include "model/variogram.h"
+#include "support/bits.h"
+#include "support/models.h"
 
 namespace dk {
 namespace {
 
-Variogram model(float nugget, float sill, float range, float ratio, float degrees = 0.0f) {
-  Variogram vg{nugget, sill, range, degrees, ratio};
-  angle_setup(vg);
-  return vg;
-}
-
-std::uint32_t bits(float f) { return std::bit_cast<std::uint32_t>(f); }
+using test::bits;
+using test::model;
 
 TEST(AngleSetup, ZeroAndRightAngle) {
   const Variogram zero = model(0, 1, 1, 1, 0.0f);

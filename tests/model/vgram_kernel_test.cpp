@@ -11,17 +11,17 @@
 
 #include "base/failure.h"
 #include "model/variogram.h"
+#include "support/bits.h"
+#include "support/failures.h"
 
 namespace dk {
 namespace {
 
+// The failure report of `f`, or nothing when it gives `value`.
 template <class F>
 std::optional<std::string> outcome(F f, float& value) {
-  try {
-    value = f();
-  } catch (const RunFailure& e) {
-    return e.report();
-  }
+  const auto failure = test::failure_of([&] { value = f(); });
+  if (failure) return failure->report();
   return std::nullopt;
 }
 
@@ -34,15 +34,15 @@ TEST(VgramKernel, SameValueAsVgram) {
     // sill, a zero range or huge values, which take the extended path.
     const int kind = model % 8;
     const float scale = std::ldexp(1.0f, static_cast<int>(rng() % 60) - 30);
-    Variogram vg;
-    vg.NUGGET = kind == 1 ? 5.0f : u(rng) * (rng() % 4 == 0 ? 0.0f : 1.0f);
-    vg.SILL = vg.NUGGET + u(rng) * 10.0f;
-    vg.RANGE = kind == 2 ? 0.0f : scale * (0.5f + 4.0f * u(rng));
-    vg.ANGLE = u(rng) * 360.0f - 180.0f;
-    vg.RATIO = kind == 3 ? -1.0f : (rng() % 3 == 0 ? 1.0f : 4.0f * u(rng));
-    if (kind == 4) vg.SILL = 3e38f, vg.NUGGET = 0.0f;
-    if (kind == 5) vg.NUGGET = -0.0f;
-    angle_setup(vg);
+    VariogramRecord r;
+    r.NUGGET = kind == 1 ? 5.0f : u(rng) * (rng() % 4 == 0 ? 0.0f : 1.0f);
+    r.SILL = r.NUGGET + u(rng) * 10.0f;
+    r.RANGE = kind == 2 ? 0.0f : scale * (0.5f + 4.0f * u(rng));
+    r.ANGLE = u(rng) * 360.0f - 180.0f;
+    r.RATIO = kind == 3 ? -1.0f : (rng() % 3 == 0 ? 1.0f : 4.0f * u(rng));
+    if (kind == 4) r.SILL = 3e38f, r.NUGGET = 0.0f;
+    if (kind == 5) r.NUGGET = -0.0f;
+    const Variogram vg = angle_setup(r);
     const VgramKernel kernel(vg);
     for (int pair = 0; pair < 500; ++pair) {
       const float spread = vg.RANGE > 0 ? vg.RANGE : scale;
@@ -55,7 +55,7 @@ TEST(VgramKernel, SameValueAsVgram) {
       const auto fb = outcome([&] { return VGRAM(vg, p, q); }, b);
       ASSERT_EQ(fa, fb) << "model " << model << ", pair " << pair;
       if (!fb) {
-        ASSERT_EQ(std::bit_cast<std::uint32_t>(a), std::bit_cast<std::uint32_t>(b))
+        ASSERT_EQ(test::bits(a), test::bits(b))
             << "model " << model << ", pair " << pair << ": " << a << " against " << b;
         ++compared;
       }

@@ -16,7 +16,7 @@ bool within_budget(const std::string& deck, const DeckBudget& budget) {
     std::int32_t IOPT = 0;
     reader.read({&IOPT});
     if (IOPT != 1 && IOPT != 2) return true;
-    Variogram vg;
+    VariogramRecord vg;
     SearchParams sp;
     read_parameters(reader, vg, sp);
     if (IOPT == 2) {
