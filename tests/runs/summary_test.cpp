@@ -70,12 +70,19 @@ TEST(GridGeometry, NodesAreCellCentresFromTheTopRow) {
 
 TEST(GridGeometry, CoordinatesAreComputedAfreshNotAccumulated) {
   // 0.1 is not a float: adding DX node after node drifts, COL * DX does not.
-  const GridGeometry geo(GridRecord{1, 1000, 0.0f, 100.0f, 0.1f, 0.1f});
+  // The exact values here fit a double (XSTART and COL * DX need at most 35
+  // bits, and their sum about 45), so each float below is the exact value
+  // rounded once.
   const float dx = 0.1f;
-  const float xstart =
-      static_cast<float>((100.0L - 1000.0L * static_cast<long double>(dx)) - dx * 0.5L);
+  const GridGeometry geo(GridRecord{1, 1000, 0.0f, 100.0f, dx, dx});
+  const float xstart = static_cast<float>(100.0 - 1000.0 * dx - 0.5 * dx);
   EXPECT_EQ(geo.XSTART, xstart);
-  EXPECT_EQ(geo.xnode(1000), static_cast<float>(1000.0L * dx + xstart));
+  float accumulated = xstart;
+  for (int col = 1; col <= 1000; ++col) {
+    accumulated += dx;
+    ASSERT_EQ(geo.xnode(col), static_cast<float>(xstart + col * static_cast<double>(dx))) << col;
+  }
+  EXPECT_NE(geo.xnode(1000), accumulated);
 }
 
 }  // namespace
