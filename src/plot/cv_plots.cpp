@@ -22,7 +22,7 @@ constexpr Rgb kBarEdge{0x4A, 0x6A, 0x90};
 constexpr Rgb kReference{0xD5, 0x5E, 0x00};  // 1:1 line, normal density
 constexpr Rgb kPositive{0xC0, 0x39, 0x2B};
 constexpr Rgb kNegative{0x21, 0x66, 0xAC};
-constexpr Rgb kZero{0x88, 0x88, 0x88};
+constexpr Rgb kZero{0x70, 0x70, 0x70};
 constexpr Rgb kMuted{0x66, 0x66, 0x66};
 
 // Standardized errors beyond this are counted in the outermost bars.
@@ -183,16 +183,23 @@ void draw_error_map(Canvas& canvas, const std::vector<CvPoint>& points) {
   canvas.clip(f.left, f.top, f.width, f.height);
   for (const CvPoint* p : shown) {
     const double a = emax > 0 ? std::fabs(p->error) / emax : 0;
-    const double r = std::max(1.5, rmax * std::sqrt(a));
-    const Rgb c = p->error > 0 ? kPositive : p->error < 0 ? kNegative : kZero;
-    canvas.disc(f.px(p->x), f.py(p->y), r, c, 0.7, kBackground, 0.8);
+    if (p->error == 0) {
+      canvas.disc(f.px(p->x), f.py(p->y), 2.5, kZero, 1, kZero, 0);
+      continue;
+    }
+    const double r = std::max(2.0, rmax * std::sqrt(a));
+    canvas.disc(f.px(p->x), f.py(p->y), r, p->error > 0 ? kPositive : kNegative, 0.7,
+                kBackground, 0.8);
   }
   canvas.unclip();
   draw_panel_title(canvas, f, "Errors at the data locations");
   if (shown.empty()) no_points(canvas, f, "no estimated data");
   double x = legend_disc(canvas, f.left, kLegendY, 5, kPositive, "error > 0");
   x = legend_disc(canvas, x, kLegendY, 5, kNegative, "error < 0");
-  legend_text(canvas, x, kLegendY, "area \u221D |error|, largest " + short_number(emax));
+  if (std::any_of(shown.begin(), shown.end(), [](const CvPoint* p) { return p->error == 0; })) {
+    x = legend_disc(canvas, x, kLegendY, 2.5, kZero, "0");
+  }
+  legend_text(canvas, x, kLegendY, "area \u221D |error|, max " + short_number(emax));
 }
 
 void draw_summary(Canvas& canvas, const CvPicture& picture) {
