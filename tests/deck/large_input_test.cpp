@@ -7,6 +7,7 @@
 #include "base/byte_source.h"
 #include "deck/free_format.h"
 #include "deck/readers.h"
+#include "support/failures.h"
 
 namespace dk {
 namespace {
@@ -63,13 +64,12 @@ TEST(LargeInput, ValueOfHundredThousandCharacters) {
     FreeFormatReader r(src, "big.dat");
     std::int32_t i = 0;
     float f = 0;
-    try {
+    const auto e = test::failure_of([&] {
       if (number == 6100) r.read({&i});
       else r.read({&f});
-      ADD_FAILURE() << "no failure";
-    } catch (const RunFailure& e) {
-      EXPECT_EQ(e.number, number);
-    }
+    });
+    ASSERT_TRUE(e) << "no failure";
+    EXPECT_EQ(e->number, number);
   }
 }
 

@@ -10,6 +10,7 @@
 #include "base/failure.h"
 #include "kriging/ksys.h"
 #include "support/bits.h"
+#include "support/failures.h"
 #include "support/models.h"
 
 namespace dk {
@@ -184,16 +185,14 @@ TEST(Ksys, ZeroXmaxWithLinearDriftFailsAtTheFirstNeighbour) {
                                {-1, 3, 1}, {1, -2, 1}});
     KrigingSystem sys;
     KrigingSolution sol;
-    try {
-      KSYS(sys, d, model(0, 1, 10), Extent{0, 5}, all_of(d), {0.5f, 0.5f}, 1, sol);
-      ADD_FAILURE() << "no failure for x = " << c.first_x;
-    } catch (const RunFailure& f) {
-      EXPECT_EQ(f.kind, RunFailure::Kind::Fp);
-      EXPECT_EQ(f.number, c.number);
-      EXPECT_EQ(f.report(), "\r\nrun-time error M" + std::to_string(c.number) +
-                                ": MATH\r\n- floating-point error: " + c.what + "\r\n");
-      EXPECT_EQ(f.exit_status(), c.status);
-    }
+    const auto f = test::failure_of(
+        [&] { KSYS(sys, d, model(0, 1, 10), Extent{0, 5}, all_of(d), {0.5f, 0.5f}, 1, sol); });
+    ASSERT_TRUE(f) << "no failure for x = " << c.first_x;
+    EXPECT_EQ(f->kind, RunFailure::Kind::Fp);
+    EXPECT_EQ(f->number, c.number);
+    EXPECT_EQ(f->report(), "\r\nrun-time error M" + std::to_string(c.number) +
+                               ": MATH\r\n- floating-point error: " + c.what + "\r\n");
+    EXPECT_EQ(f->exit_status(), c.status);
   }
 }
 

@@ -8,6 +8,7 @@
 #include "base/failure.h"
 #include "kriging/solve.h"
 #include "support/bits.h"
+#include "support/failures.h"
 
 namespace dk {
 namespace {
@@ -102,14 +103,11 @@ TEST(Solve, OverflowEndsTheRun) {
   // The quotient 3e38 / 1e-30 fits the extended format but not a float.
   System big({{1e-30f}}, {3e38f});
   Solver ws;
-  try {
-    SOLVE(ws, big.A.data(), big.b.data(), big.s.data(), 1);
-    ADD_FAILURE() << "no failure";
-  } catch (const RunFailure& f) {
-    EXPECT_EQ(f.kind, RunFailure::Kind::Fp);
-    EXPECT_EQ(f.report(), "\r\nrun-time error M6104: MATH\r\n- floating-point error: overflow\r\n");
-    EXPECT_EQ(f.exit_status(), 132);
-  }
+  const auto f = test::failure_of([&] { SOLVE(ws, big.A.data(), big.b.data(), big.s.data(), 1); });
+  ASSERT_TRUE(f) << "no failure";
+  EXPECT_EQ(f->kind, RunFailure::Kind::Fp);
+  EXPECT_EQ(f->report(), "\r\nrun-time error M6104: MATH\r\n- floating-point error: overflow\r\n");
+  EXPECT_EQ(f->exit_status(), 132);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "model/variogram.h"
 #include "support/bits.h"
+#include "support/failures.h"
 #include "support/models.h"
 
 namespace dk {
@@ -77,18 +78,17 @@ TEST(Adist, NegativeRatioFailsInSqrt) {
   const Variogram vg = model(0, 1, 5, -1);
   EXPECT_EQ(ADIST(vg, {0, 0}, {10, 0}), 10.0L);
   for (int through_vgram = 0; through_vgram < 2; ++through_vgram) {
-    try {
+    const auto f = test::failure_of([&] {
       if (through_vgram)
         VGRAM(vg, {0, 0}, {0, 10});
       else
         ADIST(vg, {0, 0}, {0, 10});
-      ADD_FAILURE() << "no failure";
-    } catch (const RunFailure& f) {
-      EXPECT_EQ(f.kind, RunFailure::Kind::Math);
-      EXPECT_EQ(f.number, 6201);
-      EXPECT_EQ(f.report(), "\r\nrun-time error M6201: MATH\r\n- sqrt: DOMAIN error\r\n");
-      EXPECT_EQ(f.exit_status(), 1);
-    }
+    });
+    ASSERT_TRUE(f) << "no failure";
+    EXPECT_EQ(f->kind, RunFailure::Kind::Math);
+    EXPECT_EQ(f->number, 6201);
+    EXPECT_EQ(f->report(), "\r\nrun-time error M6201: MATH\r\n- sqrt: DOMAIN error\r\n");
+    EXPECT_EQ(f->exit_status(), 1);
   }
 }
 

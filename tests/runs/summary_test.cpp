@@ -3,6 +3,7 @@
 #include "base/failure.h"
 #include "runs/cross_validation.h"
 #include "runs/grid_run.h"
+#include "support/failures.h"
 
 namespace dk {
 namespace {
@@ -34,14 +35,11 @@ TEST(CvSummary, SumsAreRoundedToFloatAfterEveryAddition) {
 TEST(CvSummary, FewerThanTwoDataIsAnInvalidOperation) {
   for (std::int32_t n : {0, 1}) {
     JackknifeTable t(n);
-    try {
-      summarize(t, n);
-      ADD_FAILURE() << "NDATA = " << n << " must fail";
-    } catch (const RunFailure& f) {
-      EXPECT_EQ(f.kind, RunFailure::Kind::Fp);
-      EXPECT_EQ(f.exit_status(), 129);
-      EXPECT_EQ(f.report(), "\r\nrun-time error M6101: MATH\r\n- floating-point error: invalid\r\n");
-    }
+    const auto f = test::failure_of([&] { summarize(t, n); });
+    ASSERT_TRUE(f) << "NDATA = " << n << " must fail";
+    EXPECT_EQ(f->kind, RunFailure::Kind::Fp);
+    EXPECT_EQ(f->exit_status(), 129);
+    EXPECT_EQ(f->report(), "\r\nrun-time error M6101: MATH\r\n- floating-point error: invalid\r\n");
   }
 }
 
