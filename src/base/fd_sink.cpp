@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "base/failure.h"
@@ -19,7 +20,11 @@ FdSink::~FdSink() {
   }
 }
 
-bool FdSink::is_terminal() const { return ::isatty(fd_) == 1; }
+long long FdSink::terminal() const {
+  struct stat st;
+  if (::isatty(fd_) != 1 || ::fstat(fd_, &st) != 0) return -1;
+  return static_cast<long long>(st.st_rdev);
+}
 
 void FdSink::write(std::string_view bytes) {
   if (failed_) return;

@@ -17,7 +17,7 @@ class FdSink final : public ByteSink {
   // that the failure exit itself cannot fail again.
   void write(std::string_view bytes) override;
   void flush() override;
-  bool is_terminal() const override;
+  long long terminal() const override;
 
  private:
   void write_out(const char* p, std::size_t n);

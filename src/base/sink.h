@@ -11,8 +11,9 @@ class ByteSink {
   virtual ~ByteSink() = default;
   virtual void write(std::string_view bytes) = 0;
   virtual void flush() {}
-  // True when the bytes go to a terminal, where a progress line may be shown.
-  virtual bool is_terminal() const { return false; }
+  // The terminal the bytes go to (its device number), or -1 when they go
+  // to anything else; a progress line is shown only on a terminal.
+  virtual long long terminal() const { return -1; }
 };
 
 class StringSink final : public ByteSink {

@@ -9,7 +9,9 @@
 namespace dk {
 namespace {
 
-// One node: its line and GRID.OUT record (or warning) into `out`.
+// One node: its line and GRID.OUT record (or warning) into `out`. y comes
+// before x, as once per row before its columns: the same value, and the
+// same failure if it overflows.
 void grid_node(const GridGeometry& geo, std::int32_t ROW, std::int32_t COL,
                PointKriging& kriging, PointOutput& out) {
   const float YNODE = geo.ynode(ROW);

@@ -57,7 +57,7 @@ void run_points(RunContext& ctx, const SearchParams& sp, std::int64_t points,
   const int workers = static_cast<int>(std::min<std::int64_t>(wanted, nchunks));
   std::vector<PointWork> works(static_cast<std::size_t>(std::max(workers, 1)));
   if (plain) works[0].use_reference_kernels();
-  ProgressLine progress(ctx.warnings, points, ctx.engine.progress_after);
+  ProgressLine progress(ctx.warnings, ctx.report.sink(), points, ctx.engine.progress_after);
 
   // Chunk c into `out`, stopping at the first failure; never throws.
   auto compute = [&](std::int64_t c, PointOutput& out, PointWork& work) {

@@ -37,9 +37,10 @@ std::string progress_text(std::int64_t done, std::int64_t total, double seconds)
   return t;
 }
 
-ProgressLine::ProgressLine(ByteSink& err, std::int64_t total, Clock::duration after)
+ProgressLine::ProgressLine(ByteSink& err, const ByteSink& out, std::int64_t total,
+                           Clock::duration after)
     : err_(err),
-      shown_at_all_(total > 0 && err.is_terminal()),
+      shown_at_all_(total > 0 && err.terminal() >= 0 && err.terminal() != out.terminal()),
       total_(total),
       start_(Clock::now()),
       first_(start_ + after),

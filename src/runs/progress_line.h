@@ -1,6 +1,9 @@
 // The progress of a long run, as one line on standard error that is redrawn
 // in place. Shown only where standard error is a terminal: anywhere else
-// (a pipe, a file) not one byte of it is written.
+// (a pipe, a file) not one byte of it is written. Nor when standard output
+// is that same terminal: the line would be drawn over the report's last
+// line, which stays open on the screen, and the report shows the progress
+// anyway.
 #pragma once
 
 #include <chrono>
@@ -16,7 +19,7 @@ class ProgressLine {
   using Clock = std::chrono::steady_clock;
 
   // A line for `total` points, first drawn once the run has lasted `after`.
-  ProgressLine(ByteSink& err, std::int64_t total, Clock::duration after);
+  ProgressLine(ByteSink& err, const ByteSink& out, std::int64_t total, Clock::duration after);
   ProgressLine(const ProgressLine&) = delete;
   ProgressLine& operator=(const ProgressLine&) = delete;
   // Erases the line: nothing of it stays behind when the loop ends, by

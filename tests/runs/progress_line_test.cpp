@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 #include <fcntl.h>
 #include <string>
 #include <termios.h>
@@ -46,6 +47,30 @@ class Drain {
   int fd_;
   std::string bytes_;
   std::thread reader_;
+};
+
+// A pseudo-terminal in raw mode (the bytes as written, no CR LF
+// translation): `slave` is the terminal's side, read back through `drain`.
+struct Terminal {
+  int master = posix_openpt(O_RDWR | O_NOCTTY);
+  int slave = -1;
+  std::optional<Drain> drain;
+
+  Terminal() {
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return;
+    slave = ::open(ptsname(master), O_RDWR | O_NOCTTY);
+    termios raw;
+    if (slave < 0 || tcgetattr(slave, &raw) != 0) return;
+    cfmakeraw(&raw);
+    if (tcsetattr(slave, TCSANOW, &raw) != 0) return;
+    drain.emplace(master);
+  }
+  bool ready() const { return drain.has_value(); }
+  // Everything the terminal was sent.
+  std::string finish() {
+    ::close(slave);
+    return drain->finish();
+  }
 };
 
 // Standard error as seen on the terminal, without the progress line: each
@@ -107,26 +132,16 @@ TEST(ProgressLine, OnATerminalDrawnAndErasedAroundEverythingElse) {
       engine.threads = 3;
       const test::ProgramOutcome elsewhere = test::run_deck(c.deck, engine);
 
-      const int master = posix_openpt(O_RDWR | O_NOCTTY);
-      ASSERT_GE(master, 0);
-      ASSERT_EQ(grantpt(master), 0);
-      ASSERT_EQ(unlockpt(master), 0);
-      const int slave = ::open(ptsname(master), O_RDWR | O_NOCTTY);
-      ASSERT_GE(slave, 0);
-      termios raw;
-      ASSERT_EQ(tcgetattr(slave, &raw), 0);
-      cfmakeraw(&raw);  // the bytes as written, no CR LF translation
-      ASSERT_EQ(tcsetattr(slave, TCSANOW, &raw), 0);
-      Drain drain(master);
+      Terminal tty;
+      ASSERT_TRUE(tty.ready());
       engine.progress_after = std::chrono::milliseconds(0);
       test::ProgramOutcome on_terminal;
       {
-        FdSink err(slave);
-        ASSERT_TRUE(err.is_terminal());
+        FdSink err(tty.slave);
+        ASSERT_GE(err.terminal(), 0);
         on_terminal = test::run_deck(c.deck, engine, {nullptr, &err});
       }
-      ::close(slave);
-      const std::string seen = drain.finish();
+      const std::string seen = tty.finish();
 
       int drawings = 0;
       EXPECT_EQ(without_progress(seen, drawings), elsewhere.err);
@@ -136,6 +151,21 @@ TEST(ProgressLine, OnATerminalDrawnAndErasedAroundEverythingElse) {
       EXPECT_TRUE(on_terminal.grid == elsewhere.grid);
     }
   }
+}
+
+TEST(ProgressLine, NotOverAReportOnTheSameTerminal) {
+  const Case& c = kCases[0];
+  Engine engine;
+  engine.threads = 3;
+  const test::ProgramOutcome elsewhere = test::run_deck(c.deck, engine);
+  Terminal tty;
+  ASSERT_TRUE(tty.ready());
+  engine.progress_after = std::chrono::milliseconds(0);
+  {
+    FdSink out(tty.slave), err(tty.slave);
+    test::run_deck(c.deck, engine, {&out, &err});
+  }
+  EXPECT_TRUE(tty.finish() == elsewhere.out + elsewhere.err);
 }
 
 TEST(ProgressLine, OnAPipeNotOneByte) {
