@@ -1,0 +1,79 @@
+#include "export/export_command.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "base/failure.h"
+#include "companion/cli.h"
+#include "companion/deck_input.h"
+#include "companion/output_file.h"
+#include "export/formats.h"
+#include "export/grid_csv.h"
+#include "export/grid_raster.h"
+
+namespace dk::exporter {
+namespace {
+
+void check_readable(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw tool::ToolFailure(path + ": " + std::strerror(errno));
+  ::close(fd);
+}
+
+void export_grid(const tool::DeckContents& deck, const CommandLine& cl,
+                 const OutputFormat& format) {
+  switch (format.kind) {
+    case OutputKind::raster: {
+      RasterRequest request{format.driver, cl.crs, cl.creation_options, cl.bands};
+      check_raster_request(request);
+      tool::OutputFile out(cl.output, cl.force);
+      write_grid_raster(deck, cl.results, out, request);
+      break;
+    }
+    case OutputKind::csv: {
+      tool::OutputFile out(cl.output, cl.force);
+      write_grid_csv(deck, cl.results, out);
+      break;
+    }
+    case OutputKind::png:
+      throw tool::ToolFailure("PNG output is not available yet");
+  }
+}
+
+}  // namespace
+
+int run_export(const CommandLine& cl) {
+  if (cl.help) {
+    std::fputs(help_text().c_str(), stdout);
+    return 0;
+  }
+  if (cl.version) {
+    std::fputs(tool::version_text("driftkrig-export").c_str(), stdout);
+    return 0;
+  }
+  const tool::DeckContents deck = tool::load_deck(cl.deck);
+  const OutputFormat format = choose_format(cl.output, cl.format);
+  if (format.kind != OutputKind::raster &&
+      (!cl.crs.empty() || !cl.creation_options.empty() || cl.band_given))
+    throw tool::UsageError("--crs, -co and -b are for raster formats only");
+  check_readable(cl.results);
+  try {
+    if (deck.IOPT == tool::kGridEstimation) {
+      export_grid(deck, cl, format);
+    } else if (deck.IOPT == tool::kCrossValidation) {
+      throw tool::ToolFailure("cross-validation output is not available yet");
+    } else {
+      throw tool::ToolFailure(cl.deck + ": neither a cross-validation deck (1) nor a grid deck (2): IOPT is " +
+                              std::to_string(deck.IOPT));
+    }
+  } catch (const RunFailure&) {
+    // Only the node coordinates are computed here, as a run would.
+    throw tool::ToolFailure(cl.deck + ": the grid's node coordinates overflow the float range");
+  }
+  return 0;
+}
+
+}  // namespace dk::exporter

@@ -1,0 +1,35 @@
+// GDAL as the raster outputs use it: drivers registered once, and GDAL's own
+// messages caught so that a failure becomes one line of this command's.
+#pragma once
+
+#include <string>
+
+class GDALDriver;
+
+namespace dk::exporter {
+
+// While one exists, GDAL's errors are kept here instead of being printed;
+// its warnings and debug messages are dropped.
+class GdalSession {
+ public:
+  GdalSession();
+  ~GdalSession();
+  GdalSession(const GdalSession&) = delete;
+  GdalSession& operator=(const GdalSession&) = delete;
+
+  // The first error GDAL reported since the last take ("" if none).
+  std::string take_error();
+  // Throws ToolFailure "WHAT: GDAL's message" if GDAL reported an error
+  // since the last check.
+  void check(const std::string& what);
+
+ private:
+  static void handler(int cls, int num, const char* msg);
+  std::string error_;
+};
+
+// A driver that writes raster files, by GDAL's short name (any case); null
+// if GDAL has none of that name or it cannot write rasters.
+GDALDriver* raster_writer(const std::string& name);
+
+}  // namespace dk::exporter

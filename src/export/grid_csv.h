@@ -1,0 +1,16 @@
+// A grid run's results as CSV: one line per GRID.OUT record.
+#pragma once
+
+#include <string>
+
+#include "companion/deck_input.h"
+#include "companion/output_file.h"
+
+namespace dk::exporter {
+
+// "row,col,x,y,estimate,variance", then each record with GRID.OUT's own
+// number texts (which read back to the same floats), committed to `out`.
+void write_grid_csv(const tool::DeckContents& deck, const std::string& results,
+                    tool::OutputFile& out);
+
+}  // namespace dk::exporter

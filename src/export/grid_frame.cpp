@@ -1,0 +1,43 @@
+#include "export/grid_frame.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "companion/cli.h"
+
+namespace dk::exporter {
+
+GridFrame grid_frame(const GridRecord& g) {
+  GridFrame f;
+  f.nrow = std::max<std::int32_t>(g.NROW, 0);
+  f.ncol = std::max<std::int32_t>(g.NCOL, 0);
+  // A count times a float step is exact in double for any count below 2^29,
+  // so each edge is the exact one rounded once.
+  const double x_far = static_cast<double>(g.XRIGHT) - static_cast<double>(f.ncol) * g.DX;
+  const double y_far = static_cast<double>(g.YTOP) - static_cast<double>(f.nrow) * g.DY;
+  f.x_min = std::min<double>(x_far, g.XRIGHT);
+  f.x_max = std::max<double>(x_far, g.XRIGHT);
+  f.y_min = std::min<double>(y_far, g.YTOP);
+  f.y_max = std::max<double>(y_far, g.YTOP);
+  f.cell_width = std::fabs(static_cast<double>(g.DX));
+  f.cell_height = std::fabs(static_cast<double>(g.DY));
+  f.flip_rows = g.DY < 0;
+  f.flip_cols = g.DX < 0;
+  return f;
+}
+
+GridFrame raster_frame(const GridRecord& g, const std::string& deck) {
+  if (g.NROW < 1 || g.NCOL < 1)
+    throw tool::ToolFailure(deck + ": the grid has no nodes (NROW " + std::to_string(g.NROW) +
+                            ", NCOL " + std::to_string(g.NCOL) + ")");
+  if (g.DX == 0 || g.DY == 0)
+    throw tool::ToolFailure(deck + ": the grid's cells have no area (DX or DY is 0)");
+  const GridFrame f = grid_frame(g);
+  if (!std::isfinite(f.x_min) || !std::isfinite(f.x_max) || !std::isfinite(f.y_min) ||
+      !std::isfinite(f.y_max))
+    throw tool::ToolFailure(deck + ": the grid's edges lie beyond the range of numbers");
+  return f;
+}
+
+}  // namespace dk::exporter

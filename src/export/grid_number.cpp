@@ -1,0 +1,105 @@
+#include "export/grid_number.h"
+
+#include <cstdint>
+#include <string>
+
+#include "base/failure.h"
+#include "deck/free_format.h"
+
+namespace dk::exporter {
+namespace {
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// Powers of ten exact in double.
+constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                             1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                             1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr std::uint64_t kExactInDouble = std::uint64_t{1} << 53;
+
+}  // namespace
+
+std::string_view trim_field(std::string_view field) {
+  std::size_t i = 0;
+  while (i < field.size() && field[i] == ' ') ++i;
+  return field.substr(i);
+}
+
+bool parse_grid_int(std::string_view field, std::int32_t& out) {
+  std::string_view t = trim_field(field);
+  bool negative = false;
+  if (!t.empty() && t[0] == '-') {
+    negative = true;
+    t.remove_prefix(1);
+  }
+  if (t.empty() || t.size() > 10) return false;
+  std::int64_t v = 0;
+  for (char c : t) {
+    if (!is_digit(c)) return false;
+    v = v * 10 + (c - '0');
+  }
+  if (negative) v = -v;
+  if (v < INT32_MIN || v > INT32_MAX) return false;
+  out = static_cast<std::int32_t>(v);
+  return true;
+}
+
+bool parse_grid_float(std::string_view field, float& out) {
+  const std::string_view text = trim_field(field);
+  std::size_t i = 0;
+  const bool negative = i < text.size() && text[i] == '-';
+  if (negative) ++i;
+  std::uint64_t mantissa = 0;
+  int digits = 0;       // significant digits gathered into mantissa
+  int scale = 0;        // decimal exponent correction
+  bool any_digit = false, overflow = false;
+  auto take = [&](char c, bool after_point) {
+    any_digit = true;
+    if (digits == 0 && c == '0') {
+      if (after_point) --scale;
+      return;
+    }
+    if (digits < 19) {
+      mantissa = mantissa * 10 + static_cast<std::uint64_t>(c - '0');
+      ++digits;
+      if (after_point) --scale;
+    } else {
+      overflow = true;
+    }
+  };
+  for (; i < text.size() && is_digit(text[i]); ++i) take(text[i], false);
+  if (i < text.size() && text[i] == '.') {
+    for (++i; i < text.size() && is_digit(text[i]); ++i) take(text[i], true);
+  }
+  if (!any_digit) return false;
+  int exponent = 0;
+  if (i < text.size() && (text[i] == 'E' || text[i] == 'e')) {
+    ++i;
+    bool exp_negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) exp_negative = text[i++] == '-';
+    if (i == text.size()) return false;
+    for (; i < text.size() && is_digit(text[i]); ++i) {
+      if (exponent < 100000) exponent = exponent * 10 + (text[i] - '0');
+    }
+    if (exp_negative) exponent = -exponent;
+  }
+  if (i != text.size()) return false;
+
+  const int k = exponent + scale;
+  if (!overflow && mantissa < kExactInDouble && k >= -22 && k <= 22) {
+    // One correctly rounded double operation on exact operands gives the
+    // double nearest the decimal, as the reader's strtod does.
+    const double m = static_cast<double>(mantissa);
+    const double d = k >= 0 ? m * kPow10[k] : m / kPow10[-k];
+    out = static_cast<float>(negative ? -d : d);
+    return true;
+  }
+  try {
+    out = parse_real(text, std::string());
+  } catch (const RunFailure&) {
+    return false;
+  }
+  return true;
+}
+
+}  // namespace dk::exporter

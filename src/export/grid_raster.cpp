@@ -1,0 +1,242 @@
+#include "export/grid_raster.h"
+
+#include <gdal_priv.h>
+#include <ogr_spatialref.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+
+#include "companion/cli.h"
+#include "export/gdal_session.h"
+#include "export/grid_frame.h"
+#include "export/grid_results.h"
+
+namespace dk::exporter {
+namespace {
+
+// Rows written at a time: about this many bytes of pixels.
+constexpr std::size_t kChunkBytes = std::size_t{8} << 20;
+
+struct DatasetCloser {
+  void operator()(GDALDataset* ds) const { GDALClose(ds); }
+};
+using Dataset = std::unique_ptr<GDALDataset, DatasetCloser>;
+
+OGRSpatialReference parse_crs(const std::string& crs) {
+  OGRSpatialReference srs;
+  const char* const options[] = {"ALLOW_NETWORK_ACCESS=NO", nullptr};
+  if (srs.SetFromUserInput(crs.c_str(), options) != OGRERR_NONE)
+    throw tool::ToolFailure("unknown coordinate system: " + crs);
+  srs.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
+  return srs;
+}
+
+CPLStringList option_list(const std::vector<std::string>& options) {
+  CPLStringList list;
+  for (const auto& o : options) list.AddString(o.c_str());
+  return list;
+}
+
+// The temporary's name without its extension: the stem of its side files.
+std::string stem_of(const std::string& path) {
+  const auto slash = path.rfind('/');
+  const auto dot = path.rfind('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return path;
+  return path.substr(0, dot);
+}
+
+// Fills the raster from the records, in chunks of whole rows in the order
+// the records come (top down, or bottom up when DY < 0); rows without a
+// record anywhere are written as NODATA all the same.
+class ChunkWriter {
+ public:
+  ChunkWriter(GDALDataset& ds, const GridFrame& frame, Bands bands, GdalSession& gdal,
+              const std::string& out_name)
+      : ds_(ds), frame_(frame), bands_(bands), gdal_(gdal), out_name_(out_name) {
+    nbands_ = bands == Bands::both ? 2 : 1;
+    const std::size_t row_bytes = static_cast<std::size_t>(frame.ncol) * nbands_ * sizeof(float);
+    std::int64_t rows = static_cast<std::int64_t>(std::max<std::size_t>(1, kChunkBytes / row_bytes));
+    int block_x = 0, block_y = 0;
+    ds.GetRasterBand(1)->GetBlockSize(&block_x, &block_y);
+    if (block_y > 1 && rows > block_y) rows -= rows % block_y;  // whole blocks
+    rows_ = std::min<std::int64_t>(rows, frame.nrow);
+    chunks_ = (frame.nrow + rows_ - 1) / rows_;
+    plane_ = static_cast<std::size_t>(rows_ * frame.ncol);
+    buf_.assign(plane_ * nbands_, kNoData);
+    current_ = frame.flip_rows ? chunks_ - 1 : 0;
+  }
+
+  void add(std::int32_t row, std::int32_t col, float estimate, float variance) {
+    const std::int64_t pr = frame_.pixel_row(row);
+    const std::int64_t chunk = pr / rows_;
+    while (chunk != current_) advance();
+    const std::size_t at = static_cast<std::size_t>((pr - current_ * rows_) * frame_.ncol +
+                                                    frame_.pixel_col(col));
+    switch (bands_) {
+      case Bands::both:
+        buf_[at] = estimate;
+        buf_[plane_ + at] = variance;
+        break;
+      case Bands::estimate: buf_[at] = estimate; break;
+      case Bands::variance: buf_[at] = variance; break;
+    }
+  }
+
+  // Writes the chunks that are left.
+  void finish() {
+    while (current_ >= 0 && current_ < chunks_) advance();
+  }
+
+ private:
+  void advance() {
+    const std::int64_t first = current_ * rows_;
+    const int n = static_cast<int>(std::min<std::int64_t>(rows_, frame_.nrow - first));
+    const int w = static_cast<int>(frame_.ncol);
+    const CPLErr err = ds_.RasterIO(
+        GF_Write, 0, static_cast<int>(first), w, n, buf_.data(), w, n, GDT_Float32, nbands_,
+        nullptr, sizeof(float), static_cast<GSpacing>(w) * sizeof(float),
+        static_cast<GSpacing>(plane_) * sizeof(float), nullptr);
+    // Written blocks go to the file at once, so memory stays that of a chunk.
+    ds_.FlushCache(false);
+    if (err != CE_None) gdal_.check(out_name_);
+    gdal_.check(out_name_);
+    std::fill(buf_.begin(), buf_.end(), kNoData);
+    current_ += frame_.flip_rows ? -1 : 1;
+  }
+
+  GDALDataset& ds_;
+  const GridFrame& frame_;
+  Bands bands_;
+  GdalSession& gdal_;
+  const std::string& out_name_;
+  int nbands_ = 1;
+  std::int64_t rows_ = 1, chunks_ = 1, current_ = 0;
+  std::size_t plane_ = 0;
+  std::vector<float> buf_;
+};
+
+Dataset create(GDALDriver& drv, const std::string& path, const GridFrame& frame, int nbands,
+               const CPLStringList& options, GdalSession& gdal, const std::string& out_name) {
+  Dataset ds(drv.Create(path.c_str(), static_cast<int>(frame.ncol), static_cast<int>(frame.nrow),
+                        nbands, GDT_Float32, options.List()));
+  if (!ds) {
+    const std::string e = gdal.take_error();
+    throw tool::ToolFailure(out_name + ": " + (e.empty() ? "GDAL cannot create it" : e));
+  }
+  return ds;
+}
+
+void describe(GDALDataset& ds, const GridFrame& frame, const OGRSpatialReference* srs,
+              Bands bands) {
+  auto gt = frame.geotransform();
+  ds.SetGeoTransform(gt.data());
+  if (srs) ds.SetSpatialRef(srs);
+  const char* names[] = {"estimate", "kriging variance"};
+  for (int b = 1; b <= ds.GetRasterCount(); ++b) {
+    GDALRasterBand* band = ds.GetRasterBand(b);
+    const int which = bands == Bands::variance ? 1 : b - 1;
+    band->SetDescription(names[which]);
+    band->SetNoDataValue(kNoData);
+  }
+}
+
+}  // namespace
+
+bool one_band_format(const std::string& driver) {
+  for (const char* d : {"AAIGrid", "GSAG", "GSBG", "GS7BG", "XYZ"})
+    if (EQUAL(driver.c_str(), d)) return true;
+  return false;
+}
+
+namespace {
+GDALDriver& checked_driver(const std::string& driver) {
+  GDALDriver* drv = raster_writer(driver);
+  if (!drv) throw tool::ToolFailure("unknown output format: " + driver);
+  const char* types = drv->GetMetadataItem(GDAL_DMD_CREATIONDATATYPES);
+  if (types && *types && std::string(types).find("Float32") == std::string::npos)
+    throw tool::ToolFailure(std::string("format ") + drv->GetDescription() +
+                            " cannot hold 32-bit floats");
+  return *drv;
+}
+}  // namespace
+
+void check_raster_request(const RasterRequest& request) {
+  GdalSession gdal;
+  checked_driver(request.driver);
+  if (!request.crs.empty()) parse_crs(request.crs);
+}
+
+void write_grid_raster(const tool::DeckContents& deck, const std::string& results,
+                       tool::OutputFile& out, const RasterRequest& request) {
+  GdalSession gdal;
+  GDALDriver* drv = &checked_driver(request.driver);
+  const std::string name = drv->GetDescription();
+  std::unique_ptr<OGRSpatialReference> srs;
+  if (!request.crs.empty()) srs = std::make_unique<OGRSpatialReference>(parse_crs(request.crs));
+  Bands bands = request.bands;
+  if (bands == Bands::both && one_band_format(name)) bands = Bands::estimate;
+  const int nbands = bands == Bands::both ? 2 : 1;
+
+  const GridFrame frame = raster_frame(deck.grid, deck.path);
+  GridResultsReader reader(results, deck.grid);
+  const CPLStringList options = option_list(request.creation_options);
+  const bool direct = drv->GetMetadataItem(GDAL_DCAP_CREATE) != nullptr;
+
+  // A driver that only copies gets a plain GeoTIFF to copy from, written
+  // beside the output and removed afterwards.
+  std::unique_ptr<tool::OutputFile> staging;
+  std::string target = out.temp_path();
+  if (!direct) {
+    staging = std::make_unique<tool::OutputFile>(out.path() + ".part.tif", true);
+    target = staging->temp_path();
+  }
+  {
+    GDALDriver* writer = direct ? drv : GetGDALDriverManager()->GetDriverByName("GTiff");
+    CPLStringList staging_options;
+    staging_options.AddString("BIGTIFF=IF_SAFER");
+    Dataset ds = create(*writer, target, frame, nbands, direct ? options : staging_options, gdal,
+                        out.path());
+    describe(*ds, frame, srs.get(), bands);
+    gdal.check(out.path());
+    ChunkWriter chunks(*ds, frame, bands, gdal, out.path());
+    GridResult r;
+    while (reader.next(r)) chunks.add(r.row, r.col, r.estimate, r.variance);
+    chunks.finish();
+    ds.reset();
+    gdal.check(out.path());
+  }
+  if (!direct) {
+    Dataset src(GDALDataset::Open(target.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY));
+    if (!src) gdal.check(out.path());
+    Dataset copy(drv->CreateCopy(out.temp_path().c_str(), src.get(), FALSE, options.List(),
+                                 nullptr, nullptr));
+    if (!copy) {
+      const std::string e = gdal.take_error();
+      throw tool::ToolFailure(out.path() + ": " + (e.empty() ? "GDAL cannot write it" : e));
+    }
+    copy.reset();
+    gdal.check(out.path());
+  }
+
+  // Side files the driver wrote beside the temporary (a .prj, an .aux.xml)
+  // move with it.
+  const std::string stem = stem_of(out.temp_path());
+  std::vector<std::string> sidecars = {out.temp_path() + ".aux.xml", stem + ".prj"};
+  {
+    Dataset back(GDALDataset::Open(out.temp_path().c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY));
+    if (back) {
+      const CPLStringList files(back->GetFileList(), TRUE);
+      for (int i = 0; i < files.size(); ++i) {
+        const std::string f = files[i];
+        if (f != out.temp_path() && f.rfind(stem, 0) == 0 &&
+            std::find(sidecars.begin(), sidecars.end(), f) == sidecars.end())
+          sidecars.push_back(f);
+      }
+    }
+    gdal.take_error();
+  }
+  out.commit(sidecars);
+}
+
+}  // namespace dk::exporter

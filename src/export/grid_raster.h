@@ -1,0 +1,39 @@
+// A grid run's results as a GDAL raster: float32, the estimate and the
+// kriging variance as bands, NODATA at nodes without a record.
+#pragma once
+
+#include <cfloat>
+#include <string>
+#include <vector>
+
+#include "companion/deck_input.h"
+#include "companion/output_file.h"
+
+namespace dk::exporter {
+
+// No GRID.OUT text reads back as this float (its 7 digits give
+// -3.402823E+38 at most), so it never stands for an estimate.
+inline constexpr float kNoData = -FLT_MAX;
+
+enum class Bands { both, estimate, variance };
+
+struct RasterRequest {
+  std::string driver;                         // GDAL short name
+  std::string crs;                            // "" for none
+  std::vector<std::string> creation_options;  // NAME=VALUE, for the driver
+  Bands bands = Bands::both;                  // formats of one band: estimate unless asked
+};
+
+// GDAL drivers whose files hold one band only.
+bool one_band_format(const std::string& driver);
+
+// Checks the format and the coordinate system before anything is read.
+void check_raster_request(const RasterRequest& request);
+
+// Writes the raster of `deck`'s grid with the records of GRID.OUT file
+// `results` to `out` (its temporary, then committed with any side files the
+// driver wrote). Every failure is a ToolFailure and leaves nothing behind.
+void write_grid_raster(const tool::DeckContents& deck, const std::string& results,
+                       tool::OutputFile& out, const RasterRequest& request);
+
+}  // namespace dk::exporter
