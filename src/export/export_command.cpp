@@ -64,6 +64,9 @@ int run_export(const CommandLine& cl) {
     if (deck.IOPT == tool::kGridEstimation) {
       export_grid(deck, cl, format);
     } else if (deck.IOPT == tool::kCrossValidation) {
+      if (format.kind == OutputKind::raster)
+        throw tool::ToolFailure(cl.deck +
+                                ": a cross-validation deck's results go to CSV or PNG, not to a raster");
       throw tool::ToolFailure("cross-validation output is not available yet");
     } else {
       throw tool::ToolFailure(cl.deck + ": neither a cross-validation deck (1) nor a grid deck (2): IOPT is " +

@@ -46,47 +46,32 @@ bool parse_grid_int(std::string_view field, std::int32_t& out) {
 
 bool parse_grid_float(std::string_view field, float& out) {
   const std::string_view text = trim_field(field);
-  std::size_t i = 0;
-  const bool negative = i < text.size() && text[i] == '-';
-  if (negative) ++i;
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  const bool negative = p < end && *p == '-';
+  if (negative) ++p;
   std::uint64_t mantissa = 0;
-  int digits = 0;       // significant digits gathered into mantissa
-  int scale = 0;        // decimal exponent correction
-  bool any_digit = false, overflow = false;
-  auto take = [&](char c, bool after_point) {
-    any_digit = true;
-    if (digits == 0 && c == '0') {
-      if (after_point) --scale;
-      return;
-    }
-    if (digits < 19) {
-      mantissa = mantissa * 10 + static_cast<std::uint64_t>(c - '0');
-      ++digits;
-      if (after_point) --scale;
-    } else {
-      overflow = true;
-    }
-  };
-  for (; i < text.size() && is_digit(text[i]); ++i) take(text[i], false);
-  if (i < text.size() && text[i] == '.') {
-    for (++i; i < text.size() && is_digit(text[i]); ++i) take(text[i], true);
+  int digits = 0, fraction = 0;
+  for (; p < end && is_digit(*p); ++p, ++digits) mantissa = mantissa * 10 + (*p - '0');
+  if (p < end && *p == '.') {
+    for (++p; p < end && is_digit(*p); ++p, ++fraction) mantissa = mantissa * 10 + (*p - '0');
   }
-  if (!any_digit) return false;
+  if (digits + fraction == 0) return false;
   int exponent = 0;
-  if (i < text.size() && (text[i] == 'E' || text[i] == 'e')) {
-    ++i;
-    bool exp_negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) exp_negative = text[i++] == '-';
-    if (i == text.size()) return false;
-    for (; i < text.size() && is_digit(text[i]); ++i) {
-      if (exponent < 100000) exponent = exponent * 10 + (text[i] - '0');
-    }
+  if (p < end && (*p == 'E' || *p == 'e')) {
+    ++p;
+    const bool exp_negative = p < end && *p == '-';
+    if (p < end && (*p == '+' || *p == '-')) ++p;
+    if (p == end) return false;
+    for (; p < end && is_digit(*p); ++p)
+      if (exponent < 100000) exponent = exponent * 10 + (*p - '0');
     if (exp_negative) exponent = -exponent;
   }
-  if (i != text.size()) return false;
+  if (p != end) return false;
 
-  const int k = exponent + scale;
-  if (!overflow && mantissa < kExactInDouble && k >= -22 && k <= 22) {
+  const int k = exponent - fraction;
+  // At most 19 digits cannot overflow the mantissa.
+  if (digits + fraction <= 19 && mantissa < kExactInDouble && k >= -22 && k <= 22) {
     // One correctly rounded double operation on exact operands gives the
     // double nearest the decimal, as the reader's strtod does.
     const double m = static_cast<double>(mantissa);

@@ -129,6 +129,7 @@ Dataset create(GDALDriver& drv, const std::string& path, const GridFrame& frame,
 
 void describe(GDALDataset& ds, const GridFrame& frame, const OGRSpatialReference* srs,
               Bands bands) {
+  const bool netcdf = EQUAL(ds.GetDriverName(), "netCDF");
   auto gt = frame.geotransform();
   ds.SetGeoTransform(gt.data());
   if (srs) ds.SetSpatialRef(srs);
@@ -137,6 +138,8 @@ void describe(GDALDataset& ds, const GridFrame& frame, const OGRSpatialReference
     GDALRasterBand* band = ds.GetRasterBand(b);
     const int which = bands == Bands::variance ? 1 : b - 1;
     band->SetDescription(names[which]);
+    // netCDF keeps a band's name as its variable's long_name.
+    if (netcdf) band->SetMetadataItem("long_name", names[which]);
     band->SetNoDataValue(kNoData);
   }
 }

@@ -120,9 +120,7 @@ bool GridResultsReader::next(GridResult& r) {
     fail(first, "malformed row or column number");
   const std::string_view y = l1.substr(24, kFloatField), x = l1.substr(40, kFloatField),
                          e = l1.substr(56, kFloatField);
-  float yv = 0, xv = 0;
-  if (!parse_grid_float(y, yv) || !parse_grid_float(x, xv) || !parse_grid_float(e, r.estimate))
-    fail(first, "malformed number");
+  if (!parse_grid_float(e, r.estimate)) fail(first, "malformed number");
   if (!parse_grid_float(l2, r.variance)) fail(line_, "malformed number");
 
   if (r.row < 1 || r.row > grid_.NROW || r.col < 1 || r.col > grid_.NCOL)
@@ -136,6 +134,12 @@ bool GridResultsReader::next(GridResult& r) {
                     ": not in the order a run writes");
   last_row_ = r.row;
   last_col_ = r.col;
+  // The coordinates are compared as text with the deck's nodes as a run
+  // prints them; only a mismatch needs reading.
+  float unused = 0;
+  if ((x != std::string_view(x_fields_[r.col]) && !parse_grid_float(x, unused)) ||
+      (y != std::string_view(y_field(r.row)) && !parse_grid_float(y, unused)))
+    fail(first, "malformed number");
   if (x != std::string_view(x_fields_[r.col]))
     fail(first, "x of " + node_name(r.row, r.col) + " is " + std::string(trim_field(x)) +
                     ", the deck's node is at " + std::string(trim_field(x_fields_[r.col])) +

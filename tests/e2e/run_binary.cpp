@@ -54,11 +54,12 @@ RunResult run_program_with(const std::string& dir, const std::vector<std::string
     if (options.uid >= 0 && (setgid(static_cast<gid_t>(options.uid)) != 0 ||
                              setuid(static_cast<uid_t>(options.uid)) != 0))
       _exit(125);
+    const char* program = options.program.empty() ? DRIFTKRIG_BIN : options.program.c_str();
     std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(DRIFTKRIG_BIN));
+    argv.push_back(const_cast<char*>(program));
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
-    execv(DRIFTKRIG_BIN, argv.data());
+    execv(program, argv.data());
     _exit(127);
   }
   int wstatus = 0;

@@ -20,6 +20,7 @@ struct RunOptions {
   std::string stdout_path;           // standard output to this file instead
   int uid = -1;                      // run as this user (when root)
   long max_processes = -1;           // RLIMIT_NPROC of the run (threads count)
+  std::string program;               // the binary to run (default: driftkrig)
 };
 
 // Run the program with `args` in `dir`, feeding `input` (or nothing) on
