@@ -6,6 +6,7 @@ command -v make >/dev/null 2>&1 || need+=(make)
 [ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
 command -v pkg-config >/dev/null 2>&1 || need+=(pkg-config)
 [ -f /usr/include/cairo/cairo.h ] || need+=(libcairo2-dev)
+[ -f /usr/include/gdal/gdal_priv.h ] || need+=(libgdal-dev)
 [ -f /usr/include/hwy/highway.h ] || need+=(libhwy-dev)
 if [ ${#need[@]} -gt 0 ]; then
   sudo=""
