@@ -76,10 +76,13 @@ bool KSYS(KrigingSystem& sys, const DataSet& data, const Variogram& vg,
   };
   Point pts[kListSlots + 1];  // the neighbours' points, from 1
   for (std::int32_t k = 1; k <= nfound; ++k) pts[k] = data.point(list.CINDX[k]);
+  std::int8_t from[kListSlots + 1] = {};  // positions in the previous matrix
+  if (!sys.reference) sys.previous.match(vg, list.CINDX.data(), pts, nfound, from);
   for (std::int32_t k = 1; k <= nfound; ++k) {
     const Point p = pts[k];
     for (std::int32_t l = k + 1; l <= nfound; ++l) {
-      const float c = cov(p, pts[l]);
+      const float c = from[k] != 0 && from[l] != 0 ? sys.previous.at(from[k], from[l])
+                                                   : cov(p, pts[l]);
       a(k, l) = c;
       a(l, k) = c;
     }
@@ -94,6 +97,8 @@ bool KSYS(KrigingSystem& sys, const DataSet& data, const Variogram& vg,
     rhs[n1 - 1] = 1.0f;
     a(n1, n1) = 0.0f;
   }
+
+  if (!sys.reference) sys.previous.keep(A, kLd, list.CINDX.data(), pts, nfound);
 
   if (nterms > 1) {
     float f[9];

@@ -16,6 +16,7 @@
 #include <array>
 #include <cstdint>
 
+#include "kriging/previous_pairs.h"
 #include "kriging/solve.h"
 #include "model/dataset.h"
 #include "model/search.h"
@@ -40,6 +41,7 @@ struct KrigingSystem {
   std::array<float, kLd * kMaxUnknowns> A{};
   std::array<float, kMaxUnknowns> rhs{};
   Solver solver;
+  PreviousPairs previous;  // the last matrix's covariances, for the next point
   // The reference arithmetic: VGRAM and the solver in extended precision
   // throughout, as written, instead of the faster forms that give the same
   // bits. The plain engine uses it, so that comparing it with the fast one

@@ -1,5 +1,6 @@
 // VgramKernel (double arithmetic where it is sure of the float) against
-// VGRAM in extended precision: the same bits, and the same failure.
+// VGRAM in extended precision: the same bits, and the same failure, with the
+// points in either order.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -50,13 +51,23 @@ TEST(VgramKernel, SameValueAsVgram) {
       Point q = pair % 5 == 0 ? p : Point{u(rng) * 3 * spread, u(rng) * 3 * spread};
       if (pair % 7 == 0) q.x = p.x;  // along an axis
       if (kind == 6) p.x = 3e38f, q.x = -3e38f;  // a difference that overflows
-      float a = 0, b = 0;
+      float a = 0, b = 0, a2 = 0, b2 = 0;
       const auto fa = outcome([&] { return kernel.value(p, q); }, a);
       const auto fb = outcome([&] { return VGRAM(vg, p, q); }, b);
+      // Both are exactly symmetric, failures included: the covariances kept
+      // from one kriging matrix for the next rely on it.
+      const auto fa2 = outcome([&] { return kernel.value(q, p); }, a2);
+      const auto fb2 = outcome([&] { return VGRAM(vg, q, p); }, b2);
       ASSERT_EQ(fa, fb) << "model " << model << ", pair " << pair;
+      ASSERT_EQ(fa2, fb) << "model " << model << ", pair " << pair;
+      ASSERT_EQ(fb2, fb) << "model " << model << ", pair " << pair;
       if (!fb) {
         ASSERT_EQ(test::bits(a), test::bits(b))
             << "model " << model << ", pair " << pair << ": " << a << " against " << b;
+        ASSERT_EQ(std::bit_cast<std::uint32_t>(a2), std::bit_cast<std::uint32_t>(b))
+            << "model " << model << ", pair " << pair << " exchanged";
+        ASSERT_EQ(std::bit_cast<std::uint32_t>(b2), std::bit_cast<std::uint32_t>(b))
+            << "model " << model << ", pair " << pair << " exchanged";
         ++compared;
       }
     }

@@ -1,0 +1,87 @@
+// The covariances between the neighbours of the previous target point of a
+// thread, for the next one to take over.
+//
+// Neighbouring target points share most of their neighbours, so most pairs
+// of a kriging matrix were in the one before, usually in other places (the
+// list is ordered by the distance from the target). A covariance depends
+// only on the two points and the variogram block, so the value kept from the
+// previous matrix is the float that computing it again would give: a datum
+// is taken over only where it has the same coordinates as in the previous
+// list, and nothing is taken over from a matrix of another variogram block.
+//
+// A pair may come in the other order than in the previous matrix: VGRAM is
+// exactly symmetric. Exchanging the points negates dx and dy exactly (a
+// rounded difference of floats is), hence u and v exactly, or leaves a zero
+// a zero; only their squares and RATIO times a square enter, so every
+// rounding after that sees the same operands.
+#pragma once
+
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "model/dataset.h"
+#include "model/search.h"
+#include "model/variogram.h"
+
+namespace dk {
+
+class PreviousPairs {
+ public:
+  static constexpr std::int32_t kLd = kListSlots;  // leading dimension of cov
+
+  // Prepares `from` for the list `indx`/`pts` (entries 1..n) under `vg`:
+  // from[k] is the position in the previous list of neighbour k, 0 where it
+  // is new.
+  void match(const Variogram& vg, const std::int32_t* indx, const Point* pts, std::int32_t n,
+             std::int8_t* from) {
+    if (n_ > 0 && std::memcmp(&vg, &vg_, sizeof vg) != 0) forget();
+    for (std::int32_t k = 1; k <= n; ++k) {
+      const auto i = static_cast<std::size_t>(indx[k]);
+      std::int8_t f = i < slot_of_.size() ? slot_of_[i] : 0;
+      if (f != 0 && !same(pts_[f], pts[k])) f = 0;
+      from[k] = f;
+    }
+    vg_ = vg;
+  }
+
+  // The covariance kept between previous positions f and g (both non-zero).
+  float at(std::int8_t f, std::int8_t g) const { return cov_[(f - 1) + kLd * (g - 1)]; }
+
+  // Keeps the neighbour block of the matrix `a` (leading dimension lda) just
+  // built for the list `indx`/`pts` (entries 1..n) for the next point.
+  void keep(const float* a, std::int32_t lda, const std::int32_t* indx, const Point* pts,
+            std::int32_t n) {
+    for (std::int32_t k = 1; k <= n_; ++k) slot_of_[static_cast<std::size_t>(indx_[k])] = 0;
+    for (std::int32_t k = 1; k <= n; ++k) {
+      const auto i = static_cast<std::size_t>(indx[k]);
+      if (i >= slot_of_.size()) slot_of_.resize(i + 1, 0);
+      slot_of_[i] = static_cast<std::int8_t>(k);
+      indx_[k] = indx[k];
+      pts_[k] = pts[k];
+      std::memcpy(&cov_[kLd * (k - 1)], a + lda * (k - 1), sizeof(float) * n);
+    }
+    n_ = n;
+  }
+
+  void forget() {
+    for (std::int32_t k = 1; k <= n_; ++k) slot_of_[static_cast<std::size_t>(indx_[k])] = 0;
+    n_ = 0;
+  }
+
+ private:
+  static bool same(Point p, Point q) {
+    return std::bit_cast<std::uint64_t>(p) == std::bit_cast<std::uint64_t>(q);
+  }
+
+  Variogram vg_;
+  std::int32_t n_ = 0;
+  std::array<std::int32_t, kListSlots + 1> indx_{};
+  std::array<Point, kListSlots + 1> pts_{};
+  std::array<float, kLd * kListSlots> cov_{};
+  std::vector<std::int8_t> slot_of_;  // data index -> position in the list, 0 none
+};
+
+}  // namespace dk

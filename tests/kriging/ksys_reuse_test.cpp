@@ -1,0 +1,87 @@
+// A kriging system kept from point to point (which takes covariances over
+// from the previous matrix) against a fresh one with the reference
+// arithmetic: the same matrix, right-hand side and solution, bit for bit,
+// while the data, the variogram block and the lists change under it.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdint>
+#include <random>
+
+#include "kriging/ksys.h"
+#include "model/search.h"
+
+namespace dk {
+namespace {
+
+std::uint32_t bits(float f) { return std::bit_cast<std::uint32_t>(f); }
+
+DataSet scattered(int n, unsigned seed) {
+  std::mt19937 rng(seed);
+  std::uniform_real_distribution<float> u(0.0f, 60.0f);
+  DataSet d;
+  for (int i = 0; i < n; ++i) {
+    float x = u(rng), y = u(rng);
+    if (i % 9 == 4) x = d.X[i - 1], y = d.Y[i - 1];  // a twin of the datum before
+    d.X.push_back(x);
+    d.Y.push_back(y);
+    d.VALUE.push_back(10 + x / 7 - y / 11);
+  }
+  d.NDATA = n;
+  return d;
+}
+
+Variogram model(float range, float degrees, float ratio) {
+  return angle_setup(VariogramRecord{0.2f, 2.0f, range, degrees, ratio});
+}
+
+TEST(KsysReuse, KeptSystemBuildsWhatAFreshReferenceBuilds) {
+  DataSet data = scattered(400, 3);
+  const Variogram models[] = {model(25, 30, 2), model(25, 30, 2.5f), model(9, 0, 1)};
+  const Extent extent{60, 60};
+  const SearchParams sp{16, 1, 3, 12};
+  KrigingSystem kept;
+  KrigingSolution kept_sol;
+  int points = 0;
+  std::int32_t last_nearest = 0;
+  for (int row = 0; row < 24; ++row) {
+    for (int col = 0; col < 40; ++col) {
+      // The variogram block changes in the middle of rows 8, 12 and 20 (to
+      // the same lists under another block); in the middle of row 16 the
+      // previous point's nearest datum keeps its index but moves a little.
+      const int stretch = row * 40 + col;
+      const Variogram& vg = models[stretch < 8 * 40 + 20    ? 0
+                                   : stretch < 12 * 40 + 20 ? 1
+                                   : stretch < 20 * 40 + 20 ? 0
+                                                            : 2];
+      if (stretch == 16 * 40 + 20) {
+        data.X[last_nearest - 1] += 0.01f;
+        data.Y[last_nearest - 1] -= 0.02f;
+      }
+      const Point target{10 + col * 0.35f, 10 + row * 1.5f};
+      NeighbourList list;
+      search(data, vg, sp, target, kNoExclusion, list);
+      if (list.NFOUND <= sp.NMIN) continue;
+      last_nearest = list.CINDX[1];
+      KrigingSystem fresh;
+      fresh.reference = true;
+      KrigingSolution fresh_sol;
+      const bool a = KSYS(kept, data, vg, extent, list, target, sp.ISTAT, kept_sol);
+      const bool b = KSYS(fresh, data, vg, extent, list, target, sp.ISTAT, fresh_sol);
+      ASSERT_EQ(a, b) << "row " << row << ", column " << col;
+      const std::int32_t N = list.NFOUND + fresh_sol.NDRIFT;
+      for (std::int32_t j = 0; j < N; ++j) {
+        for (std::int32_t i = 0; i < N; ++i)
+          ASSERT_EQ(bits(kept.A[i + kLd * j]), bits(fresh.A[i + kLd * j]))
+              << "row " << row << ", column " << col << ", A(" << i + 1 << ", " << j + 1 << ")";
+        ASSERT_EQ(bits(kept.rhs[j]), bits(fresh.rhs[j])) << "row " << row << ", column " << col;
+        if (b) ASSERT_EQ(bits(kept_sol.W[j]), bits(fresh_sol.W[j])) << "row " << row;
+      }
+      ++points;
+    }
+  }
+  EXPECT_GT(points, 800);
+}
+
+}  // namespace
+}  // namespace dk
