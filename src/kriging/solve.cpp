@@ -110,17 +110,24 @@ using DU32 = hn::RebindToUnsigned<DF32>;
 using VF64 = hn::Vec<DF64>;
 using VF32 = hn::Vec<DF32>;
 
-// needs_extended for a vector: true when some lane needs the extended
-// rounding.
-HWY_INLINE bool any_needs_extended(VF64 d, VF32 r) {
+// needs_extended for a vector, in two parts: the lanes where the double d is
+// a float midpoint, and those where its float r lies near the ends of the
+// float range.
+HWY_INLINE hn::Mask<DU64> midpoints(VF64 d) {
   const DU64 du64;
-  const DU32 du32;
-  const auto mid = hn::Eq(hn::And(hn::BitCast(du64, d), hn::Set(du64, kMidMask)),
-                          hn::Set(du64, kMidBits));
-  const auto edge = hn::Eq(
-      hn::And(hn::Add(hn::BitCast(du32, r), hn::Set(du32, kExpTwo)), hn::Set(du32, kExpTop)),
-      hn::Zero(du32));
-  return !hn::AllFalse(du64, mid) || !hn::AllFalse(du32, edge);
+  return hn::Eq(hn::And(hn::BitCast(du64, d), hn::Set(du64, kMidMask)), hn::Set(du64, kMidBits));
+}
+
+template <class DF>
+HWY_INLINE hn::Mask<hn::RebindToUnsigned<DF>> range_edges(DF df, hn::Vec<DF> r) {
+  const hn::RebindToUnsigned<DF> du;
+  return hn::Eq(
+      hn::And(hn::Add(hn::BitCast(du, r), hn::Set(du, kExpTwo)), hn::Set(du, kExpTop)),
+      hn::Zero(du));
+}
+
+HWY_INLINE bool any_needs_extended(VF64 d, VF32 r) {
+  return !hn::AllFalse(DU64(), midpoints(d)) || !hn::AllFalse(DU32(), range_edges(DF32(), r));
 }
 
 // Rows 0..n-1 except l of column gk: gk[j] := gLk * F[j] + gk[j], with Fd
@@ -156,34 +163,87 @@ void eliminate_column(float* gk, const double* Fd, const float* F, std::int32_t 
   gk[l] = gLkf;
 }
 
-// The multipliers F(j) = -(G(j, c) / G(L, c)) of rows 0..n-1 into F and, as
-// doubles, Fd; 0 for row l and the padding rows n..nv-1.
-void multipliers(const float* gc, std::int32_t n, std::int32_t nv, std::int32_t l, float* F,
-                 double* Fd) {
+// eliminate_column for two columns g0 and g1 at once: the same arithmetic
+// for every element, sharing the loads of the multipliers and the test.
+void eliminate_two_columns(float* g0, float* g1, const double* Fd, const float* F,
+                           std::int32_t n, std::int32_t nv, std::int32_t l) {
   const DF64 dd;
   const DF32 df;
+  const DU64 du64;
+  const DU32 du32;
   const auto lanes = static_cast<std::int32_t>(hn::Lanes(dd));
-  const float pivot = gc[l];
-  const VF64 vp = hn::Set(dd, static_cast<double>(pivot));
+  const float gL0f = g0[l], gL1f = g1[l];
+  const ext gL0 = gL0f, gL1 = gL1f;
+  const VF64 vL0 = hn::Set(dd, static_cast<double>(gL0f));
+  const VF64 vL1 = hn::Set(dd, static_cast<double>(gL1f));
   std::int32_t j = 0;
-  for (; j < nv; j += lanes) {  // the padding rows hold 1: no fault there
-    const VF64 q = hn::Neg(hn::Div(hn::PromoteTo(dd, hn::LoadU(df, gc + j)), vp));
-    const VF32 r = hn::DemoteTo(df, q);
-    hn::StoreU(r, df, F + j);
-    if (HWY_UNLIKELY(any_needs_extended(q, r))) {
+  for (; j < nv; j += lanes) {
+    const VF64 f = hn::Load(dd, Fd + j);
+    const VF64 s0 = hn::Add(hn::Mul(vL0, f), hn::PromoteTo(dd, hn::LoadU(df, g0 + j)));
+    const VF64 s1 = hn::Add(hn::Mul(vL1, f), hn::PromoteTo(dd, hn::LoadU(df, g1 + j)));
+    const VF32 r0 = hn::DemoteTo(df, s0);
+    const VF32 r1 = hn::DemoteTo(df, s1);
+    if (HWY_UNLIKELY(!hn::AllFalse(du64, hn::Or(midpoints(s0), midpoints(s1))) ||
+                     !hn::AllFalse(du32, hn::Or(range_edges(df, r0), range_edges(df, r1))))) {
+      const std::int32_t end = j + lanes < n ? j + lanes : n;
+      for (std::int32_t i = j; i < end; ++i) {
+        if (i == l) continue;
+        g0[i] = update_extended(gL0, F[i], g0[i]);
+        g1[i] = update_extended(gL1, F[i], g1[i]);
+      }
+      continue;
+    }
+    hn::StoreU(r0, df, g0 + j);
+    hn::StoreU(r1, df, g1 + j);
+  }
+  for (; j < n; ++j) {  // rows beyond the last whole vector
+    if (j == l) continue;
+    const double d0 = static_cast<double>(gL0f) * Fd[j] + g0[j];
+    const double d1 = static_cast<double>(gL1f) * Fd[j] + g1[j];
+    const float r0 = static_cast<float>(d0), r1 = static_cast<float>(d1);
+    g0[j] = needs_extended(d0, r0) ? update_extended(gL0, F[j], g0[j]) : r0;
+    g1[j] = needs_extended(d1, r1) ? update_extended(gL1, F[j], g1[j]) : r1;
+  }
+  g0[l] = gL0f;
+  g1[l] = gL1f;
+}
+
+// The multipliers F(j) = -(G(j, c) / G(L, c)) of rows 0..n-1 into F and, as
+// doubles, Fd; 0 for row l and the padding rows n..nv-1.
+//
+// A quotient of two floats is never a float midpoint, nor within 2^-49 of
+// one relative to its size unless it is one: with a = A 2^p, b = B 2^q and a
+// midpoint m = K 2^r (A, B below 2^24, K odd below 2^25), a - b m is a
+// non-zero multiple of 2^(q+r), so |a/b - m| >= m / (B K). Rounding the
+// quotient to 64 bits first therefore cannot move it across a midpoint, and
+// the float division, one rounding of the exact quotient, gives the float
+// of the extended one wherever that is a normal float away from the top of
+// the range; elsewhere the extended division decides.
+void multipliers(const float* gc, std::int32_t n, std::int32_t nv, std::int32_t l, float* F,
+                 double* Fd) {
+  const hn::ScalableTag<float> df;
+  const auto lanes = static_cast<std::int32_t>(hn::Lanes(df));
+  const float pivot = gc[l];
+  const auto vp = hn::Set(df, pivot);
+  std::int32_t j = 0;
+  for (; j + lanes <= nv; j += lanes) {  // the padding rows hold 1: no fault there
+    const auto q = hn::Neg(hn::Div(hn::LoadU(df, gc + j), vp));
+    hn::StoreU(q, df, F + j);
+    if (HWY_UNLIKELY(!hn::AllFalse(hn::RebindToUnsigned<decltype(df)>(), range_edges(df, q)))) {
       const std::int32_t end = j + lanes < n ? j + lanes : n;
       for (std::int32_t i = j; i < end; ++i)
         if (i != l) F[i] = store(-divide(gc[i], pivot));
     }
-    hn::Store(hn::PromoteTo(dd, hn::LoadU(df, F + j)), dd, Fd + j);
   }
-  for (; j < n; ++j) {
-    F[j] = j != l ? multiplier(gc[j], pivot) : 0.0f;
-    Fd[j] = F[j];
-  }
-  for (std::int32_t i = n; i < nv; ++i) F[i] = 0.0f, Fd[i] = 0.0;
+  for (; j < n; ++j) F[j] = j != l ? multiplier(gc[j], pivot) : 0.0f;
+  for (std::int32_t i = n; i < nv; ++i) F[i] = 0.0f;
   F[l] = 0.0f;
-  Fd[l] = 0.0;
+  const DF64 dd;
+  const DF32 df32;
+  const auto dlanes = static_cast<std::int32_t>(hn::Lanes(dd));
+  std::int32_t i = 0;
+  for (; i < nv; i += dlanes) hn::Store(hn::PromoteTo(dd, hn::LoadU(df32, F + i)), dd, Fd + i);
+  for (; i < n; ++i) Fd[i] = F[i];
 }
 
 // Copy m floats from src to dst; false when some of them is not finite.
@@ -241,7 +301,9 @@ bool SolveFast(Solver& ws, const float* A, const float* b, float* s, std::int32_
 
     const std::int32_t l = L - 1;
     multipliers(gc, n, nv, l, F, Fd);
-    for (std::int32_t k = c + 1; k <= n + 1; ++k) eliminate_column(col(k), Fd, F, n, nv, l);
+    std::int32_t k = c + 1;
+    for (; k + 1 <= n + 1; k += 2) eliminate_two_columns(col(k), col(k + 1), Fd, F, n, nv, l);
+    if (k <= n + 1) eliminate_column(col(k), Fd, F, n, nv, l);
   }
 
   const float* rhs = col(n + 1);
