@@ -138,6 +138,7 @@ bool FreeFormatReader::load_more() {
   if (source_done_) return false;
   if (pos_ > 0) {
     std::memmove(buf_.data(), buf_.data() + pos_, len_ - pos_);
+    dropped_ += pos_;
     len_ -= pos_;
     pos_ = 0;
   }
@@ -209,6 +210,7 @@ bool FreeFormatReader::read(std::initializer_list<Target> targets, bool end_bran
   // has come since: a comma now belongs to that separator. Blanks and line
   // ends seen while a value is sought do not change it.
   bool comma_joins = false;
+  bool first = true;
 
   while (next != last) {
     int c = peek();
@@ -221,14 +223,20 @@ bool FreeFormatReader::read(std::initializer_list<Target> targets, bool end_bran
       else if (c == '\r') skip_rest_of_line();  // ends the values of its line
       else break;
     }
+    if (first) {
+      span_.begin = offset();
+      first = false;
+    }
     if (c == ',') {
       advance();
+      span_.end = offset();
       if (comma_joins) comma_joins = false;
       else ++next;  // null value
       continue;
     }
     if (c == '/') {
       advance();
+      span_.end = offset();
       break;
     }
     if (c == '\'' || c == '(') bad(ferr::kTextOrPair, name_);
@@ -239,6 +247,7 @@ bool FreeFormatReader::read(std::initializer_list<Target> targets, bool end_bran
       advance();
       c = peek();
     }
+    span_.end = offset();
     // Consume what ended the value.
     comma_joins = false;
     bool slash = false;
@@ -246,6 +255,7 @@ bool FreeFormatReader::read(std::initializer_list<Target> targets, bool end_bran
       advance();
     } else if (c == '/') {
       advance();
+      span_.end = offset();
       slash = true;
     } else if (c == '\r') {
       skip_rest_of_line();

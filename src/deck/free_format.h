@@ -35,8 +35,20 @@ class FreeFormatReader {
 
   const std::string& deck_name() const { return name_; }
 
+  // Where the values of the last read lie in the deck, as byte offsets from
+  // its start: `begin` at the first byte of its first value (or of the comma
+  // or slash that served first), `end` just past the last byte that served a
+  // target or the slash, before the separator and the skipped rest of the
+  // line. For tools that rewrite one record of a deck and keep the rest.
+  struct Span {
+    std::uint64_t begin = 0;
+    std::uint64_t end = 0;
+  };
+  Span last_read_span() const { return span_; }
+
  private:
   static constexpr int kEnd = -1;
+  std::uint64_t offset() const { return dropped_ + pos_; }
   int peek();
   int peek_slow();
   void advance();
@@ -49,6 +61,8 @@ class FreeFormatReader {
   std::vector<char> buf_;
   std::size_t pos_ = 0;
   std::size_t len_ = 0;
+  std::uint64_t dropped_ = 0;      // deck bytes moved out of the buffer's front
+  Span span_;
   bool source_done_ = false;
   bool end_seen_ = false;          // only 0x1A bytes (or nothing) remain
   std::size_t plain_subs_ = 0;     // 0x1A bytes ahead known to be ordinary

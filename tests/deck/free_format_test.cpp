@@ -426,5 +426,47 @@ TEST(FreeFormat, ReadErrorOfTheSystem) {
   }
 }
 
+// Each case marks the bytes of the second read with [ and ]; the span is
+// checked whole and fed a byte at a time, and behind 100 KB of blank lines
+// so that it lies beyond the first buffer's worth of the deck.
+TEST(FreeFormat, SpanOfTheLastRead) {
+  const char* const cases[] = {
+      "1\n[0.1 3.0 61.8 30.0 2.0] NUGGET SILL\n16 30.9\n",
+      "1\r\n\r\n  [0.1 3.0\r\n61.8\r\n30.0 2.0]\r\n16 30.9\r\n",
+      "1\n[1.0 2.0 3.0 /] rest\n16\n",
+      "1\n[/]\n16\n",
+      "1\n[,,3.0 4.0,,] 7\n16\n",
+      "1\n[5*0.5]\n16\n",
+      "1\n\t[0.1,3.0,61.8,30.0,2.0],9\n16",
+      "1 99\n[1 2 3 4\n5]\r junk\n16",
+  };
+  for (const char* marked : cases) {
+    for (const bool far : {false, true}) {
+      for (const bool trickle : {false, true}) {
+        std::string text(marked);
+        if (far) text.insert(text.find('\n') + 1, std::string(100000, '\n'));
+        const std::size_t begin = text.find('[');
+        text.erase(begin, 1);
+        const std::size_t end = text.find(']');
+        text.erase(end, 1);
+        SCOPED_TRACE(testing::PrintToString(std::string(marked)) + (far ? " far" : "") +
+                     (trickle ? " byte by byte" : ""));
+        StringSource whole(text);
+        TrickleSource bytes(text);
+        FreeFormatReader reader(trickle ? static_cast<ByteSource&>(bytes) : whole, kName);
+        std::int32_t iopt = 0;
+        float v[5] = {};
+        reader.read({&iopt});
+        reader.read({&v[0], &v[1], &v[2], &v[3], &v[4]});
+        EXPECT_EQ(reader.last_read_span().begin, begin);
+        EXPECT_EQ(reader.last_read_span().end, end);
+        std::int32_t next = 0;
+        reader.read({&next});  // the span does not disturb what follows
+        EXPECT_EQ(next, 16);
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace dk
