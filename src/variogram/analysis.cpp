@@ -1,0 +1,87 @@
+#include "variogram/analysis.h"
+
+#include "companion/cli.h"
+#include "variogram/residuals.h"
+
+namespace dk::vario {
+
+using tool::ToolFailure;
+
+Sample deck_sample(const tool::DeckContents& deck, bool raw, std::string& note) {
+  Sample s;
+  const DataSet& d = deck.data;
+  s.x.assign(d.X.begin(), d.X.begin() + d.NDATA);
+  s.y.assign(d.Y.begin(), d.Y.begin() + d.NDATA);
+  s.z.assign(d.VALUE.begin(), d.VALUE.begin() + d.NDATA);
+  const int order = deck.sp.ISTAT;
+  if (raw) {
+    note = "none (--raw): the values as they are";
+  } else if (order < 0 || order > kMaxTrendOrder) {
+    note = "ISTAT " + std::to_string(order) + " is outside 0.." +
+           std::to_string(kMaxTrendOrder) + ": the values as they are";
+  } else {
+    note = order == 0 ? "ISTAT 0: the values less their mean"
+                      : "ISTAT " + std::to_string(order) +
+                            ": residuals of a least-squares polynomial trend of order " +
+                            std::to_string(order);
+    s.z = trend_residuals(s.x, s.y, s.z, order);
+  }
+  return s;
+}
+
+Analysis analyse(const tool::DeckContents& deck, const Options& opt, bool with_map) {
+  const std::string& name = deck.path;
+  if (deck.IOPT != tool::kCrossValidation && deck.IOPT != tool::kGridEstimation)
+    throw ToolFailure(name + ": IOPT " + std::to_string(deck.IOPT) +
+                      " is neither 1 (cross-validation) nor 2 (grid): the deck holds no data");
+  if (deck.data.NDATA < kMinData)
+    throw ToolFailure(name + ": " + std::to_string(deck.data.NDATA) +
+                      " data; a variogram needs at least " + std::to_string(kMinData));
+  Analysis a;
+  a.sample = deck_sample(deck, opt.raw, a.drift_note);
+  if (opt.directions) a.dirs.angles = *opt.directions;
+  else a.dirs.angles.assign(std::begin(kDefaultDirections), std::end(kDefaultDirections));
+  a.dirs.tolerance = opt.tolerance.value_or(kDefaultTolerance);
+
+  const LagPlan plan = plan_lags(a.sample, opt.cutoff, opt.width);
+  if (!(plan.cutoff > 0))
+    throw ToolFailure(name + ": all data at one place: no pair at a distance above 0");
+  if (plan.lags > kMaxLags)
+    throw ToolFailure(name + ": lag width " + angle_label(plan.width) + " gives " +
+                      std::to_string(plan.lags) + " lags up to the cutoff " +
+                      angle_label(plan.cutoff) + "; at most " + std::to_string(kMaxLags));
+  a.exp = compute_experimental(a.sample, plan, a.dirs, {with_map, opt.threads});
+  if (a.exp.all.pairs() == 0)
+    throw ToolFailure(name + ": no pair of data within the cutoff " + angle_label(plan.cutoff));
+  for (const DirectionalVariogram& v : a.exp.directions)
+    if (v.pairs() == 0)
+      throw ToolFailure(name + ": direction " + v.label + " has no pair within the cutoff " +
+                        angle_label(plan.cutoff) + " (tolerance " +
+                        angle_label(a.dirs.tolerance) + ")");
+
+  std::vector<const DirectionalVariogram*> dir_ptrs;
+  for (const DirectionalVariogram& v : a.exp.directions) dir_ptrs.push_back(&v);
+  const std::vector<FitPoint> omni = fit_points({&a.exp.all});
+  const std::vector<FitPoint> directional = fit_points(dir_ptrs);
+
+  double mean = 0, var = 0;
+  for (double z : a.sample.z) mean += z;
+  mean /= static_cast<double>(a.sample.size());
+  for (double z : a.sample.z) var += (z - mean) * (z - mean);
+  var /= static_cast<double>(a.sample.size());
+
+  FitSetup setup;
+  setup.isotropic = opt.isotropic;
+  setup.cutoff = plan.cutoff;
+  setup.variance = var;
+  setup.angles = a.dirs.angles;
+  a.fit = fit_variogram(omni, directional, setup);
+
+  const Variogram& vg = deck.vg;
+  a.deck_model = {vg.NUGGET, vg.SILL, vg.RANGE, vg.ANGLE, vg.RATIO};
+  a.fitted_directions = !opt.isotropic && !a.fit.pure_nugget;
+  a.deck_wss = weighted_squares(a.deck_model, a.fitted_directions ? directional : omni);
+  return a;
+}
+
+}  // namespace dk::vario

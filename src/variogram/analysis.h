@@ -1,0 +1,36 @@
+// From a deck's data to experimental variograms and the fitted model.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "companion/deck_input.h"
+#include "variogram/experimental.h"
+#include "variogram/model_fit.h"
+#include "variogram/options.h"
+
+namespace dk::vario {
+
+inline constexpr int kMinData = 10;
+
+struct Analysis {
+  std::string drift_note;  // how the values were detrended
+  Sample sample;
+  DirectionSet dirs;
+  Experimental exp;
+  SphericalModel deck_model;  // the deck's record, ANGLE in degrees
+  // The fit; for a pure nugget the flat level with RANGE the cutoff (it has
+  // no effect when NUGGET = SILL) and an isotropic search.
+  FitResult fit;
+  bool fitted_directions = false;  // else the omnidirectional variogram
+  double deck_wss = 0;        // the deck's model on the fitted points
+};
+
+// The values the variogram is computed on, and what was done to them.
+Sample deck_sample(const tool::DeckContents& deck, bool raw, std::string& note);
+
+// Throws ToolFailure for too few data, no pair within the cutoff or a
+// direction without pairs.
+Analysis analyse(const tool::DeckContents& deck, const Options& opt, bool with_map);
+
+}  // namespace dk::vario

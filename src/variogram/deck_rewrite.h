@@ -1,0 +1,18 @@
+// A copy of a deck with another variogram record and every other byte kept.
+#pragma once
+
+#include <string>
+
+#include "variogram/model_fit.h"
+
+namespace dk::vario {
+
+// The deck's bytes with the text of its variogram record (the second read,
+// from its first value to the end of its last) replaced by `record` (without
+// line end). Indentation, whatever follows the record on its last line and
+// that line's end stay as they were; a record spread over several lines
+// becomes one. The result is read back and must give the new values.
+std::string rewrite_variogram_record(const std::string& deck_bytes, const std::string& deck_name,
+                                     const std::string& record);
+
+}  // namespace dk::vario

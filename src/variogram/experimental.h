@@ -1,0 +1,101 @@
+// Experimental semivariograms of scattered data: omnidirectional, along
+// chosen directions, and over a grid of lag vectors (the variogram map).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace dk::vario {
+
+// The values whose variogram is computed (trend residuals, or the data).
+struct Sample {
+  std::vector<double> x, y, z;
+  std::size_t size() const { return z.size(); }
+};
+
+// The usual defaults of the field: a cutoff of one third of the diagonal of
+// the data's bounding box, in 15 lags of equal width.
+inline constexpr int kDefaultLagCount = 15;
+inline constexpr double kDefaultCutoffShareOfDiagonal = 1.0 / 3.0;
+
+// Lag k (from 1) holds the pairs at distances h with (k-1)*width < h <= k*width;
+// only pairs with 0 < h <= cutoff count. Pairs at h = 0 are counted apart.
+struct LagPlan {
+  double cutoff = 0;
+  double width = 0;
+  int lags = 0;
+};
+
+// Defaults for what is not given: a given width with the default cutoff, or
+// a given cutoff in the default number of lags. `lags` = ceil(cutoff/width).
+LagPlan plan_lags(const Sample& s, std::optional<double> cutoff, std::optional<double> width);
+
+// The lag of a distance 0 < h <= cutoff, exactly by the rule above.
+int lag_of(double h, double width);
+
+// Directions in degrees counterclockwise from the x axis, as the deck
+// measures ANGLE. A pair's direction has no sense (h and -h are the same);
+// a direction d takes the pairs at angles in [d - tolerance, d + tolerance),
+// so a pair on the boundary of two adjacent directions belongs to the
+// counterclockwise one.
+inline constexpr double kDefaultDirections[] = {0.0, 45.0, 90.0, 135.0};
+inline constexpr double kDefaultTolerance = 22.5;
+
+struct DirectionSet {
+  std::vector<double> angles;
+  double tolerance = kDefaultTolerance;  // 0 < tolerance <= 90
+};
+
+struct Lag {
+  std::int64_t pairs = 0;
+  double distance = 0;      // mean pair distance
+  double semivariance = 0;  // half the mean squared difference
+  // Mean lag vector, each pair taken with the sense that points along the
+  // direction (for the omnidirectional variogram: hx = distance, hy = 0).
+  double hx = 0, hy = 0;
+};
+
+struct DirectionalVariogram {
+  std::string label;   // "all", or the angle as given ("45")
+  double angle = 0;    // degrees; unused for "all"
+  std::vector<Lag> lags;  // lag k at index k - 1
+  std::int64_t pairs() const;
+};
+
+// Semivariance over an n x n grid of lag vectors centred on (0, 0), cells of
+// width `cell` (about a lag width); each pair enters at h and at -h. Row-major, the row of the
+// largest hy first; NaN where no pair falls.
+struct VariogramMap {
+  int n = 0;
+  double cell = 0;
+  std::vector<double> gamma;
+  std::vector<std::int64_t> pairs;
+};
+
+struct Experimental {
+  LagPlan plan;
+  std::int64_t zero_pairs = 0;       // pairs at distance 0
+  double zero_semivariance = 0;      // their half mean squared difference
+  DirectionalVariogram all;
+  std::vector<DirectionalVariogram> directions;
+  VariogramMap map;                  // n == 0 unless asked for
+};
+
+struct ComputeOptions {
+  bool with_map = false;
+  int threads = 0;  // 0: every core
+};
+
+// Visits only the pairs within the cutoff (a bucket grid over the data), on
+// `threads` threads. The result does not depend on the number of threads:
+// the pairs are split into fixed blocks of data whose sums are kept apart
+// and added in block order.
+Experimental compute_experimental(const Sample& s, const LagPlan& plan,
+                                  const DirectionSet& dirs, const ComputeOptions& opt);
+
+// The text of an angle as given on the command line, for labels ("22.5").
+std::string angle_label(double degrees);
+
+}  // namespace dk::vario

@@ -1,0 +1,32 @@
+// The command line of driftkrig-variogram.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace dk::vario {
+
+inline constexpr char kProgramName[] = "driftkrig-variogram";
+inline constexpr int kMaxLags = 10000;
+
+struct Options {
+  std::string deck;
+  std::optional<double> cutoff, width, tolerance;
+  std::optional<std::vector<double>> directions;
+  bool raw = false;
+  bool isotropic = false;
+  bool record_only = false;
+  bool force = false;  // for --table and --png; never for --deck-out
+  std::string table, png, deck_out;
+  int threads = 0;     // 0: every core
+  bool help = false, version = false;
+};
+
+// GNU style: options before or after the deck, "--name value" or
+// "--name=value", "--" ends the options. Throws UsageError.
+Options parse_arguments(const std::vector<std::string>& args);
+
+std::string help_text();
+
+}  // namespace dk::vario

@@ -1,0 +1,24 @@
+// What driftkrig-variogram prints and the CSV of its lag tables.
+#pragma once
+
+#include <string>
+
+#include "variogram/analysis.h"
+
+namespace dk::vario {
+
+// A float as plain decimal digits (no exponent) that the deck's reader
+// reads back as the same float: the shortest such text.
+std::string deck_number(float value);
+
+// The record to paste into a deck: NUGGET SILL RANGE ANGLE RATIO, each
+// rounded to float as the deck stores it, and a line end.
+std::string record_line(const SphericalModel& m);
+
+std::string report_text(const Analysis& a, const std::string& deck_name);
+
+// Header direction,lag,pairs,distance,semivariance; lag 0 of "all" holds
+// the pairs at distance 0; lags without pairs have empty numbers.
+std::string table_csv(const Experimental& e);
+
+}  // namespace dk::vario
