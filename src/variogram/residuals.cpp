@@ -10,6 +10,14 @@ std::vector<double> trend_residuals(const std::vector<double>& x, const std::vec
                                     const std::vector<double>& v, int order) {
   const Eigen::Index n = static_cast<Eigen::Index>(v.size());
   if (n == 0) return {};
+  if (order == 0) {  // the mean alone, summed in data order
+    double mean = 0;
+    for (double value : v) mean += value;
+    mean /= static_cast<double>(n);
+    std::vector<double> r(v);
+    for (double& value : r) value -= mean;
+    return r;
+  }
   double xm = 0, ym = 0;
   for (Eigen::Index i = 0; i < n; ++i) {
     xm += x[i];

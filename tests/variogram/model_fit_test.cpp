@@ -1,0 +1,129 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "model/variogram.h"
+#include "variogram/model_fit.h"
+#include "variogram/residuals.h"
+#include "variogram/simulate.h"
+
+namespace dk::vario {
+namespace {
+
+// The fitted model must mean what the deck means: the same u along ANGLE,
+// v across it, distance sqrt(u^2 + RATIO v^2), checked against the
+// program's own VGRAM after its angle set-up.
+TEST(SphericalModel, SameAsTheDecksVariogram) {
+  const SphericalModel models[] = {
+      {0.5, 3.0, 40.0, 30.0, 4.0}, {0.0, 1.0, 10.0, 0.0, 4.0}, {1.0, 5.0, 10.0, 90.0, 1.0},
+      {0.2, 2.0, 25.0, 135.0, 9.0}, {0.0, 1.0, 60.0, 200.0, 2.5}};
+  const double lags[][2] = {{5, 0}, {0, 5}, {3, -4}, {-7, 7}, {12, 20}, {0.1, 0}, {30, 1}};
+  for (const SphericalModel& m : models) {
+    Variogram vg{static_cast<float>(m.NUGGET), static_cast<float>(m.SILL),
+                 static_cast<float>(m.RANGE), static_cast<float>(m.ANGLE),
+                 static_cast<float>(m.RATIO)};
+    angle_setup(vg);
+    for (const auto& h : lags) {
+      SCOPED_TRACE(std::to_string(m.ANGLE) + " " + std::to_string(h[0]) + "," +
+                   std::to_string(h[1]));
+      const Point p1{0, 0}, p2{static_cast<float>(h[0]), static_cast<float>(h[1])};
+      EXPECT_NEAR(model_distance(m, h[0], h[1]), static_cast<double>(ADIST(vg, p2, p1)),
+                  1e-5 * (1 + model_distance(m, h[0], h[1])));
+      EXPECT_NEAR(model_gamma(m, h[0], h[1]), VGRAM(vg, p2, p1), 1e-5 * m.SILL);
+    }
+  }
+  // RATIO 4 at ANGLE 0: 10 across is distance 20, 10 along is 10.
+  EXPECT_DOUBLE_EQ(model_distance({0, 1, 1, 0, 4}, 0, 10), 20);
+  EXPECT_DOUBLE_EQ(model_distance({0, 1, 1, 0, 4}, 10, 0), 10);
+  EXPECT_DOUBLE_EQ(model_gamma({1, 5, 10, 0, 1}, 5, 0), 3.75);
+  EXPECT_DOUBLE_EQ(model_gamma({1, 5, 10, 0, 1}, 0, 0), 1);
+}
+
+struct Recovered {
+  FitResult fit;
+  Experimental exp;
+};
+
+Recovered fit_simulated(const SphericalModel& truth, std::uint64_t seed, bool isotropic) {
+  Sample s = test::simulate_field(truth, 800, 100.0, seed);
+  s.z = trend_residuals(s.x, s.y, s.z, 0);
+  const DirectionSet dirs{{0, 45, 90, 135}, 22.5};
+  Recovered r;
+  r.exp = compute_experimental(s, plan_lags(s, {}, {}), dirs, {});
+  std::vector<const DirectionalVariogram*> d;
+  for (const DirectionalVariogram& v : r.exp.directions) d.push_back(&v);
+  double var = 0;
+  for (double z : s.z) var += z * z / static_cast<double>(s.size());
+  r.fit = fit_variogram(fit_points({&r.exp.all}), fit_points(d),
+                        {isotropic, r.exp.plan.cutoff, var, dirs.angles});
+  return r;
+}
+
+// 800 points in a 100 x 100 square, nugget 0.2, sill 1, range 30 along 30
+// degrees and 15 across (RATIO 4); the default cutoff is 47. Over 40 seeds
+// the fits spread with standard deviations of 0.034 (NUGGET), 0.12 (SILL),
+// 6 (RANGE), 10 degrees (ANGLE) and a factor of about 1.5 (RATIO, 1.6 to
+// 8.3), with means within a standard error of the truth. Each seed must
+// come within three such deviations; the mean over the seeds within three
+// standard errors of it (sd / sqrt(8)).
+TEST(ModelFit, RecoversASimulatedAnisotropicModel) {
+  const SphericalModel truth{0.2, 1.0, 30.0, 30.0, 4.0};
+  const int seeds = 8;
+  double sum[5] = {};
+  for (int seed = 1; seed <= seeds; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    const FitResult f = fit_simulated(truth, seed, false).fit;
+    ASSERT_FALSE(f.pure_nugget);
+    EXPECT_TRUE(f.converged);
+    const SphericalModel& m = f.model;
+    double angle = m.ANGLE > 120 ? m.ANGLE - 180 : m.ANGLE;  // 30 +- 90 unfolded
+    EXPECT_NEAR(m.NUGGET, 0.2, 0.1);
+    EXPECT_NEAR(m.SILL, 1.0, 0.36);
+    EXPECT_NEAR(m.RANGE, 30, 18);
+    EXPECT_NEAR(angle, 30, 30);
+    EXPECT_NEAR(std::log(m.RATIO), std::log(4.0), std::log(3.0));
+    EXPECT_LE(m.NUGGET, m.SILL);
+    const double v[5] = {m.NUGGET, m.SILL, m.RANGE, angle, m.RATIO};
+    for (int k = 0; k < 5; ++k) sum[k] += v[k] / seeds;
+  }
+  EXPECT_NEAR(sum[0], 0.2, 0.036);
+  EXPECT_NEAR(sum[1], 1.0, 0.13);
+  EXPECT_NEAR(sum[2], 30, 6.5);
+  EXPECT_NEAR(sum[3], 30, 11);
+  EXPECT_NEAR(sum[4], 4, 1.7);
+}
+
+// Isotropic fit of the same field: RATIO 1 and ANGLE 0 by construction;
+// the omnidirectional variogram averages the ranges 30 and 15, so RANGE
+// lies between them.
+TEST(ModelFit, IsotropicFitOfTheOmnidirectionalVariogram) {
+  for (int seed = 1; seed <= 3; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    const FitResult f = fit_simulated({0.2, 1.0, 30.0, 30.0, 4.0}, seed, true).fit;
+    EXPECT_FALSE(f.pure_nugget);
+    EXPECT_EQ(f.model.RATIO, 1.0);
+    EXPECT_EQ(f.model.ANGLE, 0.0);
+    EXPECT_NEAR(f.model.NUGGET, 0.2, 0.1);
+    EXPECT_GT(f.model.RANGE, 12);
+    EXPECT_LT(f.model.RANGE, 32);
+  }
+}
+
+// White noise (NUGGET = SILL): no structure, whatever the fit finds in the
+// noise of the directional variograms. On 30 seeds the detection held for
+// all; a field whose nugget is 80% of its sill was still seen as structured
+// on 28 of 30.
+TEST(ModelFit, PureNuggetDetected) {
+  for (int seed = 1; seed <= 6; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    const Recovered r = fit_simulated({1.0, 1.0, 30.0, 0.0, 1.0}, seed, false);
+    EXPECT_TRUE(r.fit.pure_nugget);
+    EXPECT_EQ(r.fit.model.NUGGET, r.fit.model.SILL);
+    EXPECT_NEAR(r.fit.model.SILL, 1.0, 0.15);
+    EXPECT_EQ(r.fit.model.RATIO, 1.0);
+    EXPECT_EQ(r.fit.model.RANGE, r.exp.plan.cutoff);
+  }
+}
+
+}  // namespace
+}  // namespace dk::vario
