@@ -1,11 +1,23 @@
 #include "variogram/analysis.h"
 
+#include <cstdio>
+
 #include "companion/cli.h"
 #include "variogram/residuals.h"
 
 namespace dk::vario {
 
 using tool::ToolFailure;
+
+namespace {
+
+std::string number(double v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.6g", v);
+  return buf;
+}
+
+}  // namespace
 
 Sample deck_sample(const tool::DeckContents& deck, bool raw, std::string& note) {
   Sample s;
@@ -47,16 +59,16 @@ Analysis analyse(const tool::DeckContents& deck, const Options& opt, bool with_m
   if (!(plan.cutoff > 0))
     throw ToolFailure(name + ": all data at one place: no pair at a distance above 0");
   if (plan.lags > kMaxLags)
-    throw ToolFailure(name + ": lag width " + angle_label(plan.width) + " gives " +
+    throw ToolFailure(name + ": lag width " + number(plan.width) + " gives " +
                       std::to_string(plan.lags) + " lags up to the cutoff " +
-                      angle_label(plan.cutoff) + "; at most " + std::to_string(kMaxLags));
+                      number(plan.cutoff) + "; at most " + std::to_string(kMaxLags));
   a.exp = compute_experimental(a.sample, plan, a.dirs, {with_map, opt.threads});
   if (a.exp.all.pairs() == 0)
-    throw ToolFailure(name + ": no pair of data within the cutoff " + angle_label(plan.cutoff));
+    throw ToolFailure(name + ": no pair of data within the cutoff " + number(plan.cutoff));
   for (const DirectionalVariogram& v : a.exp.directions)
     if (v.pairs() == 0)
       throw ToolFailure(name + ": direction " + v.label + " has no pair within the cutoff " +
-                        angle_label(plan.cutoff) + " (tolerance " +
+                        number(plan.cutoff) + " (tolerance " +
                         angle_label(a.dirs.tolerance) + ")");
 
   std::vector<const DirectionalVariogram*> dir_ptrs;

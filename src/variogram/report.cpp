@@ -105,9 +105,9 @@ std::string report_text(const Analysis& a, const std::string& deck_name) {
        (a.fitted_directions ? "directional variograms" : "omnidirectional variogram");
   if (f.pure_nugget) {
     s += ".\nPure nugget: no spatial structure (the fitted rise across the lags is within the\n"
-         "scatter of the experimental points); NUGGET = SILL = " +
+         "scatter of the experimental points): NUGGET = SILL = " +
          format("%.6g", f.model.SILL) +
-         ", RANGE has no effect (the cutoff\nis given), isotropic search.\n";
+         "; RANGE has no effect\n(the cutoff is given) and the search is isotropic.\n";
   } else {
     s += ".\nFit: " + std::string(f.converged ? "converged" : "not converged") + " (" +
          f.stop_reason + "), best of " + std::to_string(f.starts) + " starts.\n";

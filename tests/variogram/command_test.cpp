@@ -1,0 +1,261 @@
+// driftkrig-variogram run on small decks: stdout, stderr, exit status and
+// files byte for byte.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+
+#include <set>
+
+#include "e2e/run_binary.h"
+
+namespace dk::test {
+namespace {
+
+// A 4 x 4 lattice of unit spacing, VALUE = x.
+std::string lattice_data(const std::string& line_end = "\n") {
+  std::string d;
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x)
+      d += std::to_string(x) + ".0 " + std::to_string(y) + ".0 " + std::to_string(x) + ".0" +
+           line_end;
+  return d;
+}
+
+// ISTAT 0.
+std::string lattice_deck() { return "1\n0.1 1.0 5.0 0.0 1.0\n10 5.0\n0\n" + lattice_data(); }
+
+std::set<std::string> listing(const std::string& dir) {
+  std::set<std::string> names;
+  DIR* d = opendir(dir.c_str());
+  while (dirent* e = readdir(d))
+    if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") names.insert(e->d_name);
+  closedir(d);
+  return names;
+}
+
+class VariogramCommand : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = make_scratch_dir();
+    write_file(dir_ + "/lattice.dat", lattice_deck());
+  }
+  void TearDown() override { remove_tree(dir_); }
+  RunResult run(const std::vector<std::string>& args) { return run_program_in(dir_, args); }
+  std::string dir_;
+};
+
+const char kLatticeTables[] =
+    "Deck lattice.dat: 16 data\n"
+    "Drift: ISTAT 0: the values less their mean\n"
+    "Lags: cutoff 2, 2 lags of width 1\n"
+    "Directions: 0 45 90 135, tolerance 22.5 degrees\n"
+    "Pairs at distance 0: 0\n"
+    "\n"
+    "Direction all\n"
+    " lag        pairs      distance  semivariance\n"
+    "   1           24             1          0.25\n"
+    "   2           34       1.68988      0.735294\n"
+    "\n"
+    "Direction 0 (-22.5 to 22.5)\n"
+    " lag        pairs      distance  semivariance\n"
+    "   1           12             1           0.5\n"
+    "   2            8             2             2\n"
+    "\n"
+    "Direction 45 (22.5 to 67.5)\n"
+    " lag        pairs      distance  semivariance\n"
+    "   1            0             -             -\n"
+    "   2            9       1.41421           0.5\n"
+    "\n"
+    "Direction 90 (67.5 to 112.5)\n"
+    " lag        pairs      distance  semivariance\n"
+    "   1           12             1             0\n"
+    "   2            8             2             0\n"
+    "\n"
+    "Direction 135 (112.5 to 157.5)\n"
+    " lag        pairs      distance  semivariance\n"
+    "   1            0             -             -\n"
+    "   2            9       1.41421           0.5\n"
+    "\n"
+    "Model ";
+
+TEST_F(VariogramCommand, LagTablesAndCsv) {
+  const RunResult r = run({"--cutoff", "2", "--width=1", "lattice.dat", "--table", "lags.csv"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_BYTES("", r.err);
+  EXPECT_BYTES(kLatticeTables, r.out.substr(0, sizeof kLatticeTables - 1));
+  EXPECT_BYTES(
+      "direction,lag,pairs,distance,semivariance\n"
+      "all,0,0,,\n"
+      "all,1,24,1,0.25\n"
+      "all,2,34,1.6898777683151676,0.7352941176470589\n"
+      "0,1,12,1,0.5\n"
+      "0,2,8,2,2\n"
+      "45,1,0,,\n"
+      "45,2,9,1.4142135623730954,0.5\n"
+      "90,1,12,1,0\n"
+      "90,2,8,2,0\n"
+      "135,1,0,,\n"
+      "135,2,9,1.4142135623730954,0.5\n",
+      read_file(dir_ + "/lags.csv"));
+  // --record prints the report's last line, alone.
+  const RunResult rec = run({"--cutoff", "2", "--width", "1", "--record", "lattice.dat"});
+  EXPECT_EQ(rec.status, 0);
+  const std::size_t last = r.out.rfind('\n', r.out.size() - 2);
+  EXPECT_BYTES(r.out.substr(last + 1), rec.out);
+}
+
+// The example deck: the fitted record in the report reads back through
+// --deck-out, which changes the variogram line and nothing else.
+TEST_F(VariogramCommand, DeckOutKeepsEveryOtherByte) {
+  struct Case {
+    std::string deck, head, tail;  // the record line is head + RECORD + tail
+  };
+  const std::string data = "16 30.9\r\n1\r\n" + lattice_data("\r\n");
+  const Case cases[] = {
+      {"1\n0.1 1.0 5.0 0.0 1.0\n10 5.0\n0\n", "1\n", "\n10 5.0\n0\n"},
+      // CR LF line ends, a blank line and an indent before, a note after.
+      {"1\r\n\r\n  0.1 1.0 5.0 0.0 1.0   NUGGET SILL RANGE ANGLE RATIO\r\n" + data,
+       "1\r\n\r\n  ", "   NUGGET SILL RANGE ANGLE RATIO\r\n" + data},
+      // A record over three lines, and one cut short by a slash.
+      {"1\n0.1 1.0\n5.0\n0.0 1.0\n10 5.0\n0\n", "1\n", "\n10 5.0\n0\n"},
+      {"1\n0.1 1.0 5.0 / rest\n10 5.0\n0\n", "1\n", " rest\n10 5.0\n0\n"},
+  };
+  const std::string data_lines = lattice_data();
+  int k = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.deck.substr(0, 40));
+    const bool own_data = c.deck.find("16 30.9") != std::string::npos;
+    const std::string deck = own_data ? c.deck : c.deck + data_lines;
+    const std::string tail = own_data ? c.tail : c.tail + data_lines;
+    const std::string in = "in" + std::to_string(k) + ".dat", out = "out" + std::to_string(k++) + ".dat";
+    write_file(dir_ + "/" + in, deck);
+    const RunResult rec = run({"--record", "--cutoff", "2", in});
+    ASSERT_EQ(rec.status, 0) << rec.err;
+    const RunResult r = run({"--record", "--cutoff", "2", "--deck-out", out, in});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_BYTES(rec.out, r.out);
+    EXPECT_BYTES(c.head + rec.out.substr(0, rec.out.size() - 1) + tail,
+                 read_file(dir_ + "/" + out));
+    EXPECT_BYTES(deck, read_file(dir_ + "/" + in));
+  }
+}
+
+TEST_F(VariogramCommand, OutputsAreNeverReplacedUnlessAsked) {
+  write_file(dir_ + "/old.csv", "old");
+  write_file(dir_ + "/old.dat", "old");
+  RunResult r = run({"--table", "old.csv", "--cutoff", "2", "lattice.dat"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_BYTES("driftkrig-variogram: old.csv: file exists (use --force to replace it)\n", r.err);
+  EXPECT_BYTES("", r.out);
+  EXPECT_BYTES("old", read_file(dir_ + "/old.csv"));
+  r = run({"--table", "old.csv", "--force", "--cutoff", "2", "lattice.dat"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(read_file(dir_ + "/old.csv").rfind("direction,lag,", 0), 0u);
+  // --force does not reach --deck-out, nor the deck itself.
+  r = run({"--deck-out", "old.dat", "--force", "lattice.dat"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_BYTES("driftkrig-variogram: old.dat: file exists (--deck-out never replaces a file)\n",
+               r.err);
+  EXPECT_BYTES("old", read_file(dir_ + "/old.dat"));
+  r = run({"--deck-out", "./lattice.dat", "lattice.dat"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_BYTES("driftkrig-variogram: ./lattice.dat: is the deck itself\n", r.err);
+  r = run({"--png", "lattice.dat", "--force", "lattice.dat"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_BYTES("driftkrig-variogram: lattice.dat: is the deck itself\n", r.err);
+  EXPECT_BYTES(lattice_deck(), read_file(dir_ + "/lattice.dat"));
+  EXPECT_EQ(listing(dir_), (std::set<std::string>{"lattice.dat", "old.csv", "old.dat"}));
+}
+
+TEST_F(VariogramCommand, Picture) {
+  const RunResult r = run({"--png", "v.png", "--cutoff", "2", "lattice.dat"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  const std::string png = read_file(dir_ + "/v.png");
+  EXPECT_EQ(png.substr(0, 8), "\x89PNG\r\n\x1a\n");
+}
+
+// Bad input: one line, exit 1, and none of the outputs asked for appears.
+TEST_F(VariogramCommand, BadInput) {
+  std::string nine = "1\n0 1 1 0 1\n10 5\n0\n", same = nine, bad = nine;
+  for (int i = 0; i < 9; ++i) nine += std::to_string(i) + " " + std::to_string(i) + " 1\n";
+  for (int i = 0; i < 12; ++i) same += std::to_string(i) + " 3 4\n";
+  bad += "1 2 3\n4 5 x6\n";
+  write_file(dir_ + "/nine.dat", nine);
+  write_file(dir_ + "/same.dat", same);
+  write_file(dir_ + "/bad.dat", bad);
+  write_file(dir_ + "/iopt3.dat", "3\n0.1 1.0 5.0 0.0 1.0\n10 5.0\n0\n" + lattice_data());
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;
+  };
+  const std::string p = "driftkrig-variogram: ";
+  const Case cases[] = {
+      {{"nine.dat"}, p + "nine.dat: 9 data; a variogram needs at least 10\n"},
+      {{"same.dat"}, p + "same.dat: all data at one place: no pair at a distance above 0\n"},
+      {{"--cutoff", "0.5", "lattice.dat"},
+       p + "lattice.dat: no pair of data within the cutoff 0.5\n"},
+      {{"--cutoff", "2", "--directions", "0,30", "--tolerance", "5", "lattice.dat"},
+       p + "lattice.dat: direction 30 has no pair within the cutoff 2 (tolerance 5)\n"},
+      {{"bad.dat"}, p + "bad.dat: run-time error F6103: READ(bad.dat): invalid real\n"},
+      {{"missing.dat"}, p + "missing.dat: No such file or directory\n"},
+      {{"iopt3.dat"},
+       p + "iopt3.dat: IOPT 3 is neither 1 (cross-validation) nor 2 (grid): the deck holds no "
+           "data\n"},
+  };
+  const std::set<std::string> before = listing(dir_);
+  for (const Case& c : cases) {
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"--table", "t.csv", "--png", "p.png", "--deck-out", "d.dat"});
+    SCOPED_TRACE(c.args.back());
+    const RunResult r = run(args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_BYTES("", r.out);
+    EXPECT_BYTES(c.err, r.err);
+    EXPECT_EQ(listing(dir_), before);
+  }
+}
+
+TEST_F(VariogramCommand, UsageErrors) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{}, "missing deck operand"},
+      {{"a.dat", "b.dat"}, "extra operand 'b.dat'"},
+      {{"--bogus", "lattice.dat"}, "unrecognized option '--bogus'"},
+      {{"-x", "lattice.dat"}, "invalid option -- 'x'"},
+      {{"lattice.dat", "--cutoff"}, "option '--cutoff' requires an argument"},
+      {{"--cutoff", "-1", "lattice.dat"}, "--cutoff must be positive, not '-1'"},
+      {{"--width", "1e999", "lattice.dat"}, "invalid number '1e999' for --width"},
+      {{"--tolerance", "95", "lattice.dat"}, "--tolerance must be at most 90, not '95'"},
+      {{"--directions", "0,,90", "lattice.dat"}, "invalid number '' for --directions"},
+      {{"--threads", "0", "lattice.dat"},
+       "--threads must be a whole number from 1 to 1024, not '0'"},
+      {{"--raw=yes", "lattice.dat"}, "option '--raw' doesn't allow an argument"},
+      {{"--table=", "lattice.dat"}, "option '--table' requires a file name"},
+      {{"--table", "x", "--png", "x", "lattice.dat"}, "'x' named for two outputs"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    const RunResult r = run(c.args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_BYTES("", r.out);
+    EXPECT_BYTES("driftkrig-variogram: " + c.message +
+                     "\nTry 'driftkrig-variogram --help' for more information.\n",
+                 r.err);
+  }
+  EXPECT_EQ(listing(dir_), std::set<std::string>{"lattice.dat"});
+}
+
+TEST_F(VariogramCommand, HelpAndVersion) {
+  RunResult r = run({"--help"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out.rfind("Usage: driftkrig-variogram [OPTION]... DECK\n", 0), 0u);
+  r = run({"--version"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out.rfind("driftkrig-variogram (driftkrig) ", 0), 0u);
+}
+
+}  // namespace
+}  // namespace dk::test
