@@ -8,6 +8,8 @@ command -v pkg-config >/dev/null 2>&1 || need+=(pkg-config)
 [ -f /usr/include/cairo/cairo.h ] || need+=(libcairo2-dev)
 [ -f /usr/include/gdal/gdal_priv.h ] || need+=(libgdal-dev)
 [ -f /usr/include/hwy/highway.h ] || need+=(libhwy-dev)
+[ -f /usr/include/nlopt.h ] || need+=(libnlopt-dev)
+[ -f /usr/include/eigen3/Eigen/Dense ] || need+=(libeigen3-dev)
 if [ ${#need[@]} -gt 0 ]; then
   sudo=""
   [ "$(id -u)" -eq 0 ] || sudo="sudo"

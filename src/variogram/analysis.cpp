@@ -89,7 +89,7 @@ Analysis analyse(const tool::DeckContents& deck, const Options& opt, bool with_m
   setup.angles = a.dirs.angles;
   a.fit = fit_variogram(omni, directional, setup);
 
-  const Variogram& vg = deck.vg;
+  const VariogramRecord& vg = deck.vg;
   a.deck_model = {vg.NUGGET, vg.SILL, vg.RANGE, vg.ANGLE, vg.RATIO};
   a.fitted_directions = !opt.isotropic && !a.fit.pure_nugget;
   a.deck_wss = weighted_squares(a.deck_model, a.fitted_directions ? directional : omni);

@@ -19,10 +19,9 @@ TEST(SphericalModel, SameAsTheDecksVariogram) {
       {0.2, 2.0, 25.0, 135.0, 9.0}, {0.0, 1.0, 60.0, 200.0, 2.5}};
   const double lags[][2] = {{5, 0}, {0, 5}, {3, -4}, {-7, 7}, {12, 20}, {0.1, 0}, {30, 1}};
   for (const SphericalModel& m : models) {
-    Variogram vg{static_cast<float>(m.NUGGET), static_cast<float>(m.SILL),
-                 static_cast<float>(m.RANGE), static_cast<float>(m.ANGLE),
-                 static_cast<float>(m.RATIO)};
-    angle_setup(vg);
+    const Variogram vg = angle_setup({static_cast<float>(m.NUGGET), static_cast<float>(m.SILL),
+                                      static_cast<float>(m.RANGE), static_cast<float>(m.ANGLE),
+                                      static_cast<float>(m.RATIO)});
     for (const auto& h : lags) {
       SCOPED_TRACE(std::to_string(m.ANGLE) + " " + std::to_string(h[0]) + "," +
                    std::to_string(h[1]));
