@@ -60,19 +60,19 @@ TEST(FailureReport, ErrnoMapsToErrorNumbers) {
 }
 
 TEST(CheckedArithmetic, TrappedConditions) {
-  EXPECT_EQ(caught([] { store(1e39L); }).fp, FpFault::Overflow);
+  EXPECT_EQ(caught([] { store(ext(1e39)); }).fp, FpFault::Overflow);
   // Just above FLT_MAX but rounding to it is no overflow.
-  EXPECT_EQ(store(static_cast<ext>(FLT_MAX) * (1 + 1e-9L)), FLT_MAX);
-  EXPECT_EQ(store(1e-50L), 0.0f);  // underflow passes silently
+  EXPECT_EQ(store(static_cast<ext>(FLT_MAX) * (1 + ext(1e-9))), FLT_MAX);
+  EXPECT_EQ(store(ext(1e-50)), 0.0f);  // underflow passes silently
   EXPECT_EQ(caught([] { divide(1, 0); }).fp, FpFault::DivideByZero);
   EXPECT_EQ(caught([] { divide(0, 0); }).fp, FpFault::Invalid);
   EXPECT_EQ(caught([] { checked_sqrt(-1); }).number, 6201);
-  EXPECT_EQ(checked_sqrt(-0.0L), 0.0L);
-  const RunFailure cos_fail = caught([] { checked_cos(9223372036854775808.0L); });
+  EXPECT_EQ(checked_sqrt(ext(-0.0)), 0);
+  const RunFailure cos_fail = caught([] { checked_cos(ext(9223372036854775808.0)); });
   EXPECT_EQ(cos_fail.func, MathFunc::Cos);
   EXPECT_EQ(cos_fail.number, 6205);
-  EXPECT_NO_THROW(checked_sin(9223372036854775807.0L));
-  EXPECT_EQ(cube(-3.0f), -27.0L);
+  EXPECT_NO_THROW(checked_sin(ext(std::int64_t{9223372036854775807})));
+  EXPECT_EQ(cube(-3.0f), -27);
 }
 
 }  // namespace

@@ -208,11 +208,11 @@ TEST(Ksys, CoincidentNeighboursWithoutNuggetAreSingular) {
 // Sums whose last bit shows where the rounding happens. t = float(2^-24 / 3)
 // lies a little above a third, so 3t is a little above 2^-24 but rounds to it.
 TEST(Estimate, ProductsExtendedPartialSumsRounded) {
-  const float t24 = static_cast<float>(std::ldexp(1.0L, -24) / 3);
-  const float t25 = static_cast<float>(std::ldexp(1.0L, -25) / 3);
-  ASSERT_GT(3.0L * t24, std::ldexp(1.0L, -24));
-  ASSERT_EQ(static_cast<float>(3.0L * t24), std::ldexp(1.0f, -24));
-  ASSERT_EQ(static_cast<float>(3.0L * t25), std::ldexp(1.0f, -25));
+  const float t24 = to_float(ext(std::ldexp(1.0, -24)) / 3);
+  const float t25 = to_float(ext(std::ldexp(1.0, -25)) / 3);
+  ASSERT_GT(3 * static_cast<ext>(t24), ext(std::ldexp(1.0, -24)));
+  ASSERT_EQ(to_float(3 * static_cast<ext>(t24)), std::ldexp(1.0f, -24));
+  ASSERT_EQ(to_float(3 * static_cast<ext>(t25)), std::ldexp(1.0f, -25));
 
   const DataSet d = data_of({{0, 0, 1}, {1, 0, t24}});
   const NeighbourList list = all_of(d);
@@ -236,38 +236,38 @@ TEST(Estimate, ProductsExtendedPartialSumsRounded) {
 // stored to float at the same points, against pinned bit patterns.
 namespace ref {
 
-using LD = long double;
+using LD = ext;
 
 struct Model {
   float nugget, sill, range, angle, ratio, cosa, sina;
 };
 
 LD dist(const Model& m, float x1, float y1, float x2, float y2) {
-  const float dx = static_cast<float>(static_cast<LD>(x1) - static_cast<LD>(x2));
-  const float dy = static_cast<float>(static_cast<LD>(y1) - static_cast<LD>(y2));
+  const float dx = to_float(static_cast<LD>(x1) - static_cast<LD>(x2));
+  const float dy = to_float(static_cast<LD>(y1) - static_cast<LD>(y2));
   const LD u = static_cast<LD>(m.cosa) * dx + static_cast<LD>(m.sina) * dy;
   const LD v = static_cast<LD>(m.cosa) * dy - static_cast<LD>(m.sina) * dx;
-  return sqrtl(static_cast<LD>(m.ratio) * v * v + u * u);
+  return sqrt_ext(static_cast<LD>(m.ratio) * v * v + u * u);
 }
 
 float gamma(const Model& m, float x1, float y1, float x2, float y2) {
-  const float h = static_cast<float>(dist(m, x1, y1, x2, y2));
+  const float h = to_float(dist(m, x1, y1, x2, y2));
   if (!(m.range > h)) return m.sill;
-  const float c = static_cast<float>(static_cast<LD>(m.sill) - static_cast<LD>(m.nugget));
+  const float c = to_float(static_cast<LD>(m.sill) - static_cast<LD>(m.nugget));
   const LD hl = h, rl = m.range;
-  const LD t1 = 1.5L * hl / rl;
-  const LD t2 = 0.5L * ((hl * hl * hl) / (rl * rl * rl));
-  return static_cast<float>((t1 - t2) * c + m.nugget);
+  const LD t1 = LD(1.5) * hl / rl;
+  const LD t2 = LD(0.5) * ((hl * hl * hl) / (rl * rl * rl));
+  return to_float((t1 - t2) * c + m.nugget);
 }
 
 // Quadratic drift: x', y', x'^2, x'y', y'^2.
 void quadratic(float x, float y, float xmax, float ymax, float* f) {
   const LD X = x, Y = y, XM = xmax, YM = ymax;
-  f[0] = static_cast<float>(X / XM);
-  f[1] = static_cast<float>(Y / YM);
-  f[2] = static_cast<float>((X * X) / (XM * XM));
-  f[3] = static_cast<float>((X * Y) / (XM * YM));
-  f[4] = static_cast<float>((Y * Y) / (YM * YM));
+  f[0] = to_float(X / XM);
+  f[1] = to_float(Y / YM);
+  f[2] = to_float((X * X) / (XM * XM));
+  f[3] = to_float((X * Y) / (XM * YM));
+  f[4] = to_float((Y * Y) / (YM * YM));
 }
 
 struct Result {
@@ -279,16 +279,16 @@ Result run(const std::vector<Datum>& data, float nugget, float sill, float range
            float degrees, float ratio, float tx, float ty, float xmax, float ymax) {
   Model m{nugget, sill, range, degrees, ratio, 0, 0};
   const LD p = static_cast<LD>(m.angle) * static_cast<LD>(0.017453292f);
-  m.angle = static_cast<float>(p);
-  m.cosa = static_cast<float>(cosl(p));
-  m.sina = static_cast<float>(sinl(static_cast<LD>(m.angle)));
+  m.angle = to_float(p);
+  m.cosa = to_float(cos_ext(p));
+  m.sina = to_float(sin_ext(static_cast<LD>(m.angle)));
 
   // Neighbours nearest first (the distances here are all distinct).
   const int nf = static_cast<int>(data.size());
   std::vector<float> d(nf);
   std::vector<int> order(nf);
   for (int i = 0; i < nf; ++i) {
-    d[i] = static_cast<float>(dist(m, tx, ty, data[i].x, data[i].y));
+    d[i] = to_float(dist(m, tx, ty, data[i].x, data[i].y));
     order[i] = i;
   }
   std::sort(order.begin(), order.end(), [&](int a, int b) { return d[a] < d[b]; });
@@ -302,10 +302,10 @@ Result run(const std::vector<Datum>& data, float nugget, float sill, float range
     for (int j = 0; j < nf; ++j) {
       const Datum& pj = data[order[j]];
       a[i][j] = i == j ? m.sill
-                       : static_cast<float>(static_cast<LD>(m.sill) -
+                       : to_float(static_cast<LD>(m.sill) -
                                             gamma(m, pi.x, pi.y, pj.x, pj.y));
     }
-    rhs[i] = static_cast<float>(static_cast<LD>(m.sill) - gamma(m, tx, ty, pi.x, pi.y));
+    rhs[i] = to_float(static_cast<LD>(m.sill) - gamma(m, tx, ty, pi.x, pi.y));
     a[i][nf] = a[nf][i] = 1.0f;
     float f[5];
     quadratic(pi.x, pi.y, xmax, ymax, f);
@@ -329,21 +329,21 @@ Result run(const std::vector<Datum>& data, float nugget, float sill, float range
     used[l] = true;
     for (int j = 0; j < n; ++j) {
       if (j == l) continue;
-      const float f = static_cast<float>(-(static_cast<LD>(g[j][c]) / g[l][c]));
+      const float f = to_float(-(static_cast<LD>(g[j][c]) / g[l][c]));
       for (int k = c + 1; k <= n; ++k)
-        g[j][k] = static_cast<float>(static_cast<LD>(g[l][k]) * f + g[j][k]);
+        g[j][k] = to_float(static_cast<LD>(g[l][k]) * f + g[j][k]);
     }
   }
   for (int c = 0; c < n; ++c)
-    w[c] = static_cast<float>(static_cast<LD>(g[piv[c]][n]) / g[piv[c]][c]);
+    w[c] = to_float(static_cast<LD>(g[piv[c]][n]) / g[piv[c]][c]);
 
   float est = 0, s1 = 0, s2 = 0;
   for (int k = 0; k < nf; ++k) {
-    est = static_cast<float>(est + static_cast<LD>(w[k]) * data[order[k]].value);
-    s1 = static_cast<float>(s1 + static_cast<LD>(w[k]) * rhs[k]);
+    est = to_float(est + static_cast<LD>(w[k]) * data[order[k]].value);
+    s1 = to_float(s1 + static_cast<LD>(w[k]) * rhs[k]);
   }
-  for (int k = nf; k < n; ++k) s2 = static_cast<float>(s2 + static_cast<LD>(w[k]) * rhs[k]);
-  const float var = static_cast<float>((static_cast<LD>(m.sill) - s1) - s2);
+  for (int k = nf; k < n; ++k) s2 = to_float(s2 + static_cast<LD>(w[k]) * rhs[k]);
+  const float var = to_float((static_cast<LD>(m.sill) - s1) - s2);
   for (int& o : order) ++o;
   return {order, w[0], w[nf - 1], est, var};
 }

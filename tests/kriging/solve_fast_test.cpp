@@ -12,6 +12,7 @@
 #include <random>
 #include <string>
 
+#include "base/extended.h"
 #include "base/failure.h"
 #include "kriging/simd_targets.h"
 #include "kriging/solve.h"
@@ -146,8 +147,8 @@ TEST(SolveFast, SumsJustOffAMidpoint) {
         // b(j): 1 or 1 + 2^-23 (odd and even last bit), scaled by 2^e
         b[j] = sign * std::ldexp(1.0f + ((rng() & 1) ? 0x1p-23f : 0.0f), e);
         const double in_double = static_cast<double>(b[0]) * f[pick] + b[j];
-        const long double in_ext = static_cast<long double>(b[0]) * f[pick] + b[j];
-        if (static_cast<float>(in_double) != static_cast<float>(in_ext)) ++differ_in_double;
+        const ext in_ext = static_cast<ext>(b[0]) * f[pick] + b[j];
+        if (static_cast<float>(in_double) != to_float(in_ext)) ++differ_in_double;
       }
       const Result fast = run(SOLVE, A, b, n);
       const Result ref = run(SOLVE_reference, A, b, n);

@@ -21,8 +21,8 @@ TEST(OfferCandidate, SameListAsTheHeapsortAfterEveryOffer) {
     ref.heapsort_always = true;
     for (int j = 1; j <= count; ++j) {
       // Few distinct levels make ties; a zero of either sign now and then.
-      ext d = static_cast<ext>(rng() % levels) * 0.375L + 1e-3L;
-      if (rng() % 50 == 0) d = (rng() & 1) ? 0.0L : -0.0L;
+      ext d = static_cast<ext>(rng() % levels) * ext(0.375) + ext(1e-3);
+      if (rng() % 50 == 0) d = ext((rng() & 1) ? 0.0 : -0.0);
       offer_candidate(fast, nclose, j, d);
       offer_candidate(ref, nclose, j, d);
       ASSERT_EQ(fast.NFOUND, ref.NFOUND);

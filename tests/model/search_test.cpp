@@ -72,12 +72,12 @@ TEST(Search, ListContentsAndOrder) {
 
 // The edge cases above rest on these roundings.
 TEST(Search, EdgeDistancesAreWhatTheCasesNeed) {
-  const long double above = std::sqrt(25.0L + 0.001f * static_cast<long double>(0.001f));
-  EXPECT_GT(above, 5.0L);
-  EXPECT_EQ(static_cast<float>(above), 5.0f);
-  const long double below = std::sqrt(9.0L + kJustBelow4 * static_cast<long double>(kJustBelow4));
-  EXPECT_LT(below, 5.0L);
-  EXPECT_EQ(static_cast<float>(below), 5.0f);
+  const ext above = sqrt_ext(25 + 0.001f * static_cast<ext>(0.001f));
+  EXPECT_GT(above, 5);
+  EXPECT_EQ(to_float(above), 5.0f);
+  const ext below = sqrt_ext(9 + kJustBelow4 * static_cast<ext>(kJustBelow4));
+  EXPECT_LT(below, 5);
+  EXPECT_EQ(to_float(below), 5.0f);
 }
 
 TEST(Hsort, TiesAndSmallCounts) {

@@ -25,9 +25,10 @@ TEST(AngleSetup, ZeroAndRightAngle) {
   EXPECT_EQ(bits(right.SINA), bits(1.0f));
   // The cosine is of the unrounded product 90 * 0.017453292f, a little below
   // pi/2; near pi/2, cos(p) = pi/2 - p to far better than float precision.
-  const long double p = 90.0L * static_cast<long double>(0.017453292f);
-  const long double half_pi = 1.570796326794896619231321691639751442L;
-  EXPECT_EQ(bits(right.COSA), bits(static_cast<float>(half_pi - p)));
+  const ext p = 90 * static_cast<ext>(0.017453292f);
+  // pi/2 rounded to 64 bits
+  const ext half_pi = ext(0xc90fdaa22168c235u) / ext(std::uint64_t{1} << 63);
+  EXPECT_EQ(bits(right.COSA), bits(to_float(half_pi - p)));
   EXPECT_NEAR(right.COSA, 1.2167964e-8f, 1e-14f);
 }
 
@@ -62,21 +63,21 @@ TEST(Variogram, SphericalModelValues) {
 
 TEST(Adist, AnisotropyAndRoundedDifferences) {
   const Variogram r4 = model(0, 1, 1, 4);
-  EXPECT_EQ(ADIST(r4, {0, 0}, {10, 0}), 10.0L);
-  EXPECT_EQ(ADIST(r4, {0, 0}, {0, 10}), 20.0L);
+  EXPECT_EQ(ADIST(r4, {0, 0}, {10, 0}), 10);
+  EXPECT_EQ(ADIST(r4, {0, 0}, {0, 10}), 20);
   // With the direction turned to the y axis the roles change.
   const Variogram r4y = model(0, 1, 1, 4, 90.0f);
-  EXPECT_NEAR(static_cast<double>(ADIST(r4y, {0, 0}, {0, 10})), 10.0, 1e-6);
-  EXPECT_NEAR(static_cast<double>(ADIST(r4y, {0, 0}, {10, 0})), 20.0, 1e-6);
+  EXPECT_NEAR(to_float(ADIST(r4y, {0, 0}, {0, 10})), 10.0, 1e-6);
+  EXPECT_NEAR(to_float(ADIST(r4y, {0, 0}, {10, 0})), 20.0, 1e-6);
   // The coordinate differences are stored as floats: 1e8 - (-3) is 1e8.
-  EXPECT_EQ(ADIST(model(0, 1, 1, 1), {1e8f, 0}, {-3, 0}), 1e8L);
+  EXPECT_EQ(ADIST(model(0, 1, 1, 1), {1e8f, 0}, {-3, 0}), ext(1e8));
   // RATIO 0 keeps only the component along the direction.
-  EXPECT_EQ(ADIST(model(0, 1, 1, 0), {0, 0}, {3, 7}), 3.0L);
+  EXPECT_EQ(ADIST(model(0, 1, 1, 0), {0, 0}, {3, 7}), 3);
 }
 
 TEST(Adist, NegativeRatioFailsInSqrt) {
   const Variogram vg = model(0, 1, 5, -1);
-  EXPECT_EQ(ADIST(vg, {0, 0}, {10, 0}), 10.0L);
+  EXPECT_EQ(ADIST(vg, {0, 0}, {10, 0}), 10);
   for (int through_vgram = 0; through_vgram < 2; ++through_vgram) {
     const auto f = test::failure_of([&] {
       if (through_vgram)

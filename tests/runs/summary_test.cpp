@@ -29,7 +29,7 @@ TEST(CvSummary, SumsAreRoundedToFloatAfterEveryAddition) {
   JackknifeTable t(3);
   t.ERROR = {16777216.0f, 1.0f, 1.0f};
   const CvSummary s = summarize(t, 3);
-  EXPECT_EQ(s.ME, static_cast<float>(16777216.0L / 3.0L));
+  EXPECT_EQ(s.ME, to_float(ext(16777216) / 3));
 }
 
 TEST(CvSummary, FewerThanTwoDataIsAnInvalidOperation) {
