@@ -45,30 +45,44 @@ constexpr u128 fmul(u128 a, u128 b) {
   return (p.hi << 1) | (p.lo >> 127);
 }
 
-// The top 128 bits of a 256-bit product whose top bit is 255 or 254, and
-// the exponent step: 1 when bit 255 was set.
-constexpr Wide top(U256 p, std::int32_t e_if_254) {
-  if (p.hi >> 127) return {p.hi, e_if_254 + 1, p.lo != 0};
-  return {(p.hi << 1) | (p.lo >> 127), e_if_254, (p.lo << 1) != 0};
+// A non-zero p * 2^(e - 255) as a Wide: its top 128 bits.
+constexpr Wide top(U256 p, std::int32_t e) {
+  const int lz = p.hi ? (p.hi >> 64 ? std::countl_zero(static_cast<u64>(p.hi >> 64))
+                                    : 64 + std::countl_zero(static_cast<u64>(p.hi)))
+                      : 128 + (p.lo >> 64 ? std::countl_zero(static_cast<u64>(p.lo >> 64))
+                                          : 64 + std::countl_zero(static_cast<u64>(p.lo)));
+  if (lz >= 128) return {p.lo << (lz - 128), e - lz, false};
+  if (lz == 0) return {p.hi, e, p.lo != 0};
+  return {(p.hi << lz) | (p.lo >> (128 - lz)), e - lz, (p.lo << lz) != 0};
 }
 
-// 1/((2k-1)2k) and 1/(2k(2k+1)) in the fixed point, for the series.
-constexpr int kTerms = 18;  // z^18/36! < 2^-150 for z <= (pi/4)^2
-constexpr std::array<u128, kTerms + 1> reciprocals(int odd) {
-  std::array<u128, kTerms + 1> r{};
-  for (int k = 1; k <= kTerms; ++k) {
-    const u64 d = odd ? static_cast<u64>(2 * k) * (2 * k + 1) : static_cast<u64>(2 * k - 1) * (2 * k);
-    r[k] = kOne / d;
-  }
-  return r;
+// 1/(2k)! and 1/(2k+1)! in the fixed point, for the series.
+constexpr int kTerms = 16;  // z^17/34! < 2^-135 for z <= (pi/4)^2
+constexpr std::array<u128, kTerms + 1> coefficients(int odd) {
+  std::array<u128, kTerms + 1> c{};
+  c[0] = kOne;
+  for (int k = 1; k <= kTerms; ++k)
+    c[k] = c[k - 1] / (odd ? static_cast<u64>(2 * k) * (2 * k + 1)
+                           : static_cast<u64>(2 * k - 1) * (2 * k));
+  return c;
 }
-constexpr auto kCosRecip = reciprocals(0);
-constexpr auto kSinRecip = reciprocals(1);
+constexpr auto kCosCoef = coefficients(0);
+constexpr auto kSinCoef = coefficients(1);
 
-// 1 - z/2! + z^2/4! - ... and 1 - z/3! + z^2/5! - ..., in Horner form.
-u128 series(u128 z, const std::array<u128, kTerms + 1>& recip) {
-  u128 t = kOne;
-  for (int k = kTerms; k >= 1; --k) t = kOne - fmul(z, fmul(t, recip[k]));
+constexpr int clz128(u128 v) {
+  return v >> 64 ? std::countl_zero(static_cast<u64>(v >> 64))
+                 : 64 + std::countl_zero(static_cast<u64>(v));
+}
+
+// 1 - z/2! + z^2/4! - ... or 1 - z/3! + z^2/5! - ..., in Horner form,
+// leaving out the terms below 2^-134. Every partial sum is positive.
+u128 series(u128 z, const std::array<u128, kTerms + 1>& c) {
+  if (z == 0) return kOne;
+  const int j = clz128(z) - 1;  // z < 2^-j
+  int n = kTerms;
+  while (n > 0 && j * n + clz128(c[n]) - 1 > 134) --n;
+  u128 t = c[n];
+  for (int k = n - 1; k >= 0; --k) t = c[k] - fmul(z, t);
   return t;
 }
 
@@ -136,7 +150,7 @@ Reduced reduce(SoftExt ax) {
     w[j] = (lz % 64) ? (a << (lz % 64)) | (b >> (64 - lz % 64)) : a;
   }
   const u128 frac = (static_cast<u128>(w[3]) << 64) | w[2];  // fraction = frac * 2^(-128 - lz)
-  Wide y = top(mul(frac, kHalfPi), -lz - 1);
+  Wide y = top(mul(frac, kHalfPi), -lz);
   y.rest = true;
   return {y, neg, q};
 }
@@ -151,16 +165,15 @@ u128 square(const Wide& y) {
 }
 
 Wide cos_of(const Wide& y) {
-  const u128 c = series(square(y), kCosRecip);
+  const u128 c = series(square(y), kCosCoef);
   if (c == kOne) return {kOne, 0, false};
-  const int lz = c >> 64 ? std::countl_zero(static_cast<u64>(c >> 64))
-                         : 64 + std::countl_zero(static_cast<u64>(c));
+  const int lz = clz128(c);
   return {c << lz, -lz, true};
 }
 
 Wide sin_of(const Wide& y) {
-  const u128 s = series(square(y), kSinRecip);
-  Wide r = top(mul(y.m, s), y.e);
+  const u128 s = series(square(y), kSinCoef);
+  Wide r = top(mul(y.m, s), y.e + 1);
   r.rest = true;
   return r;
 }
