@@ -176,12 +176,12 @@ int main(int argc, char** argv) {
               first, last, all.checked, all.cos_fails, all.sin_fails, threads, secs);
   std::printf("differences: %zu\n", all.differ.size());
   for (std::size_t i = 0; i < all.differ.size() && i < 200; ++i) print_case("differ", all.differ[i]);
-  std::printf("cosine values nearest a float midpoint (relative margin):\n");
+  std::printf("cosine values nearest a float midpoint (distance in units of the 64th bit):\n");
   for (const Hard& h : all.cos_hard) {
     std::printf("  %.3e", h.margin);
     print_case("cos", h.bits);
   }
-  std::printf("sine values nearest a float midpoint (relative margin):\n");
+  std::printf("sine values nearest a float midpoint (distance in units of the 64th bit):\n");
   for (const Hard& h : all.sin_hard) {
     std::printf("  %.3e", h.margin);
     print_case("sin", h.bits);
