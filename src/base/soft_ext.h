@@ -29,7 +29,24 @@ class SoftExt {
   using u128 = unsigned __int128;
 
   constexpr SoftExt() = default;
-  constexpr SoftExt(float v) : SoftExt(static_cast<double>(v)) {}
+  constexpr SoftExt(float v) {
+    const std::uint32_t b = std::bit_cast<std::uint32_t>(v);
+    neg_ = (b >> 31) != 0;
+    const int field = static_cast<int>((b >> 23) & 0xff);
+    const std::uint32_t frac = b & 0x7fffff;
+    if (field == 0xff) {
+      e_ = frac ? kNaN : kInf;
+    } else if (field == 0) {
+      if (frac) {  // denormal: normalise
+        const int lz = std::countl_zero(static_cast<u64>(frac));
+        m_ = static_cast<u64>(frac) << lz;
+        e_ = -149 + 63 - lz;
+      }
+    } else {
+      m_ = static_cast<u64>(frac | 0x800000u) << 40;
+      e_ = field - 127;
+    }
+  }
   constexpr SoftExt(double v) {
     const u64 b = std::bit_cast<u64>(v);
     neg_ = (b >> 63) != 0;
@@ -253,13 +270,22 @@ inline SoftExt sqrt_soft(SoftExt a) {
   const bool odd = (e & 1) != 0;
   const u128 N = static_cast<u128>(a.significand()) << (odd ? 64 : 63);
   const std::int32_t k = odd ? (e - 1) / 2 : e / 2;  // exponent of the root's leading bit
-  // An estimate within a few units, then exact corrections.
-  const double approx = std::sqrt(static_cast<double>(N));
-  u64 s = approx >= 18446744073709551615.0 ? ~u64{0} : static_cast<u64>(approx);
-  if (s < (u64{1} << 63)) s = u64{1} << 63;
+  // A double estimate from the top half (within about 2^12 units), one
+  // correction by the residual (within a unit), then exact steps.
+  const double top = static_cast<double>(static_cast<u64>(N >> 64));
+  const double d = std::sqrt(top) * 4294967296.0;  // * 2^32
+  u64 s = d >= 18446744073709551615.0 ? ~u64{0} : static_cast<u64>(d);
   {
-    const u128 t = (static_cast<u128>(s) + N / s) >> 1;  // one Newton step
-    s = t >> 64 ? ~u64{0} : static_cast<u64>(t);
+    const u128 sq = static_cast<u128>(s) * s;
+    const bool below = sq <= N;
+    const u128 r = below ? N - sq : sq - N;  // < 2^80
+    const double rd = static_cast<double>(static_cast<u64>(r >> 64)) * 18446744073709551616.0 +
+                      static_cast<double>(static_cast<u64>(r));
+    const u64 step = static_cast<u64>(rd / (2 * d));
+    if (below)
+      s = step > ~u64{0} - s ? ~u64{0} : s + step;
+    else
+      s -= step;
   }
   while (static_cast<u128>(s) * s > N) --s;
   while (s != ~u64{0} && static_cast<u128>(s + 1) * (s + 1) <= N) ++s;
