@@ -56,11 +56,11 @@ constexpr Case kCases[] = {
 
 TEST(AngleSetup, HardestCasesGiveTheX87Bits) {
   for (const Case& c : kCases) {
-    Variogram vg;
-    vg.ANGLE = std::bit_cast<float>(c.angle);
+    VariogramRecord record;
+    record.ANGLE = std::bit_cast<float>(c.angle);
     if (c.fails) {
       try {
-        angle_setup(vg);
+        angle_setup(record);
         ADD_FAILURE() << c.why << ": no failure";
       } catch (const RunFailure& f) {
         EXPECT_EQ(f.func, MathFunc::Cos) << c.why;
@@ -68,7 +68,7 @@ TEST(AngleSetup, HardestCasesGiveTheX87Bits) {
       }
       continue;
     }
-    angle_setup(vg);
+    const Variogram vg = angle_setup(record);
     EXPECT_EQ(std::bit_cast<std::uint32_t>(vg.COSA), c.cosa) << c.why;
     EXPECT_EQ(std::bit_cast<std::uint32_t>(vg.SINA), c.sina) << c.why;
   }
