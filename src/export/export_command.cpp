@@ -10,8 +10,11 @@
 #include "companion/cli.h"
 #include "companion/deck_input.h"
 #include "companion/output_file.h"
+#include "export/cv_outputs.h"
+#include "export/cv_report.h"
 #include "export/formats.h"
 #include "export/grid_csv.h"
+#include "export/grid_picture.h"
 #include "export/grid_raster.h"
 
 namespace dk::exporter {
@@ -38,9 +41,23 @@ void export_grid(const tool::DeckContents& deck, const CommandLine& cl,
       write_grid_csv(deck, cl.results, out);
       break;
     }
-    case OutputKind::png:
-      throw tool::ToolFailure("PNG output is not available yet");
+    case OutputKind::png: {
+      tool::OutputFile out(cl.output, cl.force);
+      write_grid_png(deck, cl.results, out);
+      break;
+    }
   }
+}
+
+void export_cross_validation(const tool::DeckContents& deck, const CommandLine& cl,
+                             const OutputFormat& format) {
+  if (format.kind == OutputKind::raster)
+    throw tool::ToolFailure(cl.deck +
+                            ": a cross-validation deck's results go to CSV or PNG, not to a raster");
+  const CvReport report = read_cv_report(cl.results, deck);
+  tool::OutputFile out(cl.output, cl.force);
+  if (format.kind == OutputKind::csv) write_cv_csv(deck, report, out);
+  else write_cv_png(deck, report, out);
 }
 
 }  // namespace
@@ -64,10 +81,7 @@ int run_export(const CommandLine& cl) {
     if (deck.IOPT == tool::kGridEstimation) {
       export_grid(deck, cl, format);
     } else if (deck.IOPT == tool::kCrossValidation) {
-      if (format.kind == OutputKind::raster)
-        throw tool::ToolFailure(cl.deck +
-                                ": a cross-validation deck's results go to CSV or PNG, not to a raster");
-      throw tool::ToolFailure("cross-validation output is not available yet");
+      export_cross_validation(deck, cl, format);
     } else {
       throw tool::ToolFailure(cl.deck + ": neither a cross-validation deck (1) nor a grid deck (2): IOPT is " +
                               std::to_string(deck.IOPT));

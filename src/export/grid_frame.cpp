@@ -27,10 +27,14 @@ GridFrame grid_frame(const GridRecord& g) {
   return f;
 }
 
-GridFrame raster_frame(const GridRecord& g, const std::string& deck) {
+void require_nodes(const GridRecord& g, const std::string& deck) {
   if (g.NROW < 1 || g.NCOL < 1)
     throw tool::ToolFailure(deck + ": the grid has no nodes (NROW " + std::to_string(g.NROW) +
                             ", NCOL " + std::to_string(g.NCOL) + ")");
+}
+
+GridFrame raster_frame(const GridRecord& g, const std::string& deck) {
+  require_nodes(g, deck);
   if (g.DX == 0 || g.DY == 0)
     throw tool::ToolFailure(deck + ": the grid's cells have no area (DX or DY is 0)");
   const GridFrame f = grid_frame(g);

@@ -33,6 +33,9 @@ struct GridFrame {
 // cells of DY below YTOP (for negative steps, to the right and above).
 GridFrame grid_frame(const GridRecord& g);
 
+// A ToolFailure naming the deck unless the grid has at least one node.
+void require_nodes(const GridRecord& g, const std::string& deck);
+
 // The frame of a grid that a raster can hold: at least one node and cells of
 // finite, non-zero size; a ToolFailure naming the deck otherwise.
 GridFrame raster_frame(const GridRecord& g, const std::string& deck);

@@ -1,0 +1,34 @@
+// The saved standard output of a cross-validation run, checked against its
+// deck: the echo and table header must be the ones the run prints for the
+// deck, each table line must show the deck's datum, and the summary must be
+// there (a run that failed has none).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "companion/deck_input.h"
+
+namespace dk::exporter {
+
+struct CvTableLine {
+  std::int32_t loc = 0;
+  // The report's numbers: three significant digits each.
+  double estimate = 0, error = 0, jackknife = 0, variance = 0;
+};
+
+struct CvStatistic {
+  std::string label;  // its words as printed ("VARIANCE OF ERR."), without " = "
+  std::string value;  // as printed, without its leading blanks
+};
+
+struct CvReport {
+  std::vector<CvTableLine> lines;   // in LOC order
+  std::vector<CvStatistic> summary;  // the six statistics in printed order
+};
+
+// Reads and checks `path`; any fault is a ToolFailure "PATH:LINE: ...".
+CvReport read_cv_report(const std::string& path, const tool::DeckContents& deck);
+
+}  // namespace dk::exporter
