@@ -42,7 +42,14 @@ std::string grid_deck(bool mirrored) {
          data_lines(mirrored);
 }
 
-std::string cv_deck() { return "1\n0.1 3.0 60.0 0.0 1.0\n8 12.0\n0\n" + data_lines(false); }
+std::string cv_deck() {
+  // Datum 11 lies far from the others: it gets no table line.
+  std::string data = data_lines(false);
+  std::size_t at = 0;
+  for (int i = 0; i < 10; ++i) at = data.find('\n', at) + 1;
+  data.insert(at, "5.5 200.0 200.0\n");
+  return "1\n0.1 3.0 60.0 0.0 1.0\n8 12.0\n0\n" + data;
+}
 
 std::vector<std::string> files_in(const Scratch& s) {
   std::vector<std::string> names;

@@ -17,7 +17,8 @@ namespace dk::exporter::testing {
 // DX and DY (rows going up, columns going left) and the data mirrored so the
 // nodes keep their neighbours.
 std::string grid_deck(bool mirrored = false);
-// A cross-validation deck of the same kind of data.
+// A cross-validation deck of the same data and one more, datum 11, too far
+// from the others to be estimated.
 std::string cv_deck();
 
 // Scratch directories (deck.dat, and after run_driftkrig the run's GRID.OUT

@@ -1,0 +1,173 @@
+// Cross-validation reports to CSV and PNG, and the reports refused.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <sstream>
+
+#include "companion/deck_input.h"
+#include "deck/free_format.h"
+#include "export/export_runs.h"
+#include "plot/png_image.h"
+#include "report/fields.h"
+
+namespace dk::exporter::testing {
+namespace {
+
+std::vector<std::string> lines_of(const std::string& text, const std::string& end) {
+  std::vector<std::string> lines;
+  std::size_t pos = 0;
+  for (std::size_t next; (next = text.find(end, pos)) != std::string::npos; pos = next + end.size())
+    lines.push_back(text.substr(pos, next - pos));
+  lines.push_back(text.substr(pos));
+  return lines;
+}
+
+std::vector<std::string> split(const std::string& line) {
+  std::vector<std::string> parts;
+  std::istringstream in(line);
+  for (std::string p; std::getline(in, p, ',');) parts.push_back(p);
+  return parts;
+}
+
+std::string e10(double v) {
+  char buf[10];
+  put_E(buf, static_cast<float>(v), 10, 3);
+  return std::string(buf, 10);
+}
+
+// One CSV line per table line: the deck's own floats for the datum, and
+// numbers that give back the report's three digits.
+TEST(CvCsv, OneLinePerEstimatedDatumWithTheDecksValues) {
+  Scratch s;
+  run_driftkrig(s, cv_deck());
+  const auto r = run_export(s, {"deck.dat", "report.txt", "cv.csv"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  const tool::DeckContents deck = tool::load_deck(s / "deck.dat");
+  ASSERT_EQ(deck.data.NDATA, 31);
+  // The report's table lines, by LOC.
+  std::map<int, std::string> table;
+  for (const std::string& l : lines_of(test::read_file(s / "report.txt"), "\r\n"))
+    if (l.size() == 74 && l[0] == ' ') table[std::stoi(l.substr(0, 4))] = l;
+  ASSERT_EQ(table.size(), 30u);
+  ASSERT_EQ(table.count(11), 0u);
+
+  const std::vector<std::string> csv = lines_of(test::read_file(s / "cv.csv"), "\n");
+  ASSERT_EQ(csv.size(), 32u);  // header, 30 lines, nothing after the last line end
+  EXPECT_EQ(csv[0], "loc,x,y,value,estimate,error,jackknife,variance");
+  EXPECT_EQ(csv.back(), "");
+  auto line = table.begin();
+  for (std::size_t i = 1; i + 1 < csv.size(); ++i, ++line) {
+    const std::vector<std::string> f = split(csv[i]);
+    ASSERT_EQ(f.size(), 8u) << csv[i];
+    const int loc = std::stoi(f[0]);
+    EXPECT_EQ(loc, line->first);
+    EXPECT_TRUE(same_float(parse_real(f[1], "csv"), deck.data.x(loc))) << csv[i];
+    EXPECT_TRUE(same_float(parse_real(f[2], "csv"), deck.data.y(loc))) << csv[i];
+    EXPECT_TRUE(same_float(parse_real(f[3], "csv"), deck.data.value(loc))) << csv[i];
+    for (int k = 0; k < 4; ++k)
+      EXPECT_EQ(e10(std::stod(f[4 + k])), line->second.substr(34 + 10 * k, 10)) << csv[i];
+  }
+}
+
+TEST(CvPng, DrawsThePicture) {
+  Scratch s;
+  run_driftkrig(s, cv_deck());
+  const auto r = run_export(s, {"deck.dat", "report.txt", "cv.png"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const plot::testing::PngImage png(test::read_file(s / "cv.png"));
+  ASSERT_TRUE(png.ok());
+  EXPECT_GT(png.width(), 600);
+  EXPECT_GT(png.height(), 300);
+}
+
+struct Case {
+  std::string name;
+  std::string deck;    // file name in the scratch directory
+  std::string report;  // file name in the scratch directory
+  std::string message;
+};
+
+TEST(CvErrors, ReportsThatAreNotThisDecksFinishedRun) {
+  Scratch s;
+  run_driftkrig(s, cv_deck());
+  const std::string good = test::read_file(s / "report.txt");
+  const std::vector<std::string> lines = lines_of(good, "\r\n");
+  // Where things are: the first table line and the first summary line.
+  std::size_t table = 0, summary = 0, datum11 = 0;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (!datum11 && lines[i].find(".5500E+01      .2000E+03      .2000E+03") != std::string::npos)
+      datum11 = i;
+    if (!table && lines[i].size() == 74 && lines[i].substr(0, 4) == "   1") table = i;
+    if (!summary && lines[i].find("AVERAGE        ERROR") != std::string::npos) summary = i;
+  }
+  ASSERT_GT(datum11, 0u);
+  ASSERT_GT(table, datum11);
+  ASSERT_GT(summary, table);
+  auto joined = [&](const std::vector<std::string>& ls) {
+    std::string t;
+    for (std::size_t i = 0; i < ls.size(); ++i) {
+      if (i > 0) t += "\r\n";
+      t += ls[i];
+    }
+    return t;
+  };
+  std::vector<std::string> edited = lines;
+  edited[table][40] = 'x';
+  test::write_file(s / "letter.txt", joined(edited));
+  edited = lines;
+  std::swap(edited[table], edited[table + 1]);
+  test::write_file(s / "order.txt", joined(edited));
+  test::write_file(s / "cut.txt", joined({lines.begin(), lines.begin() + summary + 2}) + "   ");
+  test::write_file(s / "empty.txt", "");
+  // The same data with one value changed: its echo line differs.
+  std::string other = cv_deck();
+  other[other.find("5.5 200.0 200.0")] = '6';
+  test::write_file(s / "other.dat", other);
+  // A grid run of the same parameters and data: the same echo, then the
+  // grid's heading.
+  std::string grid = cv_deck();
+  grid[0] = '2';
+  grid.insert(grid.find("\n0\n") + 3, "4 5 40.0 50.0 10.0 10.0\n");
+  {
+    Scratch g;
+    run_driftkrig(g, grid);
+    test::write_file(s / "grid.txt", test::read_file(g / "report.txt"));
+  }
+  // A run with one datum fails before its summary.
+  {
+    Scratch f;
+    run_driftkrig(f, "1\n0.1 3.0 60.0 0.0 1.0\n8 12.0\n0\n5.0 5.0 5.0\n", true);
+    test::write_file(s / "one.dat", test::read_file(f / "deck.dat"));
+    test::write_file(s / "failed.txt", test::read_file(f / "report.txt"));
+  }
+  auto at = [](std::size_t line) { return std::to_string(line + 1); };
+  const std::vector<Case> cases = {
+      {"another deck's report", "other.dat", "report.txt",
+       "report.txt:" + at(datum11) + ": not the echo of this deck: the report of another deck or run"},
+      {"a grid run's report", "deck.dat", "grid.txt",
+       "grid.txt:" + at(table - 5) +
+           ": not a cross-validation table header: not the report of this deck's run"},
+      {"GRID.OUT for a report", "deck.dat", "deck.dat",
+       "deck.dat:1: not the echo of this deck: the report of another deck or run"},
+      {"a failed run", "one.dat", "failed.txt",
+       "failed.txt: no cross-validation summary: the run failed (see its standard error)"},
+      {"malformed number", "deck.dat", "letter.txt",
+       "letter.txt:" + at(table) + ": malformed number in the table line of datum 1"},
+      {"out of order", "deck.dat", "order.txt",
+       "order.txt:" + at(table + 1) + ": datum 1 after datum 2: not in the order a run writes"},
+      {"cut in the summary", "deck.dat", "cut.txt",
+       "cut.txt:" + at(summary + 1) + ": the summary is cut short"},
+      {"empty", "deck.dat", "empty.txt", "empty.txt: empty: not the saved report of a run"},
+  };
+  const std::vector<std::string> before = files_in(s);
+  for (const Case& c : cases) {
+    const auto r = run_export(s, {c.deck, c.report, "cv.csv"});
+    EXPECT_EQ(r.status, 1) << c.name;
+    EXPECT_EQ(r.err, "driftkrig-export: " + c.message + "\n") << c.name;
+    EXPECT_EQ(files_in(s), before) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace dk::exporter::testing
