@@ -1,5 +1,6 @@
 #include "export/cv_report.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
@@ -20,6 +21,7 @@ namespace {
 constexpr std::size_t kTableLine = 74;   // I4 and seven E10.3
 constexpr std::size_t kDeckFields = 34;  // LOC, Y, X, VALUE
 constexpr std::size_t kSummaryLabel = 33;  // 10 blanks and the 23-character label
+constexpr std::int32_t kFirstHidden = 10000;  // the first LOC that I4 prints as ****
 
 std::string read_all(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -114,13 +116,26 @@ CvReport read_cv_report(const std::string& path, const tool::DeckContents& deck)
   for (; i < lines.size() && lines[i].size() == kTableLine; ++i) {
     const std::string_view line = lines[i];
     CvTableLine t;
-    if (!parse_grid_int(line.substr(0, 4), t.loc)) fail(i, "not a cross-validation table line");
+    const std::int32_t previous = out.lines.empty() ? 0 : out.lines.back().loc;
+    if (line.substr(0, 4) == "****") {
+      // LOC above 9999 does not fit its four columns: the line belongs to
+      // the next datum from 10000 on whose numbers it shows.
+      t.loc = std::max(previous + 1, kFirstHidden);
+      while (t.loc <= deck.data.NDATA &&
+             line.substr(0, kDeckFields) != deck_fields(deck.data, t.loc))
+        ++t.loc;
+      if (t.loc > deck.data.NDATA)
+        fail(i, "a line of LOC **** that shows none of the deck's data above 9999 after datum " +
+                    std::to_string(previous) + ": the report of another deck");
+    } else if (!parse_grid_int(line.substr(0, 4), t.loc)) {
+      fail(i, "not a cross-validation table line");
+    }
     if (t.loc < 1 || t.loc > deck.data.NDATA)
       fail(i, "datum " + std::to_string(t.loc) + " is not in the deck (" +
                   std::to_string(deck.data.NDATA) + " data)");
-    if (!out.lines.empty() && t.loc <= out.lines.back().loc)
-      fail(i, "datum " + std::to_string(t.loc) + " after datum " +
-                  std::to_string(out.lines.back().loc) + ": not in the order a run writes");
+    if (t.loc <= previous)
+      fail(i, "datum " + std::to_string(t.loc) + " after datum " + std::to_string(previous) +
+                  ": not in the order a run writes");
     if (line.substr(0, kDeckFields) != deck_fields(deck.data, t.loc))
       fail(i, "the line of datum " + std::to_string(t.loc) +
                   " does not show the deck's datum: the report of another deck");

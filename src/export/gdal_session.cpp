@@ -3,6 +3,8 @@
 #include <cpl_error.h>
 #include <gdal_priv.h>
 
+#include <cstdio>
+
 #include "companion/cli.h"
 
 namespace dk::exporter {
@@ -19,6 +21,9 @@ GdalSession::GdalSession() {
 GdalSession::~GdalSession() { CPLPopErrorHandler(); }
 
 void GdalSession::handler(int cls, int, const char* msg) {
+  // A warning says what GDAL did not do as asked (a creation option it does
+  // not know, say); the output is still written.
+  if (cls == CE_Warning) std::fprintf(stderr, "driftkrig-export: warning: %s\n", msg ? msg : "");
   if (cls < CE_Failure) return;
   auto* self = static_cast<GdalSession*>(CPLGetErrorHandlerUserData());
   if (self && self->error_.empty()) self->error_ = msg ? msg : "unknown error";

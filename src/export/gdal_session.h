@@ -8,8 +8,8 @@ class GDALDriver;
 
 namespace dk::exporter {
 
-// While one exists, GDAL's errors are kept here instead of being printed;
-// its warnings and debug messages are dropped.
+// While one exists, GDAL's errors are kept here instead of being printed,
+// its warnings are printed as this command's, its debug messages dropped.
 class GdalSession {
  public:
   GdalSession();

@@ -1,6 +1,7 @@
 // Cross-validation reports to CSV and PNG, and the reports refused.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <map>
 #include <sstream>
 
@@ -68,6 +69,27 @@ TEST(CvCsv, OneLinePerEstimatedDatumWithTheDecksValues) {
     for (int k = 0; k < 4; ++k)
       EXPECT_EQ(e10(std::stod(f[4 + k])), line->second.substr(34 + 10 * k, 10)) << csv[i];
   }
+}
+
+// The report prints LOC above 9999 as ****: each such line goes to the
+// next datum whose numbers it shows, past one that is not estimated.
+TEST(CvCsv, LocAboveTheFieldsFourDigitsComesFromTheDeck) {
+  std::string deck = "1\n0.1 3.0 60.0 0.0 1.0\n8 15.0\n0\n";
+  char line[64];
+  for (int i = 0; i < 10000; ++i) {
+    std::snprintf(line, sizeof line, "%g %d %d\n", 10 + 0.001 * i, 10 * (i / 100), 10 * (i % 100));
+    deck += line;
+  }
+  deck += "7.5 5000 5000\n8.5 5 5\n9.5 5 15\n";  // data 10001 (alone), 10002, 10003
+  Scratch s;
+  run_driftkrig(s, deck);
+  const auto r = run_export(s, {"deck.dat", "report.txt", "cv.csv"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::vector<std::string> csv = lines_of(test::read_file(s / "cv.csv"), "\n");
+  ASSERT_EQ(csv.size(), 10004u);  // header, 10002 lines, the empty end
+  EXPECT_EQ(csv[10000].substr(0, 14), "10000,990,990,");
+  EXPECT_EQ(csv[10001].substr(0, 14), "10002,5,5,8.5,");
+  EXPECT_EQ(csv[10002].substr(0, 15), "10003,15,5,9.5,");
 }
 
 TEST(CvPng, DrawsThePicture) {
