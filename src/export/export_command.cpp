@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "base/failure.h"
@@ -24,6 +25,12 @@ void check_readable(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) throw tool::ToolFailure(path + ": " + std::strerror(errno));
   ::close(fd);
+}
+
+bool same_file(const std::string& a, const std::string& b) {
+  struct stat sa, sb;
+  return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino;
 }
 
 void export_grid(const tool::DeckContents& deck, const CommandLine& cl,
@@ -77,6 +84,9 @@ int run_export(const CommandLine& cl) {
       (!cl.crs.empty() || !cl.creation_options.empty() || cl.band_given))
     throw tool::UsageError("--crs, -co and -b are for raster formats only");
   check_readable(cl.results);
+  // A run's files are never replaced, not even with --force.
+  if (same_file(cl.output, cl.deck) || same_file(cl.output, cl.results))
+    throw tool::ToolFailure(cl.output + ": is the run's deck or results, which stay as they are");
   try {
     if (deck.IOPT == tool::kGridEstimation) {
       export_grid(deck, cl, format);

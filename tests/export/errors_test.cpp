@@ -88,6 +88,8 @@ TEST(ExportErrors, RefusesWithOneLineAndWritesNothing) {
        "unknown coordinate system: EPSG:999999"},
       {"existing output", {"deck.dat", "GRID.OUT", "taken.tif"}, 1,
        "taken.tif: file exists (use --force to replace it)"},
+      {"the results as output", {"--force", "-of", "CSV", "deck.dat", "GRID.OUT", "GRID.OUT"}, 1,
+       "GRID.OUT: is the run's deck or results, which stay as they are"},
       {"no arguments", {}, 2, "expected DECK RESULTS OUTPUT" + usage},
       {"too many", {"deck.dat", "GRID.OUT", "o.tif", "x"}, 2, "too many arguments: 'x'" + usage},
       {"unknown option", {"--bogus", "deck.dat", "GRID.OUT", "o.tif"}, 2,
