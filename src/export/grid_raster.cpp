@@ -15,9 +15,6 @@
 namespace dk::exporter {
 namespace {
 
-// Rows written at a time: about this many bytes of pixels.
-constexpr std::size_t kChunkBytes = std::size_t{8} << 20;
-
 struct DatasetCloser {
   void operator()(GDALDataset* ds) const { GDALClose(ds); }
 };
@@ -51,12 +48,12 @@ std::string stem_of(const std::string& path) {
 // record anywhere are written as NODATA all the same.
 class ChunkWriter {
  public:
-  ChunkWriter(GDALDataset& ds, const GridFrame& frame, Bands bands, GdalSession& gdal,
-              const std::string& out_name)
+  ChunkWriter(GDALDataset& ds, const GridFrame& frame, Bands bands, std::size_t chunk_bytes,
+              GdalSession& gdal, const std::string& out_name)
       : ds_(ds), frame_(frame), bands_(bands), gdal_(gdal), out_name_(out_name) {
     nbands_ = bands == Bands::both ? 2 : 1;
     const std::size_t row_bytes = static_cast<std::size_t>(frame.ncol) * nbands_ * sizeof(float);
-    std::int64_t rows = static_cast<std::int64_t>(std::max<std::size_t>(1, kChunkBytes / row_bytes));
+    std::int64_t rows = static_cast<std::int64_t>(std::max<std::size_t>(1, chunk_bytes / row_bytes));
     int block_x = 0, block_y = 0;
     ds.GetRasterBand(1)->GetBlockSize(&block_x, &block_y);
     if (block_y > 1 && rows > block_y) rows -= rows % block_y;  // whole blocks
@@ -202,7 +199,7 @@ void write_grid_raster(const tool::DeckContents& deck, const std::string& result
                         out.path());
     describe(*ds, frame, srs.get(), bands);
     gdal.check(out.path());
-    ChunkWriter chunks(*ds, frame, bands, gdal, out.path());
+    ChunkWriter chunks(*ds, frame, bands, request.chunk_bytes, gdal, out.path());
     GridResult r;
     while (reader.next(r)) chunks.add(r.row, r.col, r.estimate, r.variance);
     chunks.finish();

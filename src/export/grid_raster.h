@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cfloat>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@ struct RasterRequest {
   std::string crs;                            // "" for none
   std::vector<std::string> creation_options;  // NAME=VALUE, for the driver
   Bands bands = Bands::both;                  // formats of one band: estimate unless asked
+  std::size_t chunk_bytes = std::size_t{8} << 20;  // pixels held at a time, in whole rows
 };
 
 // GDAL drivers whose files hold one band only.

@@ -27,13 +27,13 @@ TEST(GridCsv, HoldsGridOutsTextsAndReadsBackToTheSameFloats) {
   EXPECT_EQ(r.err, "");
 
   std::string expected = "row,col,x,y,estimate,variance\n";
-  std::istringstream grid(test::read_file((s / "GRID.OUT")));
+  std::istringstream grid(test::read_file(s / "GRID.OUT"));
   for (std::string row, col, y, x, e, v; grid >> row >> col >> y >> x >> e >> v;)
     expected += row + "," + col + "," + x + "," + y + "," + e + "," + v + "\n";
-  const std::string csv = test::read_file((s / "out.csv"));
+  const std::string csv = test::read_file(s / "out.csv");
   EXPECT_BYTES(expected, csv);
 
-  const std::vector<GridNode> nodes = read_grid_out((s / "GRID.OUT"));
+  const std::vector<GridNode> nodes = read_grid_out(s / "GRID.OUT");
   const std::vector<std::string> lines = split(csv, '\n');
   ASSERT_EQ(lines.size(), nodes.size() + 1);
   for (std::size_t i = 0; i < nodes.size(); ++i) {
@@ -55,11 +55,11 @@ TEST(GridCsv, EmptyGridOutGivesTheHeaderOnly) {
   std::string deck = grid_deck();
   deck.replace(deck.find("8 12.0"), 6, "8 0.5");
   run_driftkrig(s, deck);
-  ASSERT_EQ(test::read_file((s / "GRID.OUT")), "");
+  ASSERT_EQ(test::read_file(s / "GRID.OUT"), "");
   ASSERT_EQ(run_export(s, {"deck.dat", "GRID.OUT", "out.csv"}).status, 0);
-  EXPECT_EQ(test::read_file((s / "out.csv")), "row,col,x,y,estimate,variance\n");
+  EXPECT_EQ(test::read_file(s / "out.csv"), "row,col,x,y,estimate,variance\n");
   ASSERT_EQ(run_export(s, {"deck.dat", "GRID.OUT", "out.tif"}).status, 0);
-  const Raster raster = read_raster((s / "out.tif"));
+  const Raster raster = read_raster(s / "out.tif");
   for (const auto& band : raster.pixels)
     for (float v : band) EXPECT_EQ(v, -FLT_MAX);
 }

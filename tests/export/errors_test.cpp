@@ -25,26 +25,26 @@ struct Case {
 TEST(ExportErrors, RefusesWithOneLineAndWritesNothing) {
   Scratch s;
   run_driftkrig(s, grid_deck());
-  const std::string g = test::read_file((s / "GRID.OUT"));
+  const std::string g = test::read_file(s / "GRID.OUT");
   ASSERT_GE(g.size(), 3 * kRecord);
   ASSERT_EQ(g.substr(0, 24), "           1           1");
   const std::string rec1 = g.substr(0, kRecord), rec2 = g.substr(kRecord, kRecord);
   const std::string rest = g.substr(2 * kRecord);
-  test::write_file((s / "letter.out"), with(g, kRecord + 60, "x"));
-  test::write_file((s / "cut.out"), g.substr(0, kRecord + 50));
-  test::write_file((s / "half.out"), g.substr(0, kRecord + 74));
-  test::write_file((s / "order.out"), rec2 + rec1 + rest);
-  test::write_file((s / "twice.out"), rec1 + rec1 + rec2 + rest);
-  test::write_file((s / "moved.out"), with(g, 40, "        5.500000"));
-  test::write_file((s / "outside.out"), with(g, 12, "           6"));
-  test::write_file((s / "wide.out"), with(g, 72, " \r\n"));
-  test::write_file((s / "three.dat"), "3\n");
-  test::write_file((s / "bad.dat"), "2\n0.1 x\n");
+  test::write_file(s / "letter.out", with(g, kRecord + 60, "x"));
+  test::write_file(s / "cut.out", g.substr(0, kRecord + 50));
+  test::write_file(s / "half.out", g.substr(0, kRecord + 74));
+  test::write_file(s / "order.out", rec2 + rec1 + rest);
+  test::write_file(s / "twice.out", rec1 + rec1 + rec2 + rest);
+  test::write_file(s / "moved.out", with(g, 40, "        5.500000"));
+  test::write_file(s / "outside.out", with(g, 12, "           6"));
+  test::write_file(s / "wide.out", with(g, 72, " \r\n"));
+  test::write_file(s / "three.dat", "3\n");
+  test::write_file(s / "bad.dat", "2\n0.1 x\n");
   std::string flat = grid_deck();
   flat.replace(flat.find("10.0 10.0"), 9, "10.0 0.0");
-  test::write_file((s / "flat.dat"), flat);
-  test::write_file((s / "cv.dat"), cv_deck());
-  test::write_file((s / "taken.tif"), "mine");
+  test::write_file(s / "flat.dat", flat);
+  test::write_file(s / "cv.dat", cv_deck());
+  test::write_file(s / "taken.tif", "mine");
 
   const std::string usage = "\nTry 'driftkrig-export --help' for more information.\n";
   const std::vector<Case> cases = {
@@ -110,16 +110,16 @@ TEST(ExportErrors, RefusesWithOneLineAndWritesNothing) {
     EXPECT_EQ(r.out, "") << c.name;
     EXPECT_EQ(files_in(s), before) << c.name;
   }
-  EXPECT_EQ(test::read_file((s / "taken.tif")), "mine");
+  EXPECT_EQ(test::read_file(s / "taken.tif"), "mine");
 }
 
 TEST(ExportErrors, ForceReplacesAnExistingOutput) {
   Scratch s;
   run_driftkrig(s, grid_deck());
-  test::write_file((s / "out.csv"), "old");
+  test::write_file(s / "out.csv", "old");
   const auto r = run_export(s, {"--force", "deck.dat", "GRID.OUT", "out.csv"});
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(test::read_file((s / "out.csv")).rfind("row,col,x,y,estimate,variance\n", 0), 0u);
+  EXPECT_EQ(test::read_file(s / "out.csv").rfind("row,col,x,y,estimate,variance\n", 0), 0u);
 }
 
 TEST(ExportErrors, HelpAndVersion) {

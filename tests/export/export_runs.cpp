@@ -65,7 +65,7 @@ std::vector<std::string> files_in(const Scratch& s) {
 }
 
 void run_driftkrig(const Scratch& s, const std::string& deck, bool may_fail) {
-  test::write_file((s / "deck.dat"), deck);
+  test::write_file(s / "deck.dat", deck);
   test::RunOptions o;
   o.stdout_path = (s / "report.txt");
   const test::RunResult r = test::run_program_with(s.dir, {"deck.dat"}, o);

@@ -6,9 +6,13 @@
 
 #include <cfloat>
 #include <map>
+#include <sstream>
 #include <utility>
 
+#include "companion/deck_input.h"
+#include "companion/output_file.h"
 #include "export/export_runs.h"
+#include "export/grid_raster.h"
 
 namespace dk::exporter::testing {
 namespace {
@@ -19,9 +23,9 @@ using Pixels = std::map<std::pair<int, int>, GridNode>;  // (pixel row, pixel co
 
 // Where each record of the run must land: rows from the top, columns from
 // the left; a mirrored grid (negative DX, DY) lands turned around.
-Pixels expected_pixels(const Scratch& s, bool mirrored) {
+Pixels expected_pixels(const Scratch& s, bool mirrored, const std::string& results = "GRID.OUT") {
   Pixels px;
-  for (const GridNode& n : read_grid_out((s / "GRID.OUT"))) {
+  for (const GridNode& n : read_grid_out(s / results)) {
     const int r = mirrored ? kRows - n.row : n.row - 1;
     const int c = mirrored ? kCols - n.col : n.col - 1;
     px[{r, c}] = n;
@@ -54,7 +58,7 @@ TEST(Raster, GeoTiffHoldsEveryRecordBitForBitAndNodataAtTheNodesWithout) {
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.out, "");
-  const Raster raster = read_raster((s / "out.tif"));
+  const Raster raster = read_raster(s / "out.tif");
   const Pixels px = expected_pixels(s, false);
   ASSERT_EQ(px.size(), 14u);
   EXPECT_EQ(px.count({2, 3}) + px.count({3, 3}) + px.count({0, 4}), 0u);
@@ -78,7 +82,7 @@ TEST(Raster, NegativeStepsGiveNorthUpEastRight) {
   run_driftkrig(s, grid_deck(true));
   const auto r = run_export(s, {"deck.dat", "GRID.OUT", "out.tif"});
   ASSERT_EQ(r.status, 0) << r.err;
-  const Raster raster = read_raster((s / "out.tif"));
+  const Raster raster = read_raster(s / "out.tif");
   const Pixels px = expected_pixels(s, true);
   expect_band(raster, 0, px, false);
   expect_band(raster, 1, px, true);
@@ -101,7 +105,7 @@ TEST(Raster, CoordinateSystemAsGiven) {
     ASSERT_EQ(r.status, 0) << r.err;
     OGRSpatialReference want, got;
     want.SetFromUserInput(crs.c_str());
-    const Raster raster = read_raster((s / "out.tif"));
+    const Raster raster = read_raster(s / "out.tif");
     ASSERT_EQ(got.importFromWkt(raster.crs_wkt.c_str()), OGRERR_NONE) << crs;
     EXPECT_TRUE(got.IsSame(&want)) << crs << "\n" << raster.crs_wkt;
   }
@@ -161,6 +165,40 @@ TEST(Raster, OtherGdalFormatsHoldTheSameNumbers) {
     files.insert(files.end(), c.files.begin(), c.files.end());
     std::sort(files.begin(), files.end());
     EXPECT_EQ(files_in(s), files) << c.file;
+  }
+}
+
+// Large grids are written a few rows at a time as the records come, top
+// down or, for negative DY, bottom up; rows without any record are NODATA
+// all the same. Chunks of one row and of three show every case on a small
+// grid: the same pixels as in one piece.
+TEST(Raster, WrittenInChunksOfRowsAsTheRecordsCome) {
+  for (bool mirrored : {false, true}) {
+    SCOPED_TRACE(mirrored ? "negative steps" : "positive steps");
+    Scratch s;
+    run_driftkrig(s, grid_deck(mirrored));
+    // GRID.OUT without row 2: a chunk with no record at all.
+    std::string gaps;
+    std::istringstream grid(test::read_file(s / "GRID.OUT"));
+    for (std::string l1, l2; std::getline(grid, l1) && std::getline(grid, l2);)
+      if (l1.substr(0, 12) != "           2") gaps += l1 + "\n" + l2 + "\n";
+    test::write_file(s / "gaps.out", gaps);
+    const Pixels px = expected_pixels(s, mirrored, "gaps.out");
+    ASSERT_EQ(px.size(), 10u);
+
+    const tool::DeckContents deck = tool::load_deck(s / "deck.dat");
+    const std::size_t row = kCols * 2 * sizeof(float);
+    for (std::size_t bytes : {row, 3 * row, std::size_t{8} << 20}) {
+      const std::string name = "chunks" + std::to_string(bytes) + ".tif";
+      RasterRequest request;
+      request.driver = "GTiff";
+      request.chunk_bytes = bytes;
+      tool::OutputFile out(s / name, false);
+      write_grid_raster(deck, s / "gaps.out", out, request);
+      const Raster raster = read_raster(s / name);
+      expect_band(raster, 0, px, false);
+      expect_band(raster, 1, px, true);
+    }
   }
 }
 
