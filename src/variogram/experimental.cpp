@@ -5,7 +5,10 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <system_error>
 #include <thread>
+
+#include "runs/engine.h"
 
 namespace dk::vario {
 namespace {
@@ -18,13 +21,17 @@ constexpr int kMapMaxCells = 41;
 // distance of a boundary count as on it.
 constexpr double kBoundarySlack = 1e-12;
 
-// Bucket grid over the data, points sorted by cell. Cells of half the cutoff
-// (a little more, so that rounding in the cell index cannot push a pair at
-// the cutoff two cells beyond the reach), unless that would give more cells
-// than a few per datum: memory stays linear in the data.
+// Bucket grid over the data, points sorted by cell. Cells of a quarter of the
+// cutoff (a little more, so that rounding in the cell index cannot push a
+// pair at the cutoff a cell beyond the reach), unless that would give more
+// cells than a few per datum: memory stays linear in the data. Of the cells
+// within the reach only those that can hold a point within the cutoff of
+// some point of the own cell are visited: the visited area is then close to
+// the circle of the cutoff.
 struct BucketGrid {
   double x0 = 0, y0 = 0, cell = 1;
   int nx = 1, ny = 1, reach = 1;
+  std::vector<int> span;  // per row offset 0..reach, the column offsets visited
   std::vector<std::uint32_t> start;  // per cell, and one past the last
   std::vector<std::uint32_t> cell_of;  // per sorted point
   std::vector<double> x, y, z;         // sorted by cell
@@ -37,12 +44,20 @@ struct BucketGrid {
     y0 = *ylo;
     const double wx = *xhi - x0, wy = *yhi - y0;
     const double max_cells = 4.0 * static_cast<double>(n) + 64.0;
-    cell = cutoff / 2 * (1 + 1e-9);
+    cell = cutoff / 4 * (1 + 1e-9);
     auto count = [&](double c, double w) { return std::floor(w / c) + 1; };
     while (count(cell, wx) * count(cell, wy) > max_cells) cell *= 2;
     nx = static_cast<int>(count(cell, wx));
     ny = static_cast<int>(count(cell, wy));
     reach = std::max(1, static_cast<int>(std::ceil(cutoff / cell)));
+    // Cells dr rows and dc columns apart are at least (dr - 1) and (dc - 1)
+    // cells apart.
+    const double r = cutoff / cell * (1 + 1e-9);
+    for (int dr = 0; dr <= reach; ++dr) {
+      const double gap = std::max(0, dr - 1);
+      const double room = std::sqrt(std::max(0.0, r * r - gap * gap));
+      span.push_back(std::min(reach, static_cast<int>(std::floor(room)) + 1));
+    }
 
     std::vector<std::uint32_t> c(n);
     start.assign(static_cast<std::size_t>(nx) * ny + 1, 0);
@@ -68,128 +83,212 @@ struct BucketGrid {
   }
 };
 
-struct DirectionTest {
-  double ex, ey;   // along the direction
-  double lx, ly;   // lower boundary (clockwise edge), included
-  double ux, uy;   // upper boundary, excluded
-  bool everything; // tolerance 90: every pair
-};
+double radians(double degrees) { return degrees * (kPi / 180.0); }
 
-// Sums of one block of data, laid out in one array of doubles (counts are
-// whole numbers well below 2^53, so exact).
-struct Layout {
-  int lags = 0, dirs = 0, map_n = 0;
-  std::size_t omni = 2, dir = 0, map = 0, size = 0;
-  Layout(int l, int d, int m) : lags(l), dirs(d), map_n(m) {
-    dir = omni + 3 * static_cast<std::size_t>(lags);
-    map = dir + 5 * static_cast<std::size_t>(lags) * dirs;
-    size = map + 2 * static_cast<std::size_t>(map_n) * map_n;
+// Angles of undirected pairs, in [0, 180).
+double fold_half_turn(double degrees) {
+  double a = std::fmod(degrees, 180.0);
+  if (a < 0) a += 180.0;
+  if (a >= 180.0) a -= 180.0;
+  return a;
+}
+
+// The half-turn cut at every direction's edges into elementary arcs, so that
+// a pair finds its one arc with a few cross products, and each direction is
+// a union of arcs. A pair's vector is taken with the sense that points into
+// the upper half-plane (dy > 0, or dy = 0 and dx > 0), angle in [0, 180);
+// arc k runs from boundary k - 1 (included) to boundary k (excluded).
+struct Arcs {
+  std::vector<double> bx, by;  // boundary unit vectors, by increasing angle in (0, 180)
+  std::size_t count = 1;
+  // Per direction, its arcs and the sense (+1 or -1) that turns the arc's
+  // vectors to point along the direction.
+  std::vector<std::vector<std::pair<std::size_t, double>>> members;
+
+  explicit Arcs(const DirectionSet& dirs) {
+    std::vector<double> edges;
+    for (double d : dirs.angles)
+      for (double e : {d - dirs.tolerance, d + dirs.tolerance}) {
+        const double a = fold_half_turn(e);
+        if (a > 0) edges.push_back(a);
+      }
+    std::sort(edges.begin(), edges.end());
+    edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+    for (double a : edges) {
+      bx.push_back(std::cos(radians(a)));
+      by.push_back(std::sin(radians(a)));
+    }
+    count = edges.size() + 1;
+    for (double d : dirs.angles) {
+      std::vector<std::pair<std::size_t, double>> m;
+      for (std::size_t k = 0; k < count; ++k) {
+        const double lo = k == 0 ? 0.0 : edges[k - 1];
+        const double hi = k + 1 == count ? 180.0 : edges[k];
+        const double mid = (lo + hi) / 2;
+        double delta = fold_half_turn(mid - d + 90.0) - 90.0;  // in [-90, 90)
+        if (dirs.tolerance >= 90 || (delta >= -dirs.tolerance && delta < dirs.tolerance))
+          m.emplace_back(k, std::cos(radians(mid - d)) < 0 ? -1.0 : 1.0);
+      }
+      members.push_back(std::move(m));
+    }
   }
 };
 
+// Sums of one block of data, laid out in one array of doubles (counts are
+// whole numbers well below 2^53, so exact): the pairs at distance 0, then
+// per copy, arc and lag the count, distance, half squared difference and
+// lag vector, then the map's cells. Successive pairs of a point mostly fall
+// in the same lag and arc; spread over kCopies copies of the sums, their
+// additions do not wait for each other.
+struct Layout {
+  static constexpr std::size_t kCopies = 4;
+  std::size_t lags = 0, arcs = 0, map_n = 0;
+  std::size_t bins = 2, copy = 0, map = 0, size = 0;
+  Layout(int l, std::size_t a, int m)
+      : lags(static_cast<std::size_t>(l)), arcs(a), map_n(static_cast<std::size_t>(m)) {
+    copy = 5 * lags * arcs;
+    map = bins + kCopies * copy;
+    size = map + 2 * map_n * map_n;
+  }
+};
+
+// The pairs of one point with a run of others: those within the cutoff are
+// picked out first without a branch (half of them fall beyond it at random,
+// which a branch would mispredict), then accumulated.
 class PairAccumulator {
  public:
-  PairAccumulator(const LagPlan& plan, const std::vector<DirectionTest>& dirs, const Layout& lay,
-                  double map_cell)
-      : plan_(plan), dirs_(dirs), lay_(lay), cutoff2_(plan.cutoff * plan.cutoff),
-        map_cell_(map_cell), half_(lay.map_n / 2) {}
+  PairAccumulator(const LagPlan& plan, const Arcs& arcs, const Layout& lay, double map_cell)
+      : arcs_(arcs), lay_(lay), cutoff2_(plan.cutoff * plan.cutoff), width_(plan.width),
+        inv_width_(1.0 / plan.width), lags_(plan.lags), inv_map_cell_(1.0 / map_cell),
+        map_offset_(static_cast<double>(lay.map_n / 2) + 0.5) {}
 
-  void pair(double* sums, double dx, double dy, double dz) const {
-    const double h2 = dx * dx + dy * dy;
-    if (h2 > cutoff2_) return;
-    const double g = 0.5 * dz * dz;
-    if (h2 == 0) {
-      sums[0] += 1;
-      sums[1] += g;
-      return;
+  static constexpr std::size_t kChunk = 256;
+  struct Scratch {
+    double dx[kChunk], dy[kChunk], dz[kChunk], h2[kChunk];
+  };
+
+  void run(double* sums, Scratch& t, double xi, double yi, double zi, const double* x,
+           const double* y, const double* z, std::size_t n) const {
+    for (std::size_t b = 0; b < n; b += kChunk) {
+      const std::size_t e = std::min(n, b + kChunk);
+      std::size_t m = 0;
+      for (std::size_t j = b; j < e; ++j) {
+        const double dx = x[j] - xi, dy = y[j] - yi;
+        const double h2 = dx * dx + dy * dy;
+        t.dx[m] = dx;
+        t.dy[m] = dy;
+        t.dz[m] = z[j] - zi;
+        t.h2[m] = h2;
+        m += h2 <= cutoff2_;
+      }
+      if (lay_.map_n > 0) accumulate<true>(sums, t, m);
+      else accumulate<false>(sums, t, m);
     }
-    const double h = std::sqrt(h2);
-    if (h > plan_.cutoff) return;
-    const int k = std::min(lag_of(h, plan_.width), plan_.lags) - 1;
-    double* o = sums + lay_.omni + 3 * static_cast<std::size_t>(k);
-    o[0] += 1;
-    o[1] += h;
-    o[2] += g;
-    const double slack = kBoundarySlack * h;
-    for (std::size_t d = 0; d < dirs_.size(); ++d) {
-      const DirectionTest& t = dirs_[d];
-      double px = dx, py = dy;
-      if (t.ex * px + t.ey * py < 0) {
-        px = -px;
-        py = -py;
+  }
+
+ private:
+  // Everything the loop reads is copied to locals first: the stores into
+  // `sums` could otherwise alias it and force a reload after every pair.
+  template <bool kMap>
+  void accumulate(double* sums, const Scratch& t, std::size_t m) const {
+    constexpr std::size_t kLocalEdges = 16;
+    const std::size_t nb = arcs_.bx.size();
+    double bx[kLocalEdges], by[kLocalEdges];
+    const bool local = nb <= kLocalEdges;
+    for (std::size_t i = 0; local && i < nb; ++i) {
+      bx[i] = arcs_.bx[i];
+      by[i] = arcs_.by[i];
+    }
+    const double width = width_, inv_width = inv_width_;
+    const int lags = lags_;
+    const std::size_t lag_count = lay_.lags, copy = lay_.copy;
+    double* const bins = sums + lay_.bins;
+    [[maybe_unused]] const double inv_cell = inv_map_cell_, offset = map_offset_;
+    [[maybe_unused]] const std::size_t w = lay_.map_n;
+    [[maybe_unused]] double* const map = sums + lay_.map;
+    for (std::size_t q = 0; q < m; ++q) {
+      const double dx = t.dx[q], dy = t.dy[q], dz = t.dz[q], h2 = t.h2[q];
+      const double g = 0.5 * dz * dz;
+      if (h2 == 0) [[unlikely]] {
+        sums[0] += 1;
+        sums[1] += g;
+        continue;
       }
-      if (!t.everything) {
-        if (t.lx * py - t.ly * px < -slack) continue;   // clockwise of the lower edge
-        if (t.ux * py - t.uy * px >= -slack) continue;  // on or beyond the upper edge
+      const double h = std::sqrt(h2);
+      const int k = std::min(lag_index(h, width, inv_width), lags);
+      // Into the upper half-plane, then past the boundaries it has reached.
+      const bool flip = dy < 0 || (dy == 0 && dx < 0);
+      const double px = flip ? -dx : dx, py = flip ? -dy : dy;
+      const double slack = -kBoundarySlack * h;
+      std::size_t arc = 0;
+      if (local) {
+        for (std::size_t i = 0; i < nb; ++i) arc += bx[i] * py - by[i] * px >= slack;
+      } else {
+        for (std::size_t i = 0; i < nb; ++i)
+          arc += arcs_.bx[i] * py - arcs_.by[i] * px >= slack;
       }
-      double* a = sums + lay_.dir + 5 * (d * plan_.lags + static_cast<std::size_t>(k));
+      double* a = bins + (q % Layout::kCopies) * copy +
+                  5 * (arc * lag_count + static_cast<std::size_t>(k - 1));
       a[0] += 1;
       a[1] += h;
       a[2] += g;
       a[3] += px;
       a[4] += py;
-    }
-    if (lay_.map_n > 0) {
-      const double fx = std::floor(dx / map_cell_ + 0.5);
-      const double fy = std::floor(dy / map_cell_ + 0.5);
-      if (std::fabs(fx) <= half_ && std::fabs(fy) <= half_) {
-        const int ix = static_cast<int>(fx) + half_, iy = static_cast<int>(fy) + half_;
-        const int n = lay_.map_n;
-        double* m = sums + lay_.map;
-        const std::size_t c1 = 2 * (static_cast<std::size_t>(n - 1 - iy) * n + ix);
-        const std::size_t c2 = 2 * (static_cast<std::size_t>(iy) * n + (n - 1 - ix));
-        m[c1] += 1;
-        m[c1 + 1] += g;
-        m[c2] += 1;
-        m[c2 + 1] += g;
+      if constexpr (kMap) {
+        const double fx = dx * inv_cell + offset, fy = dy * inv_cell + offset;
+        const double n = static_cast<double>(w);
+        if (fx >= 0 && fx < n && fy >= 0 && fy < n) {
+          const std::size_t ix = static_cast<std::size_t>(fx), iy = static_cast<std::size_t>(fy);
+          const std::size_t c1 = 2 * ((w - 1 - iy) * w + ix);  // row of the largest hy first
+          const std::size_t c2 = 2 * (iy * w + (w - 1 - ix));  // and at -h
+          map[c1] += 1;
+          map[c1 + 1] += g;
+          map[c2] += 1;
+          map[c2 + 1] += g;
+        }
       }
     }
   }
 
- private:
-  const LagPlan& plan_;
-  const std::vector<DirectionTest>& dirs_;
+  const Arcs& arcs_;
   const Layout& lay_;
-  double cutoff2_, map_cell_;
-  int half_;
+  double cutoff2_, width_, inv_width_;
+  int lags_;
+  double inv_map_cell_, map_offset_;
 };
 
 // Each pair once: within a cell the later points, then the cells ahead in
 // row-major order within the reach.
 void block_pairs(const BucketGrid& grid, const PairAccumulator& acc, std::size_t begin,
                  std::size_t end, double* sums) {
+  PairAccumulator::Scratch scratch;
+  const double* x = grid.x.data();
+  const double* y = grid.y.data();
+  const double* z = grid.z.data();
   for (std::size_t i = begin; i < end; ++i) {
-    const double xi = grid.x[i], yi = grid.y[i], zi = grid.z[i];
-    const int cx = static_cast<int>(grid.cell_of[i] % grid.nx);
-    const int cy = static_cast<int>(grid.cell_of[i] / grid.nx);
-    for (std::uint32_t j = static_cast<std::uint32_t>(i) + 1; j < grid.start[grid.cell_of[i] + 1];
-         ++j)
-      acc.pair(sums, grid.x[j] - xi, grid.y[j] - yi, grid.z[j] - zi);
+    const double xi = x[i], yi = y[i], zi = z[i];
+    const std::uint32_t own = grid.cell_of[i];
+    const int cx = static_cast<int>(own % grid.nx);
+    const int cy = static_cast<int>(own / grid.nx);
+    acc.run(sums, scratch, xi, yi, zi, x + i + 1, y + i + 1, z + i + 1,
+            grid.start[own + 1] - (i + 1));
     for (int dyc = 0; dyc <= grid.reach; ++dyc) {
       const int ry = cy + dyc;
       if (ry >= grid.ny) break;
-      for (int dxc = dyc == 0 ? 1 : -grid.reach; dxc <= grid.reach; ++dxc) {
-        const int rx = cx + dxc;
-        if (rx < 0 || rx >= grid.nx) continue;
-        const std::size_t c = static_cast<std::size_t>(ry) * grid.nx + rx;
-        for (std::uint32_t j = grid.start[c]; j < grid.start[c + 1]; ++j)
-          acc.pair(sums, grid.x[j] - xi, grid.y[j] - yi, grid.z[j] - zi);
-      }
+      // The cells of one row ahead are contiguous in the sorted data.
+      const int span = grid.span[dyc];
+      const int lo = std::max(0, dyc == 0 ? cx + 1 : cx - span);
+      const int hi = std::min(grid.nx - 1, cx + span);
+      if (lo > hi) continue;
+      const std::size_t row = static_cast<std::size_t>(ry) * grid.nx;
+      const std::uint32_t b = grid.start[row + lo], e = grid.start[row + hi + 1];
+      acc.run(sums, scratch, xi, yi, zi, x + b, y + b, z + b, e - b);
     }
   }
 }
 
-double radians(double degrees) { return degrees * (kPi / 180.0); }
-
 }  // namespace
 
-int lag_of(double h, double width) {
-  int k = static_cast<int>(std::ceil(h / width));
-  if (k < 1) k = 1;
-  while (k > 1 && (k - 1) * width >= h) --k;
-  while (k * width < h) ++k;
-  return k;
-}
 
 LagPlan plan_lags(const Sample& s, std::optional<double> cutoff, std::optional<double> width) {
   LagPlan p;
@@ -230,17 +329,10 @@ Experimental compute_experimental(const Sample& s, const LagPlan& plan,
   // kMapMaxCells across so that its sums stay small.
   const int map_n = opt.with_map ? std::min(2 * plan.lags + 1, kMapMaxCells) : 0;
   const double map_cell = plan.cutoff / (map_n / 2 + 0.5);
-  const Layout lay(plan.lags, static_cast<int>(dirs.angles.size()), map_n);
-  const Layout lay_without_map(plan.lags, static_cast<int>(dirs.angles.size()), 0);
-
-  std::vector<DirectionTest> tests;
-  for (double a : dirs.angles) {
-    const double t = dirs.tolerance;
-    tests.push_back({std::cos(radians(a)), std::sin(radians(a)), std::cos(radians(a - t)),
-                     std::sin(radians(a - t)), std::cos(radians(a + t)),
-                     std::sin(radians(a + t)), t >= 90});
-  }
-  const PairAccumulator acc(plan, tests, lay, map_cell);
+  const Arcs arcs(dirs);
+  const Layout lay(plan.lags, arcs.count, map_n);
+  const Layout lay_without_map(plan.lags, arcs.count, 0);
+  const PairAccumulator acc(plan, arcs, lay, map_cell);
 
   const std::size_t n = s.size();
   // Fixed blocks of the sorted data, whatever the number of threads (and
@@ -259,11 +351,14 @@ Experimental compute_experimental(const Sample& s, const LagPlan& plan,
       for (std::size_t b; (b = next.fetch_add(1)) < blocks;)
         block_pairs(grid, acc, n * b / blocks, n * (b + 1) / blocks, &sums[b * lay.size]);
     };
-    std::size_t threads = opt.threads > 0 ? static_cast<std::size_t>(opt.threads)
-                                          : std::max(1u, std::thread::hardware_concurrency());
-    threads = std::min(threads, blocks);
+    const std::size_t threads = std::min<std::size_t>(
+        static_cast<std::size_t>(opt.threads > 0 ? opt.threads : usable_cpus()), blocks);
+    // As many workers as the system grants; the blocks go to whoever is free.
     std::vector<std::thread> pool;
-    for (std::size_t t = 1; t < threads; ++t) pool.emplace_back(work);
+    try {
+      for (std::size_t t = 1; t < threads; ++t) pool.emplace_back(work);
+    } catch (const std::system_error&) {
+    }
     work();
     for (std::thread& t : pool) t.join();
   }
@@ -273,34 +368,44 @@ Experimental compute_experimental(const Sample& s, const LagPlan& plan,
 
   out.zero_pairs = static_cast<std::int64_t>(total[0]);
   out.zero_semivariance = total[0] > 0 ? total[1] / total[0] : 0;
-  out.all.label = "all";
-  out.all.lags.resize(plan.lags);
-  for (int k = 0; k < plan.lags; ++k) {
-    const double* o = &total[lay.omni + 3 * static_cast<std::size_t>(k)];
-    Lag& l = out.all.lags[k];
-    l.pairs = static_cast<std::int64_t>(o[0]);
-    if (l.pairs > 0) {
-      l.distance = o[1] / o[0];
-      l.semivariance = o[2] / o[0];
-      l.hx = l.distance;
+  for (std::size_t c = 1; c < Layout::kCopies; ++c)  // the copies, in order
+    for (std::size_t k = 0; k < lay.copy; ++k) total[lay.bins + k] += total[lay.bins + c * lay.copy + k];
+  auto bin = [&](std::size_t arc, int k) {
+    return &total[lay.bins + 5 * (arc * lay.lags + static_cast<std::size_t>(k))];
+  };
+  // Sums over arcs, in arc order; the lag vectors turned along the direction.
+  auto finish = [&](DirectionalVariogram& v,
+                    const std::vector<std::pair<std::size_t, double>>& members, bool omni) {
+    v.lags.resize(plan.lags);
+    for (int k = 0; k < plan.lags; ++k) {
+      double c = 0, h = 0, g = 0, hx = 0, hy = 0;
+      for (const auto& [arc, sense] : members) {
+        const double* a = bin(arc, k);
+        c += a[0];
+        h += a[1];
+        g += a[2];
+        hx += sense * a[3];
+        hy += sense * a[4];
+      }
+      Lag& l = v.lags[k];
+      l.pairs = static_cast<std::int64_t>(c);
+      if (l.pairs > 0) {
+        l.distance = h / c;
+        l.semivariance = g / c;
+        l.hx = omni ? l.distance : hx / c;
+        l.hy = omni ? 0.0 : hy / c;
+      }
     }
-  }
+  };
+  std::vector<std::pair<std::size_t, double>> every;
+  for (std::size_t k = 0; k < arcs.count; ++k) every.emplace_back(k, 1.0);
+  out.all.label = "all";
+  finish(out.all, every, true);
   for (std::size_t d = 0; d < dirs.angles.size(); ++d) {
     DirectionalVariogram v;
     v.label = angle_label(dirs.angles[d]);
     v.angle = dirs.angles[d];
-    v.lags.resize(plan.lags);
-    for (int k = 0; k < plan.lags; ++k) {
-      const double* a = &total[lay.dir + 5 * (d * plan.lags + static_cast<std::size_t>(k))];
-      Lag& l = v.lags[k];
-      l.pairs = static_cast<std::int64_t>(a[0]);
-      if (l.pairs > 0) {
-        l.distance = a[1] / a[0];
-        l.semivariance = a[2] / a[0];
-        l.hx = a[3] / a[0];
-        l.hy = a[4] / a[0];
-      }
-    }
+    finish(v, arcs.members[d], false);
     out.directions.push_back(std::move(v));
   }
   if (map_n > 0) {

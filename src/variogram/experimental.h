@@ -32,8 +32,15 @@ struct LagPlan {
 // a given cutoff in the default number of lags. `lags` = ceil(cutoff/width).
 LagPlan plan_lags(const Sample& s, std::optional<double> cutoff, std::optional<double> width);
 
-// The lag of a distance 0 < h <= cutoff, exactly by the rule above.
-int lag_of(double h, double width);
+// The lag of a distance h > 0, exactly by the rule above; `inv_width` is
+// 1 / width, which gives the lag but for a rounding.
+inline int lag_index(double h, double width, double inv_width) {
+  int k = static_cast<int>(h * inv_width) + 1;
+  while (k > 1 && (k - 1) * width >= h) --k;
+  while (k * width < h) ++k;
+  return k;
+}
+inline int lag_of(double h, double width) { return lag_index(h, width, 1.0 / width); }
 
 // Directions in degrees counterclockwise from the x axis, as the deck
 // measures ANGLE. A pair's direction has no sense (h and -h are the same);
@@ -85,7 +92,7 @@ struct Experimental {
 
 struct ComputeOptions {
   bool with_map = false;
-  int threads = 0;  // 0: every core
+  int threads = 0;  // 0: every CPU the process may run on
 };
 
 // Visits only the pairs within the cutoff (a bucket grid over the data), on

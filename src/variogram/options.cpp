@@ -159,7 +159,7 @@ std::string help_text() {
          "  --deck-out FILE    a copy of the deck with the fitted record in place of its\n"
          "                     variogram record; never replaces an existing file\n"
          "  --force            replace existing --table and --png files\n"
-         "  --threads N        threads for the pairs (default: every core)\n"
+         "  --threads N        threads for the pairs (default: every CPU it may use)\n"
          "  --help             display this help and exit\n"
          "  --version          output version information and exit\n"
          "\n"

@@ -19,7 +19,7 @@ struct Options {
   bool record_only = false;
   bool force = false;  // for --table and --png; never for --deck-out
   std::string table, png, deck_out;
-  int threads = 0;     // 0: every core
+  int threads = 0;     // 0: every CPU the process may run on
   bool help = false, version = false;
 };
 
