@@ -37,6 +37,11 @@ void export_grid(const tool::DeckContents& deck, const CommandLine& cl,
                  const OutputFormat& format) {
   switch (format.kind) {
     case OutputKind::raster: {
+      // GDAL names a format's side files (.prj, .hdr, .aux.xml) after the
+      // output's extension, which the temporary file keeps.
+      const auto base = cl.output.substr(cl.output.rfind('/') + 1);
+      if (base.find('.', 1) == std::string::npos)
+        throw tool::ToolFailure(cl.output + ": a raster's name needs an extension");
       RasterRequest request{format.driver, cl.crs, cl.creation_options, cl.bands};
       check_raster_request(request);
       tool::OutputFile out(cl.output, cl.force);

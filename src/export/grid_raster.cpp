@@ -208,7 +208,10 @@ void write_grid_raster(const tool::DeckContents& deck, const std::string& result
   }
   if (!direct) {
     Dataset src(GDALDataset::Open(target.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY));
-    if (!src) gdal.check(out.path());
+    if (!src) {
+      const std::string e = gdal.take_error();
+      throw tool::ToolFailure(out.path() + ": " + (e.empty() ? "GDAL cannot read back its copy source" : e));
+    }
     Dataset copy(drv->CreateCopy(out.temp_path().c_str(), src.get(), FALSE, options.List(),
                                  nullptr, nullptr));
     if (!copy) {

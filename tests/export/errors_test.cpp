@@ -82,6 +82,8 @@ TEST(ExportErrors, RefusesWithOneLineAndWritesNothing) {
        "o.xyz1: unknown output format .xyz1: name one with -of"},
       {"no extension", {"deck.dat", "GRID.OUT", "o"}, 1,
        "o: no extension to tell the format by: name one with -of"},
+      {"raster without extension", {"-of", "AAIGrid", "deck.dat", "GRID.OUT", "o"}, 1,
+       "o: a raster's name needs an extension"},
       {"unknown -of", {"-of", "Nope", "deck.dat", "GRID.OUT", "o.tif"}, 1,
        "unknown output format: Nope (CSV, PNG or a GDAL raster format that GDAL can write)"},
       {"unknown CRS", {"--crs", "EPSG:999999", "deck.dat", "GRID.OUT", "o.tif"}, 1,
