@@ -37,8 +37,8 @@ DataIndex::DataIndex(const DataSet& data, const Variogram& vg, float RADIUS) {
   const ext c = vg.COSA, s = vg.SINA, ratio = vg.RATIO, r = RADIUS;
   const ext norm = c * c + s * s;
   const ext margin = 1 + ext(1e-5);
-  half_width_ = r * sqrt_ext(c * c + s * s / ratio) / norm * margin;
-  half_height_ = r * sqrt_ext(s * s + c * c / ratio) / norm * margin;
+  half_width_ = static_cast<double>(r * sqrt_ext(c * c + s * s / ratio) / norm * margin);
+  half_height_ = static_cast<double>(r * sqrt_ext(s * s + c * c / ratio) / norm * margin);
 
   // About two data per cell over the data's bounding box.
   const ext w = xmax - xmin, h = ymax - ymin;
@@ -47,9 +47,9 @@ DataIndex::DataIndex(const DataSet& data, const Variogram& vg, float RADIUS) {
   if (!(cell > 0)) cell = 1;  // all data at one place
   nx_ = to_int32(std::min<ext>(kMaxCells, floor_ext(w / cell) + 1));
   ny_ = to_int32(std::min<ext>(kMaxCells / nx_, floor_ext(h / cell) + 1));
-  x0_ = xmin;
-  y0_ = ymin;
-  inv_cell_ = 1 / cell;
+  x0_ = static_cast<double>(xmin);
+  y0_ = static_cast<double>(ymin);
+  inv_cell_ = static_cast<double>(1 / cell);
 
   const std::size_t ncells = static_cast<std::size_t>(nx_) * static_cast<std::size_t>(ny_);
   cell_start_.assign(ncells + 1, 0);
@@ -71,14 +71,14 @@ DataIndex::DataIndex(const DataSet& data, const Variogram& vg, float RADIUS) {
   usable_ = true;
 }
 
-std::int32_t DataIndex::cell_x(ext x) const {
-  const ext k = floor_ext((x - x0_) * inv_cell_);
-  return to_int32(std::clamp<ext>(k, 0, nx_ - 1));
+std::int32_t DataIndex::cell_x(double x) const {
+  const double k = std::floor((x - x0_) * inv_cell_);
+  return static_cast<std::int32_t>(std::clamp<double>(k, 0, nx_ - 1));
 }
 
-std::int32_t DataIndex::cell_y(ext y) const {
-  const ext k = floor_ext((y - y0_) * inv_cell_);
-  return to_int32(std::clamp<ext>(k, 0, ny_ - 1));
+std::int32_t DataIndex::cell_y(double y) const {
+  const double k = std::floor((y - y0_) * inv_cell_);
+  return static_cast<std::int32_t>(std::clamp<double>(k, 0, ny_ - 1));
 }
 
 void DataIndex::search(const DataSet& data, const Variogram& vg, const SearchParams& sp,
@@ -90,7 +90,7 @@ void DataIndex::search(const DataSet& data, const Variogram& vg, const SearchPar
   }
   list.NFOUND = 0;
   if (!(sp.RADIUS >= 0)) return;  // nothing can be accepted
-  const ext tx = target.x, ty = target.y;
+  const double tx = target.x, ty = target.y;
   // The cell computation is monotone in the coordinate, so every datum inside
   // the box lies in one of these cells.
   const std::int32_t cx0 = cell_x(tx - half_width_), cx1 = cell_x(tx + half_width_);
@@ -102,7 +102,18 @@ void DataIndex::search(const DataSet& data, const Variogram& vg, const SearchPar
     return;
   }
 
+  // The radius test and the rounded distance in double wherever they are
+  // sure to be those of the extended ADIST, which decides the rest. With
+  // RATIO > 0 every term of the squared distance q is non-negative, and
+  // (as for VgramKernel) the double q lies within 6 units of its 53rd bit
+  // of the extended one, and the double distance within 4 of the extended
+  // distance; so q more than a relative 1e-12 away from RADIUS^2 (exact in
+  // double) settles the test, and a distance clear of the float midpoints
+  // settles its float.
   const ext radius = sp.RADIUS;
+  const double r2 = static_cast<double>(sp.RADIUS) * sp.RADIUS;
+  const double sure_in = r2 * (1 - 1e-12), sure_out = r2 * (1 + 1e-12);
+  const double cosa = vg.COSA, sina = vg.SINA, ratio = vg.RATIO;
   auto& accepted = scratch.accepted;
   accepted.clear();
   for (std::int32_t cy = cy0; cy <= cy1; ++cy) {
@@ -110,17 +121,31 @@ void DataIndex::search(const DataSet& data, const Variogram& vg, const SearchPar
     const auto begin = static_cast<std::size_t>(cell_start_[row + cx0]);
     const auto end = static_cast<std::size_t>(cell_start_[row + cx1 + 1]);
     for (std::size_t k = begin; k < end; ++k) {
+      const Point p = points_[k];
+      // Rounded once, as store() rounds them; no overflow at safe coordinates.
+      const float dx = target.x - p.x, dy = target.y - p.y;
+      const double u = cosa * dx + sina * dy, v = cosa * dy - sina * dx;
+      const double q = (ratio * v) * v + u * u;
+      if (q > sure_out) continue;
       const std::int32_t j = items_[k];
       if (j == excluded) continue;
-      const ext d = ADIST(vg, target, points_[k]);
-      if (d <= radius) accepted.push_back({j, d});
+      if (q < sure_in) {
+        const double d = std::sqrt(q);
+        const float f = static_cast<float>(d);
+        if (clear_of_midpoints(d, f)) {
+          accepted.push_back({j, f});
+          continue;
+        }
+      }
+      const ext d = ADIST(vg, target, p);
+      if (d <= radius) accepted.push_back({j, store(d)});
     }
   }
   // The list depends on the order of the candidates: feed them as the scan
   // would, by increasing index.
   std::sort(accepted.begin(), accepted.end(),
             [](const auto& a, const auto& b) { return a.j < b.j; });
-  for (const auto& a : accepted) offer_candidate(list, sp.NCLOSE, a.j, a.distance);
+  for (const auto& a : accepted) offer_rounded(list, sp.NCLOSE, a.j, a.distance);
 }
 
 }  // namespace dk

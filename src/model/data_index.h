@@ -15,7 +15,7 @@ namespace dk {
 struct SearchScratch {
   struct Accepted {
     std::int32_t j;
-    ext distance;
+    float distance;  // rounded, as the list keeps it
   };
   std::vector<Accepted> accepted;
 };
@@ -36,13 +36,15 @@ class DataIndex {
   bool usable() const { return usable_; }
 
  private:
-  std::int32_t cell_x(ext x) const;
-  std::int32_t cell_y(ext y) const;
+  // Any monotone function of the coordinate serves, the same in building
+  // and searching; double is cheaper than extended.
+  std::int32_t cell_x(double x) const;
+  std::int32_t cell_y(double y) const;
 
   bool usable_ = false;
-  ext half_width_ = 0;   // half extents of a box that holds the search ellipse
-  ext half_height_ = 0;
-  ext x0_ = 0, y0_ = 0, inv_cell_ = 0;
+  double half_width_ = 0;  // half extents of a box that holds the search ellipse
+  double half_height_ = 0;
+  double x0_ = 0, y0_ = 0, inv_cell_ = 0;
   std::int32_t nx_ = 1, ny_ = 1;
   std::vector<std::int32_t> cell_start_;  // data of cell c: items_[start[c] .. start[c+1])
   std::vector<std::int32_t> items_;       // data indices, ascending within a cell

@@ -76,11 +76,15 @@ bool insert_if_distinct(std::int32_t* CINDX, float* CDIST, std::int32_t n) {
 
 void offer_candidate(NeighbourList& list, std::int32_t NCLOSE, std::int32_t j,
                      ext distance) {
+  offer_rounded(list, NCLOSE, j, store(distance));
+}
+
+void offer_rounded(NeighbourList& list, std::int32_t NCLOSE, std::int32_t j, float CDIST) {
   float* const cdist = list.CDIST.data();
   std::int32_t* const cindx = list.CINDX.data();
   const std::int32_t nfound = ++list.NFOUND;
   cindx[nfound] = j;
-  cdist[nfound] = store(distance);
+  cdist[nfound] = CDIST;
   if (nfound == 1) return;
   if (nfound <= NCLOSE) {
     if (list.heapsort_always || !insert_if_distinct(cindx, cdist, nfound))

@@ -46,6 +46,9 @@ void HSORT(std::int32_t* CINDX, float* CDIST, std::int32_t n);
 void offer_candidate(NeighbourList& list, std::int32_t NCLOSE, std::int32_t j,
                      ext distance);
 
+// The same for a distance already rounded to float.
+void offer_rounded(NeighbourList& list, std::int32_t NCLOSE, std::int32_t j, float CDIST);
+
 // No datum is left out of a grid-node search.
 inline constexpr std::int32_t kNoExclusion = 0;
 

@@ -61,6 +61,17 @@ inline float VGRAM(const Variogram& vg, Point p1, Point p2) {
   return store((t1 - t2) * c + vg.NUGGET);
 }
 
+// True when float(d) = r is certainly the float of an extended value that d
+// approximates within 7 units of its 53rd bit: d more than 16 units from a
+// midpoint between two floats, and r well inside the normal float range.
+[[gnu::always_inline]] inline bool clear_of_midpoints(double d, float r) {
+  const std::uint64_t b = std::bit_cast<std::uint64_t>(d);
+  const std::int64_t below = static_cast<std::int64_t>(b & ((std::uint64_t{1} << 29) - 1));
+  const std::int64_t off = below - (std::int64_t{1} << 28);
+  const std::uint32_t e = (std::bit_cast<std::uint32_t>(r) >> 23) & 0xff;
+  return (off > 16 || off < -16) && e >= 2 && e <= 253;
+}
+
 // VGRAM for many pairs under one variogram block, as KSYS needs it: the
 // same value as VGRAM, failing where VGRAM fails.
 //
@@ -113,17 +124,6 @@ class VgramKernel {
   }
 
  private:
-  // True when float(d) = r is certainly the float of the extended value
-  // near d (see above): d more than 16 units from a midpoint, and r well
-  // inside the normal float range.
-  [[gnu::always_inline]] static bool clear(double d, float r) {
-    const std::uint64_t b = std::bit_cast<std::uint64_t>(d);
-    const std::int64_t below = static_cast<std::int64_t>(b & ((std::uint64_t{1} << 29) - 1));
-    const std::int64_t off = below - (std::int64_t{1} << 28);
-    const std::uint32_t e = (std::bit_cast<std::uint32_t>(r) >> 23) & 0xff;
-    return (off > 16 || off < -16) && e >= 2 && e <= 253;
-  }
-
   [[gnu::always_inline]] bool value_in_double(Point p1, Point p2, float& g) const {
     // One rounding of the difference of two floats, as store() gives.
     const float dx = p1.x - p2.x;
@@ -133,7 +133,7 @@ class VgramKernel {
     const double v = cosa_ * dy - sina_ * dx;
     const double d = std::sqrt((ratio_ * v) * v + u * u);
     const float h = static_cast<float>(d);
-    if (!clear(d, h)) return false;
+    if (!clear_of_midpoints(d, h)) return false;
     if (!(vg_.RANGE > h)) {
       g = vg_.SILL;
       return true;
@@ -143,7 +143,7 @@ class VgramKernel {
     const double t2 = 0.5 * ((hd * hd * hd) / range3_d_);
     const double gamma = (t1 - t2) * c_d_ + nugget_;
     g = static_cast<float>(gamma);
-    return clear(gamma, g);
+    return clear_of_midpoints(gamma, g);
   }
 
   const Variogram vg_;  // a copy: the stores of the callers cannot touch it
