@@ -17,6 +17,30 @@ bool safe(Point p) {
          fabs_ext(p.y) <= kSafeCoordinate;
 }
 
+// The list that offering the candidates one by one would leave, where it
+// does not depend on their order: when the NCLOSE nearest distances are all
+// different and the next one is farther still, every offer keeps exactly
+// those (an entry is only ever replaced by a strictly nearer one, and the
+// full list always holds the nearest offered so far), and their sorted order
+// is the only one. Returns false, the list unset, when distances tie there.
+bool take_nearest(std::vector<SearchScratch::Accepted>& accepted, std::int32_t NCLOSE,
+                  NeighbourList& list) {
+  const auto n = static_cast<std::ptrdiff_t>(accepted.size());
+  const std::ptrdiff_t keep = std::min<std::ptrdiff_t>(n, NCLOSE);
+  const std::ptrdiff_t look = std::min<std::ptrdiff_t>(n, keep + 1);  // one beyond, if any
+  const auto nearer = [](const auto& a, const auto& b) { return a.distance < b.distance; };
+  if (look < n) std::nth_element(accepted.begin(), accepted.begin() + look - 1, accepted.end(), nearer);
+  std::sort(accepted.begin(), accepted.begin() + look, nearer);
+  for (std::ptrdiff_t k = 1; k < look; ++k)
+    if (!(accepted[k - 1].distance < accepted[k].distance)) return false;
+  for (std::ptrdiff_t k = 0; k < keep; ++k) {
+    list.CINDX[k + 1] = accepted[k].j;
+    list.CDIST[k + 1] = accepted[k].distance;
+  }
+  list.NFOUND = static_cast<std::int32_t>(keep);
+  return true;
+}
+
 }  // namespace
 
 DataIndex::DataIndex(const DataSet& data, const Variogram& vg, float RADIUS) {
@@ -141,8 +165,9 @@ void DataIndex::search(const DataSet& data, const Variogram& vg, const SearchPar
       if (d <= radius) accepted.push_back({j, store(d)});
     }
   }
-  // The list depends on the order of the candidates: feed them as the scan
-  // would, by increasing index.
+  if (take_nearest(accepted, sp.NCLOSE, list)) return;
+  // Ties: the list depends on the order of the candidates; feed them as the
+  // scan would, by increasing index.
   std::sort(accepted.begin(), accepted.end(),
             [](const auto& a, const auto& b) { return a.j < b.j; });
   for (const auto& a : accepted) offer_rounded(list, sp.NCLOSE, a.j, a.distance);
