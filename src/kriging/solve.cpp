@@ -222,14 +222,18 @@ void eliminate_two_columns(float* g0, float* g1, const double* Fd, const float* 
 void multipliers(const float* gc, std::int32_t n, std::int32_t nv, std::int32_t l, float* F,
                  double* Fd) {
   const hn::ScalableTag<float> df;
+  const hn::RebindToUnsigned<decltype(df)> du;
   const auto lanes = static_cast<std::int32_t>(hn::Lanes(df));
   const float pivot = gc[l];
   const auto vp = hn::Set(df, pivot);
   std::int32_t j = 0;
-  for (; j + lanes <= nv; j += lanes) {  // the padding rows hold 1: no fault there
+  // Whole vectors while they stay inside the column's storage; lanes from
+  // row n on are not tested (padding, or whatever the storage holds there).
+  for (; j < n && j + lanes <= kLd; j += lanes) {
     const auto q = hn::Neg(hn::Div(hn::LoadU(df, gc + j), vp));
     hn::StoreU(q, df, F + j);
-    if (HWY_UNLIKELY(!hn::AllFalse(hn::RebindToUnsigned<decltype(df)>(), range_edges(df, q)))) {
+    const auto rows = hn::FirstN(du, static_cast<std::size_t>(n - j));
+    if (HWY_UNLIKELY(!hn::AllFalse(du, hn::And(range_edges(df, q), rows)))) {
       const std::int32_t end = j + lanes < n ? j + lanes : n;
       for (std::int32_t i = j; i < end; ++i)
         if (i != l) F[i] = store(-divide(gc[i], pivot));
@@ -244,6 +248,37 @@ void multipliers(const float* gc, std::int32_t n, std::int32_t nv, std::int32_t 
   std::int32_t i = 0;
   for (; i < nv; i += dlanes) hn::Store(hn::PromoteTo(dd, hn::LoadU(df32, F + i)), dd, Fd + i);
   for (; i < n; ++i) Fd[i] = F[i];
+}
+
+// The pivot of column c (entries gc[0..n-1]) as choose_pivot picks it, a
+// vector of rows at a time: the largest magnitude among the rows not yet
+// used (live[r] all ones), then the first row holding it; none when that
+// largest magnitude is zero.
+bool choose_pivot_fast(Solver& ws, const float* gc, std::int32_t c, std::int32_t n,
+                       std::uint32_t* live) {
+  const hn::ScalableTag<float> df;
+  const hn::RebindToUnsigned<decltype(df)> du;
+  const auto lanes = static_cast<std::int32_t>(hn::Lanes(df));
+  if (n + lanes > kLd) return choose_pivot(ws, gc, c, n);  // vectors would leave the column
+  auto magnitude = [&](std::int32_t j) {
+    const auto m = hn::And(hn::BitCast(du, hn::Abs(hn::LoadU(df, gc + j))), hn::LoadU(du, live + j));
+    return hn::IfThenElseZero(hn::FirstN(du, static_cast<std::size_t>(n - j)), m);
+  };
+  auto most = hn::Zero(du);
+  // Magnitudes of finite floats order as their bits do.
+  for (std::int32_t j = 0; j < n; j += lanes) most = hn::Max(most, magnitude(j));
+  const std::uint32_t big = hn::GetLane(hn::MaxOfLanes(du, most));
+  if (big == 0) return false;
+  for (std::int32_t j = 0;; j += lanes) {
+    const std::intptr_t k = hn::FindFirstTrue(du, hn::Eq(magnitude(j), hn::Set(du, big)));
+    if (k >= 0) {
+      const std::int32_t row = j + static_cast<std::int32_t>(k);
+      ws.p[c] = row + 1;
+      ws.used[row + 1] = true;
+      live[row] = 0;
+      return true;
+    }
+  }
 }
 
 // Copy m floats from src to dst; false when some of them is not finite.
@@ -289,6 +324,8 @@ bool SolveFast(Solver& ws, const float* A, const float* b, float* s, std::int32_
   }
   if (!finite) return SOLVE_reference(ws, A, b, s, n);
   for (std::int32_t i = 1; i <= n; ++i) ws.used[i] = false;
+  HWY_ALIGN std::uint32_t live[kLd];  // all ones for the rows not used yet
+  for (std::int32_t i = 0; i < kLd; ++i) live[i] = ~std::uint32_t{0};
 
   // With finite inputs every value stays finite: a pivot is non-zero, and
   // an overflow ends the run where it happens.
@@ -296,7 +333,7 @@ bool SolveFast(Solver& ws, const float* A, const float* b, float* s, std::int32_
   HWY_ALIGN double Fd[kMaxUnknowns + HWY_MAX_BYTES / sizeof(double)];
   for (std::int32_t c = 1; c <= n; ++c) {
     const float* gc = col(c);
-    if (!choose_pivot(ws, gc, c, n)) return false;  // singular
+    if (!choose_pivot_fast(ws, gc, c, n, live)) return false;  // singular
     const std::int32_t L = ws.p[c];
 
     const std::int32_t l = L - 1;
