@@ -64,6 +64,16 @@ inline bool needs_extended(double d, float r) {
 // The reference update of one element, in extended.
 inline float update_extended(ext gLk, float f, float g) { return store(gLk * f + g); }
 
+// g[i] := gLk * F[i] + g[i] for one row: in double, or in extended where the
+// double could round differently. Row i may be the pivot row, which is put
+// back afterwards.
+inline void update_row(float* g, float gLkf, ext gLk, const double* Fd, const float* F,
+                       std::int32_t i) {
+  const double d = static_cast<double>(gLkf) * Fd[i] + g[i];
+  const float r = static_cast<float>(d);
+  g[i] = needs_extended(d, r) ? update_extended(gLk, F[i], g[i]) : r;
+}
+
 // -(a / b) rounded to float; b is a non-zero finite float.
 inline float multiplier(float a, float b) {
   const double q = -(static_cast<double>(a) / b);
@@ -147,19 +157,14 @@ void eliminate_column(float* gk, const double* Fd, const float* F, std::int32_t 
     const VF64 sum = hn::Add(hn::Mul(vL, hn::Load(dd, Fd + j)), g);
     const VF32 r = hn::DemoteTo(df, sum);
     if (HWY_UNLIKELY(any_needs_extended(sum, r))) {
+      // Row by row, in extended only where a row needs it.
       const std::int32_t end = j + lanes < n ? j + lanes : n;
-      for (std::int32_t i = j; i < end; ++i)
-        if (i != l) gk[i] = update_extended(gLk, F[i], gk[i]);
+      for (std::int32_t i = j; i < end; ++i) update_row(gk, gLkf, gLk, Fd, F, i);
       continue;
     }
     hn::StoreU(r, df, gk + j);
   }
-  for (; j < n; ++j) {  // rows beyond the last whole vector
-    if (j == l) continue;
-    const double d = static_cast<double>(gLkf) * Fd[j] + gk[j];
-    const float r = static_cast<float>(d);
-    gk[j] = needs_extended(d, r) ? update_extended(gLk, F[j], gk[j]) : r;
-  }
+  for (; j < n; ++j) update_row(gk, gLkf, gLk, Fd, F, j);  // beyond the last whole vector
   gk[l] = gLkf;
 }
 
@@ -187,9 +192,8 @@ void eliminate_two_columns(float* g0, float* g1, const double* Fd, const float* 
                      !hn::AllFalse(du32, hn::Or(range_edges(df, r0), range_edges(df, r1))))) {
       const std::int32_t end = j + lanes < n ? j + lanes : n;
       for (std::int32_t i = j; i < end; ++i) {
-        if (i == l) continue;
-        g0[i] = update_extended(gL0, F[i], g0[i]);
-        g1[i] = update_extended(gL1, F[i], g1[i]);
+        update_row(g0, gL0f, gL0, Fd, F, i);
+        update_row(g1, gL1f, gL1, Fd, F, i);
       }
       continue;
     }
@@ -197,12 +201,8 @@ void eliminate_two_columns(float* g0, float* g1, const double* Fd, const float* 
     hn::StoreU(r1, df, g1 + j);
   }
   for (; j < n; ++j) {  // rows beyond the last whole vector
-    if (j == l) continue;
-    const double d0 = static_cast<double>(gL0f) * Fd[j] + g0[j];
-    const double d1 = static_cast<double>(gL1f) * Fd[j] + g1[j];
-    const float r0 = static_cast<float>(d0), r1 = static_cast<float>(d1);
-    g0[j] = needs_extended(d0, r0) ? update_extended(gL0, F[j], g0[j]) : r0;
-    g1[j] = needs_extended(d1, r1) ? update_extended(gL1, F[j], g1[j]) : r1;
+    update_row(g0, gL0f, gL0, Fd, F, j);
+    update_row(g1, gL1f, gL1, Fd, F, j);
   }
   g0[l] = gL0f;
   g1[l] = gL1f;
