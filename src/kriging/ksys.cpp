@@ -64,8 +64,11 @@ bool KSYS(KrigingSystem& sys, const DataSet& data, const Variogram& vg,
   };
 
   // Only the leading N x N block is read by the solver; clearing it is as
-  // good as clearing the whole matrix.
-  for (std::int32_t j = 1; j <= N; ++j) std::fill_n(&a(1, j), N, 0.0f);
+  // good as clearing the whole matrix. Its neighbour block is written in
+  // full below, so only the rows and columns of the conditions are cleared.
+  for (std::int32_t j = 1; j <= nfound; ++j)
+    for (std::int32_t i = n1; i <= N; ++i) a(i, j) = 0.0f;
+  for (std::int32_t j = n1; j <= N; ++j) std::fill_n(&a(1, j), N, 0.0f);
 
   const VgramKernel gamma(vg);
   const ext sill = vg.SILL;
@@ -101,15 +104,24 @@ bool KSYS(KrigingSystem& sys, const DataSet& data, const Variogram& vg,
   if (!sys.reference) sys.previous.keep(A, kLd, list.CINDX.data(), pts, nfound);
 
   if (nterms > 1) {
-    float f[9];
+    std::array<float, 9> terms[kListSlots + 1];
     for (std::int32_t k = 1; k <= nfound; ++k) {
-      const std::int32_t i = list.CINDX[k];
-      drift_terms(data.x(i), data.y(i), extent, nterms, f);
+      float* const f = terms[k].data();
+      const float* kept = nullptr;
+      if (!sys.reference && from[k] != 0) kept = sys.previous.drift(from[k], extent, nterms);
+      if (kept) {
+        std::copy_n(kept, nterms - 1, f);
+      } else {
+        const std::int32_t i = list.CINDX[k];
+        drift_terms(data.x(i), data.y(i), extent, nterms, f);
+      }
       for (std::int32_t m = 2; m <= nterms; ++m) {
         a(k, nfound + m) = f[m - 2];
         a(nfound + m, k) = f[m - 2];
       }
     }
+    if (!sys.reference) sys.previous.keep_drift(extent, nterms, terms, nfound);
+    float f[9];
     drift_terms(target.x, target.y, extent, nterms, f);
     for (std::int32_t m = 2; m <= nterms; ++m) rhs[nfound + m - 1] = f[m - 2];
   }

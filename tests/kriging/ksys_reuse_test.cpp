@@ -1,13 +1,15 @@
 // A kriging system kept from point to point (which takes covariances over
 // from the previous matrix) against a fresh one with the reference
 // arithmetic: the same matrix, right-hand side and solution, bit for bit,
-// while the data, the variogram block and the lists change under it.
+// while the data, the variogram block, the extent and the lists change
+// under it.
 #include <gtest/gtest.h>
 
 #include <bit>
 #include <cstdint>
 #include <random>
 
+#include "base/failure.h"
 #include "kriging/ksys.h"
 #include "model/search.h"
 
@@ -38,7 +40,7 @@ Variogram model(float range, float degrees, float ratio) {
 TEST(KsysReuse, KeptSystemBuildsWhatAFreshReferenceBuilds) {
   DataSet data = scattered(400, 3);
   const Variogram models[] = {model(25, 30, 2), model(25, 30, 2.5f), model(9, 0, 1)};
-  const Extent extent{60, 60};
+  const Extent extent_a{60, 60}, extent_b{70, 65};
   const SearchParams sp{16, 1, 3, 12};
   KrigingSystem kept;
   KrigingSolution kept_sol;
@@ -47,8 +49,10 @@ TEST(KsysReuse, KeptSystemBuildsWhatAFreshReferenceBuilds) {
   for (int row = 0; row < 24; ++row) {
     for (int col = 0; col < 40; ++col) {
       // The variogram block changes in the middle of rows 8, 12 and 20 (to
-      // the same lists under another block); in the middle of row 16 the
-      // previous point's nearest datum keeps its index but moves a little.
+      // the same lists under another block), the extent in the middle of
+      // row 6; in the middle of row 4 a call fails in the drift terms; in
+      // the middle of row 16 the previous point's nearest datum keeps its
+      // index but moves a little.
       const int stretch = row * 40 + col;
       const Variogram& vg = models[stretch < 8 * 40 + 20    ? 0
                                    : stretch < 12 * 40 + 20 ? 1
@@ -66,6 +70,11 @@ TEST(KsysReuse, KeptSystemBuildsWhatAFreshReferenceBuilds) {
       KrigingSystem fresh;
       fresh.reference = true;
       KrigingSolution fresh_sol;
+      if (stretch == 4 * 40 + 20) {  // a failure after the covariances are built
+        const Extent zero{0, 60};
+        EXPECT_THROW(KSYS(kept, data, vg, zero, list, target, sp.ISTAT, kept_sol), RunFailure);
+      }
+      const Extent& extent = stretch < 6 * 40 + 20 ? extent_a : extent_b;
       const bool a = KSYS(kept, data, vg, extent, list, target, sp.ISTAT, kept_sol);
       const bool b = KSYS(fresh, data, vg, extent, list, target, sp.ISTAT, fresh_sol);
       ASSERT_EQ(a, b) << "row " << row << ", column " << col;
