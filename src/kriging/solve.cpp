@@ -307,6 +307,14 @@ bool copy_finite(float* dst, const float* src, std::int32_t m) {
 
 std::int64_t Target() { return HWY_TARGET; }
 
+// The matrix's leading n x n block is the one kept.
+bool same_matrix(const Solver& ws, const float* A, std::int32_t n) {
+  for (std::int32_t j = 0; j < n; ++j)
+    if (std::memcmp(A + j * kLd, ws.kept_A.data() + j * kLd, sizeof(float) * n) != 0)
+      return false;
+  return true;
+}
+
 bool SolveFast(Solver& ws, const float* A, const float* b, float* s, std::int32_t n) {
   if (n <= 0) return true;
   float* const G = ws.G.data();
@@ -316,6 +324,25 @@ bool SolveFast(Solver& ws, const float* A, const float* b, float* s, std::int32_
   const auto lanes = static_cast<std::int32_t>(hn::Lanes(DF64()));
   std::int32_t nv = (n + lanes - 1) / lanes * lanes;
   if (nv > kLd) nv = n - n % lanes;
+
+  // The matrix of the last system again: columns 1..n of G still hold the
+  // end of its elimination, and only the right-hand side is carried through.
+  if (ws.kept_n == n && ws.kept_rows == nv && same_matrix(ws, A, n)) {
+    float* g = col(n + 1);
+    if (copy_finite(g, b, n)) {
+      for (std::int32_t i = n; i < nv; ++i) g[i] = 1.0f;
+      for (std::int32_t c = 1; c <= n; ++c)
+        eliminate_column(g, ws.kept_Fd.data() + (c - 1) * kStepLd,
+                         ws.kept_F.data() + (c - 1) * kStepLd, n, nv, ws.p[c] - 1);
+      for (std::int32_t c = 1; c <= n; ++c) {
+        const std::int32_t l = ws.p[c] - 1;
+        s[c - 1] = store(divide(g[l], col(c)[l]));
+      }
+      return true;
+    }
+  }
+  ws.kept_n = 0;
+
   bool finite = true;
   for (std::int32_t j = 1; j <= n + 1; ++j) {
     float* g = col(j);
@@ -329,14 +356,14 @@ bool SolveFast(Solver& ws, const float* A, const float* b, float* s, std::int32_
 
   // With finite inputs every value stays finite: a pivot is non-zero, and
   // an overflow ends the run where it happens.
-  HWY_ALIGN float F[kMaxUnknowns + HWY_MAX_BYTES / sizeof(float)];
-  HWY_ALIGN double Fd[kMaxUnknowns + HWY_MAX_BYTES / sizeof(double)];
   for (std::int32_t c = 1; c <= n; ++c) {
     const float* gc = col(c);
     if (!choose_pivot_fast(ws, gc, c, n, live)) return false;  // singular
     const std::int32_t L = ws.p[c];
 
     const std::int32_t l = L - 1;
+    float* const F = ws.kept_F.data() + (c - 1) * kStepLd;
+    double* const Fd = ws.kept_Fd.data() + (c - 1) * kStepLd;
     multipliers(gc, n, nv, l, F, Fd);
     std::int32_t k = c + 1;
     for (; k + 1 <= n + 1; k += 2) eliminate_two_columns(col(k), col(k + 1), Fd, F, n, nv, l);
@@ -348,6 +375,10 @@ bool SolveFast(Solver& ws, const float* A, const float* b, float* s, std::int32_
     const std::int32_t l = ws.p[c] - 1;
     s[c - 1] = store(divide(rhs[l], col(c)[l]));
   }
+  for (std::int32_t j = 0; j < n; ++j)
+    std::memcpy(ws.kept_A.data() + j * kLd, A + j * kLd, sizeof(float) * n);
+  ws.kept_n = n;
+  ws.kept_rows = nv;
   return true;
 }
 
@@ -364,6 +395,7 @@ HWY_EXPORT(Target);
 // Gauss-Jordan elimination with the largest not-yet-used pivot of each column,
 // recording the pivot row instead of exchanging rows.
 bool SOLVE_reference(Solver& ws, const float* A, const float* b, float* s, std::int32_t n) {
+  ws.kept_n = 0;  // G is rewritten
   float* const G = ws.G.data();
   // Columns are addressed from their element 0: col(j)[i - 1] = G(i, j).
   auto col = [G](std::int32_t j) { return G + (j - 1) * kLd; };

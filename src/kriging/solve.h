@@ -9,12 +9,25 @@ namespace dk {
 inline constexpr std::int32_t kMaxUnknowns = 50;
 inline constexpr std::int32_t kLd = kMaxUnknowns;  // leading dimension of A
 
+// Row stride of the multipliers kept for every elimination step.
+inline constexpr std::int32_t kStepLd = 56;
+
 // The solver's working storage, reused by every call of a run.
 struct Solver {
   // G(i, j) at G[(j - 1) * kLd + (i - 1)]: the augmented matrix [A | b].
   std::array<float, kLd * (kMaxUnknowns + 1)> G{};
   std::array<std::int32_t, kMaxUnknowns + 1> p{};  // pivot row of each column, from 1
   std::array<bool, kMaxUnknowns + 1> used{};
+
+  // What SOLVE keeps of the last system it solved: the pivots, and the
+  // multipliers of step c at (c - 1) * kStepLd, depend on the matrix alone,
+  // so a next system with the same matrix only carries its right-hand side
+  // through the same steps. kept_n is 0 when nothing is kept.
+  std::int32_t kept_n = 0;
+  std::int32_t kept_rows = 0;  // rows the kept multipliers were laid out for
+  std::array<float, kLd * kMaxUnknowns> kept_A{};
+  alignas(64) std::array<double, kStepLd * kMaxUnknowns> kept_Fd{};
+  std::array<float, kStepLd * kMaxUnknowns> kept_F{};
 };
 
 // Solve A s = b of order n (1..50). A is column-major with leading dimension

@@ -11,6 +11,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "base/extended.h"
 #include "base/failure.h"
@@ -162,6 +163,69 @@ TEST(SolveFast, SumsJustOffAMidpoint) {
     }
     EXPECT_GT(differ_in_double, 100);  // the case is really met
   });
+}
+
+// One solver kept from call to call, as a thread keeps it, against a fresh
+// reference for every call: systems that share their matrix (solved by
+// carrying the new right-hand side through the kept elimination) among
+// others of the same and of another order, non-finite right-hand sides,
+// reference calls on the same storage, and the target changed in between.
+TEST(SolveFast, KeptEliminationGivesTheReferenceResult) {
+  struct System {
+    std::array<float, kLd * kMaxUnknowns> A{};
+    std::int32_t n = 0;
+  };
+  std::mt19937 rng(99);
+  auto make = [&](std::int32_t n, int kind) {
+    System m;
+    m.n = n;
+    for (std::int32_t j = 0; j < n; ++j)
+      for (std::int32_t i = 0; i < n; ++i) m.A[i + kLd * j] = value(rng, kind);
+    for (std::int32_t i = 0; i < n; ++i) m.A[i + kLd * i] += 4.0f;
+    return m;
+  };
+  auto rhs = [&](std::int32_t n, int kind) {
+    std::array<float, kMaxUnknowns> b{};
+    for (std::int32_t i = 0; i < n; ++i) b[i] = value(rng, kind);
+    return b;
+  };
+  const std::vector<std::int64_t> targets = hwy::SupportedAndGeneratedTargets();
+  Solver kept;
+  int calls = 0;
+  for (int round = 0; round < 40; ++round) {
+    const int kind = round % 3 == 0 ? 0 : round % 3 == 1 ? 5 : 1;
+    const std::int32_t n = 1 + static_cast<std::int32_t>(rng() % (round % 5 == 0 ? 50 : 20));
+    const System one = make(n, kind), other = make(n, kind);
+    System smaller = one;
+    smaller.n = n > 1 ? n - 1 : 1;
+    const System* order[] = {&one, &one, &one, &other, &one, &one, &smaller, &one, &one};
+    for (int step = 0; step < 9; ++step) {
+      // A new SIMD target now and then, the kept multipliers made under another.
+      hwy::SetSupportedTargetsForTest(targets[(round + step / 4) % targets.size()]);
+      const System& m = *order[step];
+      std::array<float, kMaxUnknowns> b = rhs(m.n, kind);
+      if (step == 5) b[static_cast<std::size_t>(rng() % m.n)] = NAN;
+      Result fast;
+      fast.ws = kept;
+      try {
+        fast.solved = SOLVE(fast.ws, m.A.data(), b.data(), fast.s.data(), m.n);
+      } catch (const RunFailure& f) {
+        fast.failure = f.report();
+      }
+      kept = fast.ws;
+      const Result ref = run(SOLVE_reference, m.A, b, m.n);
+      ASSERT_EQ(fast.failure, ref.failure) << "round " << round << ", step " << step;
+      ASSERT_EQ(fast.solved, ref.solved) << "round " << round << ", step " << step;
+      if (ref.failure || !ref.solved) continue;
+      for (std::int32_t k = 0; k < m.n; ++k)
+        ASSERT_EQ(std::bit_cast<std::uint32_t>(fast.s[k]), std::bit_cast<std::uint32_t>(ref.s[k]))
+            << "round " << round << ", step " << step << ", s(" << k + 1 << ")";
+      ++calls;
+      if (step == 7) SOLVE_reference(kept, other.A.data(), b.data(), fast.s.data(), m.n);
+    }
+  }
+  hwy::SetSupportedTargetsForTest(0);
+  EXPECT_GT(calls, 250);
 }
 
 TEST(SolveFast, NotFiniteInputsGiveTheSameResult) {
