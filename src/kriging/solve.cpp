@@ -67,11 +67,10 @@ inline float update_extended(ext gLk, float f, float g) { return store(gLk * f +
 // g[i] := gLk * F[i] + g[i] for one row: in double, or in extended where the
 // double could round differently. Row i may be the pivot row, which is put
 // back afterwards.
-inline void update_row(float* g, float gLkf, ext gLk, const double* Fd, const float* F,
-                       std::int32_t i) {
+inline void update_row(float* g, float gLkf, ext gLk, const double* Fd, std::int32_t i) {
   const double d = static_cast<double>(gLkf) * Fd[i] + g[i];
   const float r = static_cast<float>(d);
-  g[i] = needs_extended(d, r) ? update_extended(gLk, F[i], g[i]) : r;
+  g[i] = needs_extended(d, r) ? update_extended(gLk, static_cast<float>(Fd[i]), g[i]) : r;
 }
 
 // -(a / b) rounded to float; b is a non-zero finite float.
@@ -141,10 +140,10 @@ HWY_INLINE bool any_needs_extended(VF64 d, VF32 r) {
 }
 
 // Rows 0..n-1 except l of column gk: gk[j] := gLk * F[j] + gk[j], with Fd
-// the multipliers as doubles. Rows n..nv-1 are padding (F 0, G 1, which
+// the multipliers F as doubles. Rows n..nv-1 are padding (F 0, G 1, which
 // stays 1); F[l] is 0, and row l is put back afterwards.
-void eliminate_column(float* gk, const double* Fd, const float* F, std::int32_t n,
-                      std::int32_t nv, std::int32_t l) {
+void eliminate_column(float* gk, const double* Fd, std::int32_t n, std::int32_t nv,
+                      std::int32_t l) {
   const DF64 dd;
   const DF32 df;
   const auto lanes = static_cast<std::int32_t>(hn::Lanes(dd));
@@ -159,19 +158,19 @@ void eliminate_column(float* gk, const double* Fd, const float* F, std::int32_t 
     if (HWY_UNLIKELY(any_needs_extended(sum, r))) {
       // Row by row, in extended only where a row needs it.
       const std::int32_t end = j + lanes < n ? j + lanes : n;
-      for (std::int32_t i = j; i < end; ++i) update_row(gk, gLkf, gLk, Fd, F, i);
+      for (std::int32_t i = j; i < end; ++i) update_row(gk, gLkf, gLk, Fd, i);
       continue;
     }
     hn::StoreU(r, df, gk + j);
   }
-  for (; j < n; ++j) update_row(gk, gLkf, gLk, Fd, F, j);  // beyond the last whole vector
+  for (; j < n; ++j) update_row(gk, gLkf, gLk, Fd, j);  // beyond the last whole vector
   gk[l] = gLkf;
 }
 
 // eliminate_column for two columns g0 and g1 at once: the same arithmetic
 // for every element, sharing the loads of the multipliers and the test.
-void eliminate_two_columns(float* g0, float* g1, const double* Fd, const float* F,
-                           std::int32_t n, std::int32_t nv, std::int32_t l) {
+void eliminate_two_columns(float* g0, float* g1, const double* Fd, std::int32_t n,
+                           std::int32_t nv, std::int32_t l) {
   const DF64 dd;
   const DF32 df;
   const DU64 du64;
@@ -192,8 +191,8 @@ void eliminate_two_columns(float* g0, float* g1, const double* Fd, const float* 
                      !hn::AllFalse(du32, hn::Or(range_edges(df, r0), range_edges(df, r1))))) {
       const std::int32_t end = j + lanes < n ? j + lanes : n;
       for (std::int32_t i = j; i < end; ++i) {
-        update_row(g0, gL0f, gL0, Fd, F, i);
-        update_row(g1, gL1f, gL1, Fd, F, i);
+        update_row(g0, gL0f, gL0, Fd, i);
+        update_row(g1, gL1f, gL1, Fd, i);
       }
       continue;
     }
@@ -201,8 +200,8 @@ void eliminate_two_columns(float* g0, float* g1, const double* Fd, const float* 
     hn::StoreU(r1, df, g1 + j);
   }
   for (; j < n; ++j) {  // rows beyond the last whole vector
-    update_row(g0, gL0f, gL0, Fd, F, j);
-    update_row(g1, gL1f, gL1, Fd, F, j);
+    update_row(g0, gL0f, gL0, Fd, j);
+    update_row(g1, gL1f, gL1, Fd, j);
   }
   g0[l] = gL0f;
   g1[l] = gL1f;
@@ -324,6 +323,8 @@ bool SolveFast(Solver& ws, const float* A, const float* b, float* s, std::int32_
   const auto lanes = static_cast<std::int32_t>(hn::Lanes(DF64()));
   std::int32_t nv = (n + lanes - 1) / lanes * lanes;
   if (nv > kLd) nv = n - n % lanes;
+  // The multipliers of each step: n of them, in whole aligned vectors.
+  const std::int32_t step = (n + lanes - 1) / lanes * lanes;
 
   // The matrix of the last system again: columns 1..n of G still hold the
   // end of its elimination, and only the right-hand side is carried through.
@@ -332,8 +333,7 @@ bool SolveFast(Solver& ws, const float* A, const float* b, float* s, std::int32_
     if (copy_finite(g, b, n)) {
       for (std::int32_t i = n; i < nv; ++i) g[i] = 1.0f;
       for (std::int32_t c = 1; c <= n; ++c)
-        eliminate_column(g, ws.kept_Fd.data() + (c - 1) * kStepLd,
-                         ws.kept_F.data() + (c - 1) * kStepLd, n, nv, ws.p[c] - 1);
+        eliminate_column(g, ws.kept_Fd.data() + (c - 1) * step, n, nv, ws.p[c] - 1);
       for (std::int32_t c = 1; c <= n; ++c) {
         const std::int32_t l = ws.p[c] - 1;
         s[c - 1] = store(divide(g[l], col(c)[l]));
@@ -356,18 +356,18 @@ bool SolveFast(Solver& ws, const float* A, const float* b, float* s, std::int32_
 
   // With finite inputs every value stays finite: a pivot is non-zero, and
   // an overflow ends the run where it happens.
+  HWY_ALIGN float F[kMaxUnknowns + HWY_MAX_BYTES / sizeof(float)];
   for (std::int32_t c = 1; c <= n; ++c) {
     const float* gc = col(c);
     if (!choose_pivot_fast(ws, gc, c, n, live)) return false;  // singular
     const std::int32_t L = ws.p[c];
 
     const std::int32_t l = L - 1;
-    float* const F = ws.kept_F.data() + (c - 1) * kStepLd;
-    double* const Fd = ws.kept_Fd.data() + (c - 1) * kStepLd;
+    double* const Fd = ws.kept_Fd.data() + (c - 1) * step;
     multipliers(gc, n, nv, l, F, Fd);
     std::int32_t k = c + 1;
-    for (; k + 1 <= n + 1; k += 2) eliminate_two_columns(col(k), col(k + 1), Fd, F, n, nv, l);
-    if (k <= n + 1) eliminate_column(col(k), Fd, F, n, nv, l);
+    for (; k + 1 <= n + 1; k += 2) eliminate_two_columns(col(k), col(k + 1), Fd, n, nv, l);
+    if (k <= n + 1) eliminate_column(col(k), Fd, n, nv, l);
   }
 
   const float* rhs = col(n + 1);

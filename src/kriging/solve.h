@@ -9,9 +9,6 @@ namespace dk {
 inline constexpr std::int32_t kMaxUnknowns = 50;
 inline constexpr std::int32_t kLd = kMaxUnknowns;  // leading dimension of A
 
-// Row stride of the multipliers kept for every elimination step.
-inline constexpr std::int32_t kStepLd = 56;
-
 // The solver's working storage, reused by every call of a run.
 struct Solver {
   // G(i, j) at G[(j - 1) * kLd + (i - 1)]: the augmented matrix [A | b].
@@ -20,14 +17,14 @@ struct Solver {
   std::array<bool, kMaxUnknowns + 1> used{};
 
   // What SOLVE keeps of the last system it solved: the pivots, and the
-  // multipliers of step c at (c - 1) * kStepLd, depend on the matrix alone,
-  // so a next system with the same matrix only carries its right-hand side
-  // through the same steps. kept_n is 0 when nothing is kept.
+  // multipliers of step c (as doubles, n of them rounded up to whole
+  // vectors, one step after the other), depend on
+  // the matrix alone, so a next system with the same matrix only carries its
+  // right-hand side through the same steps. kept_n is 0 when nothing is kept.
   std::int32_t kept_n = 0;
-  std::int32_t kept_rows = 0;  // rows the kept multipliers were laid out for
+  std::int32_t kept_rows = 0;  // rows the multipliers were laid out for
   std::array<float, kLd * kMaxUnknowns> kept_A{};
-  alignas(64) std::array<double, kStepLd * kMaxUnknowns> kept_Fd{};
-  std::array<float, kStepLd * kMaxUnknowns> kept_F{};
+  alignas(64) std::array<double, 64 * kMaxUnknowns> kept_Fd{};  // room for any vector width
 };
 
 // Solve A s = b of order n (1..50). A is column-major with leading dimension
