@@ -1,5 +1,7 @@
 #include "kriging/ksys.h"
 
+#include "kriging/target_covariances.h"
+
 #include <algorithm>
 
 namespace dk {
@@ -35,16 +37,6 @@ void drift_terms(float x, float y, const Extent& e, std::int32_t nterms, float* 
   f[8] = store(divide(cube(y), cube(e.YMAX)));
 }
 
-// store(SILL - g): a float difference is one rounding of the exact one,
-// as the extended difference rounded to float is; the extended form only
-// where the float is not finite (an overflow, or an input that is not).
-inline float covariance(float sill, float g) {
-  const float d = sill - g;
-  if (!std::isfinite(d)) [[unlikely]]
-    return store(static_cast<ext>(sill) - g);
-  return d;
-}
-
 }  // namespace
 
 bool KSYS(KrigingSystem& sys, const DataSet& data, const Variogram& vg,
@@ -78,7 +70,17 @@ bool KSYS(KrigingSystem& sys, const DataSet& data, const Variogram& vg,
                          : covariance(vg.SILL, gamma.value(p, q));
   };
   Point pts[kListSlots + 1];  // the neighbours' points, from 1
-  for (std::int32_t k = 1; k <= nfound; ++k) pts[k] = data.point(list.CINDX[k]);
+  float px[kListSlots + 1], py[kListSlots + 1];
+  for (std::int32_t k = 1; k <= nfound; ++k) {
+    pts[k] = data.point(list.CINDX[k]);
+    px[k] = pts[k].x;
+    py[k] = pts[k].y;
+  }
+  // Where every failure of VGRAM would be the same overflow, the right-hand
+  // side can come first, a vector of neighbours at a time; elsewhere each
+  // after its neighbour's row, in the order of the failures.
+  const bool rhs_first = !sys.reference && gamma.double_ok();
+  if (rhs_first) target_covariances(gamma, vg.SILL, target, px + 1, py + 1, nfound, rhs);
   std::int8_t from[kListSlots + 1] = {};  // positions in the previous matrix
   if (!sys.reference) sys.previous.match(vg, list.CINDX.data(), pts, nfound, from);
   for (std::int32_t k = 1; k <= nfound; ++k) {
@@ -90,7 +92,7 @@ bool KSYS(KrigingSystem& sys, const DataSet& data, const Variogram& vg,
       a(l, k) = c;
     }
     a(k, k) = vg.SILL;
-    rhs[k - 1] = cov(target, p);
+    if (!rhs_first) rhs[k - 1] = cov(target, p);
     if (n1 <= kMaxUnknowns) {  // outside the solved system for other orders
       a(k, n1) = 1.0f;
       a(n1, k) = 1.0f;

@@ -112,6 +112,16 @@ class VgramKernel {
     return value_extended(p1, p2);
   }
 
+  // The double path's constants, for kernels that take it a vector of pairs
+  // at a time (with the same arithmetic); only while double_ok().
+  struct DoubleTerms {
+    double cosa, sina, ratio, range, range3, nugget, c;
+  };
+  bool double_ok() const { return double_ok_; }
+  DoubleTerms double_terms() const {
+    return {cosa_, sina_, ratio_, range_, range3_d_, nugget_, c_d_};
+  }
+
   // VGRAM's own arithmetic, in extended precision.
   [[gnu::noinline]] float value_extended(Point p1, Point p2) const {
     const float h = store(ADIST(vg_, p1, p2));
