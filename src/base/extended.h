@@ -42,6 +42,7 @@ inline bool isfinite_ext(ext a) { return std::isfinite(a); }
 
 // One rounding to float, nothing checked (store() checks).
 inline float to_float(ext a) { return static_cast<float>(a); }
+inline double to_double(ext a) { return static_cast<double>(a); }
 // Towards zero, for values inside the int32 range.
 inline std::int32_t to_int32(ext a) { return static_cast<std::int32_t>(a); }
 
@@ -57,6 +58,7 @@ inline ext sin_ext(ext a) { return sin_soft(a); }
 inline bool isnan_ext(ext a) { return a.is_nan(); }
 inline bool isfinite_ext(ext a) { return !a.is_nan() && !a.is_inf(); }
 inline float to_float(ext a) { return to_float_soft(a); }
+inline double to_double(ext a) { return to_double_soft(a); }
 inline std::int32_t to_int32(ext a) { return to_int32_soft(a); }
 
 #endif

@@ -112,6 +112,11 @@ class SoftExt {
   static constexpr SoftExt nan() { return from_parts(true, 0, kNaN); }  // as x87's default NaN
   static constexpr SoftExt inf(bool neg) { return from_parts(neg, 0, kInf); }
 
+  // As static_cast<float> and static_cast<double> of a long double: one
+  // rounding (see to_float_soft).
+  explicit operator float() const;
+  explicit operator double() const;
+
   constexpr SoftExt operator-() const {
     SoftExt r = *this;
     r.neg_ = !neg_;
@@ -300,33 +305,49 @@ inline SoftExt sqrt_soft(SoftExt a) {
   return SoftExt::from_parts(false, s, ek);
 }
 
-// One rounding to float (to nearest, ties to even), denormal results
-// rounded once on their own grid; beyond the float range, infinity.
-inline float to_float_soft(SoftExt a) {
+// One rounding to an IEEE binary format of `bits` bits with a `mant`-bit
+// significand (to nearest, ties to even), denormal results rounded once on
+// their own grid; beyond the format's range, infinity.
+template <class Word, int kBits, int kMant>
+inline Word narrow_soft(SoftExt a) {
   using u64 = SoftExt::u64;
-  const std::uint32_t sign = a.negative() ? 0x80000000u : 0u;
+  constexpr int kExpBits = kBits - kMant;  // the sign takes the hidden bit's place
+  constexpr int kBias = (1 << (kExpBits - 1)) - 1;
+  constexpr int kMinExp = 1 - kBias;       // of the normal numbers
+  constexpr Word kInf = static_cast<Word>(((Word{1} << kExpBits) - 1) << (kMant - 1));
+  const Word sign = a.negative() ? static_cast<Word>(Word{1} << (kBits - 1)) : Word{0};
   if (!a.is_normal()) [[unlikely]] {
-    if (a.is_nan()) return std::bit_cast<float>(sign | 0x7fc00000u);
-    if (a.is_inf()) return std::bit_cast<float>(sign | 0x7f800000u);
-    return std::bit_cast<float>(sign);
+    if (a.is_nan()) return sign | kInf | static_cast<Word>(Word{1} << (kMant - 2));
+    if (a.is_inf()) return sign | kInf;
+    return sign;
   }
   const std::int32_t e = a.exponent();
-  if (e > 127) return std::bit_cast<float>(sign | 0x7f800000u);
-  // Bits kept: 24 for a normal float, fewer below 2^-126.
-  const std::int32_t keep = e >= -126 ? 24 : e + 150;
-  if (keep < 0) return std::bit_cast<float>(sign);  // below half the smallest denormal
+  if (e > kBias) return sign | kInf;
+  // Bits kept: kMant for a normal result, fewer below the normal range.
+  const std::int32_t keep = e >= kMinExp ? kMant : e - kMinExp + kMant;
+  if (keep < 0) return sign;  // below half the smallest denormal
   const u64 m = a.significand();
-  const int drop = 64 - keep;  // 40 .. 64
+  const int drop = 64 - keep;
   u64 kept = drop >= 64 ? 0 : m >> drop;
   const u64 rest = drop >= 64 ? m : m << keep;  // the dropped bits, left-aligned
   constexpr u64 half = u64{1} << 63;
   if (rest > half || (rest == half && (kept & 1))) ++kept;
   // A carry moves into the exponent field by itself, up to infinity.
-  const std::uint32_t bits =
-      e >= -126 ? (static_cast<std::uint32_t>(e + 126) << 23) + static_cast<std::uint32_t>(kept)
-                : static_cast<std::uint32_t>(kept);
-  return std::bit_cast<float>(sign | bits);
+  const Word bits = e >= kMinExp
+                        ? static_cast<Word>((static_cast<Word>(e - kMinExp) << (kMant - 1)) + kept)
+                        : static_cast<Word>(kept);
+  return sign | bits;
 }
+
+inline float to_float_soft(SoftExt a) {
+  return std::bit_cast<float>(narrow_soft<std::uint32_t, 32, 24>(a));
+}
+inline double to_double_soft(SoftExt a) {
+  return std::bit_cast<double>(narrow_soft<std::uint64_t, 64, 53>(a));
+}
+
+inline SoftExt::operator float() const { return to_float_soft(*this); }
+inline SoftExt::operator double() const { return to_double_soft(*this); }
 
 // Towards zero; values outside the int32 range give INT32_MIN, as x86's
 // conversion does.

@@ -1,8 +1,8 @@
 // Operands for comparing SoftExt with the x87 long double: random values
 // and the ones where a rounding is decided (float midpoints and their
-// neighbours, the ends of the float range, denormals, exact ties of the
-// 64-bit rounding, carries out of the significand). Shared by the unit test
-// and the by-hand benchmark that runs millions of them.
+// neighbours, the ends of the float and double ranges, denormals, exact ties
+// of the 64-bit rounding, carries out of the significand). Shared by the
+// unit test and the by-hand benchmark that runs millions of them.
 #pragma once
 
 #include <cfloat>
@@ -75,7 +75,11 @@ class Operands {
             std::ldexp(1.0L, -150),                      // half the smallest denormal
             std::ldexp(1.0L, -150) + std::ldexp(1.0L, -213),
             std::ldexp(3.0L, -151), std::ldexp(1.0L, 128), std::ldexp(1.0L, -126),
-            FLT_MIN - std::ldexp(1.0L, -150)};
+            FLT_MIN - std::ldexp(1.0L, -150),
+            // and of the double range, for the conversion to double
+            DBL_MAX, DBL_MAX + std::ldexp(1.0L, 970), DBL_MIN, std::ldexp(1.0L, -1074),
+            std::ldexp(1.0L, -1075), std::ldexp(3.0L, -1076), std::ldexp(1.0L, -1075) +
+            std::ldexp(1.0L, -1130)};
         return ends[rng_() % (sizeof ends / sizeof ends[0])];
       }
       case 4: {  // a denormal float, or a point between two of them
@@ -127,6 +131,8 @@ inline std::string first_difference(long double a, long double b) {
       (a > b) != (sa > sb))
     return "compare";
   if (!same_float(static_cast<float>(a), to_float_soft(sa))) return "to_float";
+  const double d = static_cast<double>(a), sd = to_double_soft(sa);
+  if (std::memcmp(&d, &sd, 8) != 0) return "to_double";
   if (!same(std::floor(a), floor_soft(sa))) return "floor";
   if (std::fabs(a) < 2147483648.0L &&
       static_cast<std::int32_t>(a) != to_int32_soft(sa))
