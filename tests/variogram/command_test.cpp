@@ -140,6 +140,33 @@ TEST_F(VariogramCommand, DeckOutKeepsEveryOtherByte) {
   }
 }
 
+// What was removed before the variogram, on line 2 of the report.
+TEST_F(VariogramCommand, DriftNotes) {
+  const std::string head = "1\n0.1 1.0 5.0 0.0 1.0\n10 5.0\n";
+  struct Case {
+    std::string istat;
+    std::vector<std::string> extra;
+    std::string line;
+  };
+  const Case cases[] = {
+      {"0", {}, "Drift: ISTAT 0: the values less their mean"},
+      {"2", {}, "Drift: ISTAT 2: residuals of a least-squares polynomial trend of order 2"},
+      {"5", {}, "Drift: ISTAT 5 is outside 0..3: the values as they are"},
+      {"-1", {}, "Drift: ISTAT -1 is outside 0..3: the values as they are"},
+      {"1", {"--raw"}, "Drift: none (--raw): the values as they are"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    write_file(dir_ + "/d.dat", head + c.istat + "\n" + lattice_data());
+    std::vector<std::string> args{"--cutoff", "2", "d.dat"};
+    args.insert(args.end(), c.extra.begin(), c.extra.end());
+    const RunResult r = run(args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::size_t a = r.out.find('\n') + 1;
+    EXPECT_BYTES(c.line, r.out.substr(a, r.out.find('\n', a) - a));
+  }
+}
+
 TEST_F(VariogramCommand, OutputsAreNeverReplacedUnlessAsked) {
   write_file(dir_ + "/old.csv", "old");
   write_file(dir_ + "/old.dat", "old");
