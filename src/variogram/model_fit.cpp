@@ -206,7 +206,8 @@ FitResult fit_variogram(const std::vector<FitPoint>& omni, const std::vector<Fit
     return iso;
   }
   if (setup.isotropic) return iso;
-  return fit_one(directional, setup);
+  FitResult aniso = fit_one(directional, setup);
+  return std::isfinite(aniso.wss) ? aniso : iso;  // no start succeeded: the isotropic fit
 }
 
 }  // namespace dk::vario
