@@ -187,18 +187,11 @@ class PairAccumulator {
   }
 
  private:
-  // Everything the loop reads is copied to locals first: the stores into
-  // `sums` could otherwise alias it and force a reload after every pair.
   template <bool kMap>
   void accumulate(double* sums, const Scratch& t, std::size_t m) const {
-    constexpr std::size_t kLocalEdges = 16;
     const std::size_t nb = arcs_.bx.size();
-    double bx[kLocalEdges], by[kLocalEdges];
-    const bool local = nb <= kLocalEdges;
-    for (std::size_t i = 0; local && i < nb; ++i) {
-      bx[i] = arcs_.bx[i];
-      by[i] = arcs_.by[i];
-    }
+    const double* const bx = arcs_.bx.data();
+    const double* const by = arcs_.by.data();
     const double width = width_, inv_width = inv_width_;
     const int lags = lags_;
     const std::size_t lag_count = lay_.lags, copy = lay_.copy;
@@ -221,12 +214,7 @@ class PairAccumulator {
       const double px = flip ? -dx : dx, py = flip ? -dy : dy;
       const double slack = -kBoundarySlack * h;
       std::size_t arc = 0;
-      if (local) {
-        for (std::size_t i = 0; i < nb; ++i) arc += bx[i] * py - by[i] * px >= slack;
-      } else {
-        for (std::size_t i = 0; i < nb; ++i)
-          arc += arcs_.bx[i] * py - arcs_.by[i] * px >= slack;
-      }
+      for (std::size_t i = 0; i < nb; ++i) arc += bx[i] * py - by[i] * px >= slack;
       double* a = bins + (q % Layout::kCopies) * copy +
                   5 * (arc * lag_count + static_cast<std::size_t>(k - 1));
       a[0] += 1;
