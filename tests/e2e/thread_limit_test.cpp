@@ -37,6 +37,8 @@ TEST(ThreadLimit, FewerThreadsOrNoneGiveTheSameBytes) {
       write_file(s / "deck.dat", c.deck);
       RunOptions o;
       o.max_processes = limit;
+      // qemu-user, running a cross-built program, takes one thread of its own.
+      if (*DRIFTKRIG_EMULATOR) ++o.max_processes;
       if (geteuid() == 0) o.uid = 65534;  // root is not held to the limit
       const RunResult r = run_program_with(s.dir, {"deck.dat"}, o);
       EXPECT_EQ(r.status, all.status);
