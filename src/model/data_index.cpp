@@ -1,5 +1,7 @@
 #include "model/data_index.h"
 
+#include "model/index_kernels.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -11,6 +13,9 @@ namespace {
 // distance: the full scan could not have failed on it either.
 constexpr ext kSafeCoordinate = 1e37;
 constexpr std::int64_t kMaxCells = std::int64_t{1} << 22;
+// Up to this many accepted candidates the nearest are found by rank (a
+// quadratic count, but in vectors); beyond, by selection and sorting.
+constexpr std::ptrdiff_t kRankedAtMost = 256;
 
 bool safe(Point p) {
   return fabs_ext(p.x) <= kSafeCoordinate &&
@@ -23,11 +28,27 @@ bool safe(Point p) {
 // those (an entry is only ever replaced by a strictly nearer one, and the
 // full list always holds the nearest offered so far), and their sorted order
 // is the only one. Returns false, the list unset, when distances tie there.
-bool take_nearest(std::vector<SearchScratch::Accepted>& accepted, std::int32_t NCLOSE,
-                  NeighbourList& list) {
+bool take_nearest(SearchScratch& scratch, std::int32_t NCLOSE, NeighbourList& list) {
+  auto& accepted = scratch.accepted;
   const auto n = static_cast<std::ptrdiff_t>(accepted.size());
   const std::ptrdiff_t keep = std::min<std::ptrdiff_t>(n, NCLOSE);
   const std::ptrdiff_t look = std::min<std::ptrdiff_t>(n, keep + 1);  // one beyond, if any
+  if (n <= kRankedAtMost) {
+    // By rank, a vector of distances at a time.
+    scratch.accepted_dist.resize(static_cast<std::size_t>(n) + kScreenSlack);
+    scratch.order.resize(static_cast<std::size_t>(look));
+    for (std::ptrdiff_t k = 0; k < n; ++k) scratch.accepted_dist[k] = accepted[k].distance;
+    if (!smallest_in_order(scratch.accepted_dist.data(), static_cast<std::int32_t>(n),
+                           static_cast<std::int32_t>(look), scratch.order.data()))
+      return false;
+    for (std::ptrdiff_t k = 0; k < keep; ++k) {
+      const auto& a = accepted[static_cast<std::size_t>(scratch.order[k])];
+      list.CINDX[k + 1] = a.j;
+      list.CDIST[k + 1] = a.distance;
+    }
+    list.NFOUND = static_cast<std::int32_t>(keep);
+    return true;
+  }
   const auto nearer = [](const auto& a, const auto& b) { return a.distance < b.distance; };
   if (look < n) std::nth_element(accepted.begin(), accepted.begin() + look - 1, accepted.end(), nearer);
   std::sort(accepted.begin(), accepted.begin() + look, nearer);
@@ -85,12 +106,14 @@ DataIndex::DataIndex(const DataSet& data, const Variogram& vg, float RADIUS) {
   }
   for (std::size_t k = 0; k < ncells; ++k) cell_start_[k + 1] += cell_start_[k];
   items_.resize(static_cast<std::size_t>(data.NDATA));
-  points_.resize(static_cast<std::size_t>(data.NDATA));
+  xs_.resize(static_cast<std::size_t>(data.NDATA));
+  ys_.resize(static_cast<std::size_t>(data.NDATA));
   std::vector<std::int32_t> fill(cell_start_.begin(), cell_start_.end() - 1);
   for (std::int32_t j = 1; j <= data.NDATA; ++j) {  // ascending within each cell
     const auto slot = static_cast<std::size_t>(fill[cell_of[j - 1]]++);
     items_[slot] = j;
-    points_[slot] = data.point(j);
+    xs_[slot] = data.x(j);
+    ys_[slot] = data.y(j);
   }
   usable_ = true;
 }
@@ -136,36 +159,35 @@ void DataIndex::search(const DataSet& data, const Variogram& vg, const SearchPar
   // settles its float.
   const ext radius = sp.RADIUS;
   const double r2 = static_cast<double>(sp.RADIUS) * sp.RADIUS;
-  const double sure_in = r2 * (1 - 1e-12), sure_out = r2 * (1 + 1e-12);
-  const double cosa = vg.COSA, sina = vg.SINA, ratio = vg.RATIO;
-  auto& accepted = scratch.accepted;
-  accepted.clear();
+  const RadiusScreen screen{vg.COSA, vg.SINA, vg.RATIO, r2 * (1 - 1e-12), r2 * (1 + 1e-12)};
+  auto& pos = scratch.pos;
+  auto& dist = scratch.dist;
+  std::size_t found = 0;
   for (std::int32_t cy = cy0; cy <= cy1; ++cy) {
     const std::size_t row = static_cast<std::size_t>(cy) * nx_;
     const auto begin = static_cast<std::size_t>(cell_start_[row + cx0]);
     const auto end = static_cast<std::size_t>(cell_start_[row + cx1 + 1]);
-    for (std::size_t k = begin; k < end; ++k) {
-      const Point p = points_[k];
-      // Rounded once, as store() rounds them; no overflow at safe coordinates.
-      const float dx = target.x - p.x, dy = target.y - p.y;
-      const double u = cosa * dx + sina * dy, v = cosa * dy - sina * dx;
-      const double q = (ratio * v) * v + u * u;
-      if (q > sure_out) continue;
-      const std::int32_t j = items_[k];
-      if (j == excluded) continue;
-      if (q < sure_in) {
-        const double d = std::sqrt(q);
-        const float f = static_cast<float>(d);
-        if (clear_of_midpoints(d, f)) {
-          accepted.push_back({j, f});
-          continue;
-        }
-      }
-      const ext d = ADIST(vg, target, p);
-      if (d <= radius) accepted.push_back({j, store(d)});
+    if (pos.size() < found + (end - begin) + kScreenSlack) {
+      pos.resize(found + (end - begin) + kScreenSlack);
+      dist.resize(pos.size());
     }
+    found += screen_candidates(screen, target, xs_.data(), ys_.data(), begin, end,
+                               pos.data() + found, dist.data() + found);
   }
-  if (take_nearest(accepted, sp.NCLOSE, list)) return;
+  auto& accepted = scratch.accepted;
+  accepted.clear();
+  for (std::size_t i = 0; i < found; ++i) {
+    const auto k = static_cast<std::size_t>(pos[i]);
+    const std::int32_t j = items_[k];
+    if (j == excluded) continue;
+    if (!std::isnan(dist[i])) {
+      accepted.push_back({j, static_cast<float>(dist[i])});
+      continue;
+    }
+    const ext d = ADIST(vg, target, Point{xs_[k], ys_[k]});
+    if (d <= radius) accepted.push_back({j, store(d)});
+  }
+  if (take_nearest(scratch, sp.NCLOSE, list)) return;
   // Ties: the list depends on the order of the candidates; feed them as the
   // scan would, by increasing index.
   std::sort(accepted.begin(), accepted.end(),

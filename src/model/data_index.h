@@ -18,6 +18,13 @@ struct SearchScratch {
     float distance;  // rounded, as the list keeps it
   };
   std::vector<Accepted> accepted;
+  // The candidates within reach of the radius: positions in the index and
+  // distances (NaN: not yet known), then the accepted distances alone and
+  // the order of the nearest.
+  std::vector<std::int64_t> pos;
+  std::vector<double> dist;
+  std::vector<float> accepted_dist;
+  std::vector<std::int32_t> order;
 };
 
 class DataIndex {
@@ -48,7 +55,7 @@ class DataIndex {
   std::int32_t nx_ = 1, ny_ = 1;
   std::vector<std::int32_t> cell_start_;  // data of cell c: items_[start[c] .. start[c+1])
   std::vector<std::int32_t> items_;       // data indices, ascending within a cell
-  std::vector<Point> points_;             // their points, in the same order
+  std::vector<float> xs_, ys_;            // their coordinates, in the same order
 };
 
 }  // namespace dk

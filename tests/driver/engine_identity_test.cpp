@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "kriging/simd_targets.h"
+#include "model/simd_targets.h"
 #include "support/decks.h"
 #include "support/program_run.h"
 

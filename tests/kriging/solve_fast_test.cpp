@@ -15,7 +15,7 @@
 
 #include "base/extended.h"
 #include "base/failure.h"
-#include "kriging/simd_targets.h"
+#include "model/simd_targets.h"
 #include "kriging/solve.h"
 
 namespace dk {

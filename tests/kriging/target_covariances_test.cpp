@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "base/failure.h"
-#include "kriging/simd_targets.h"
+#include "model/simd_targets.h"
 #include "kriging/target_covariances.h"
 
 namespace dk {

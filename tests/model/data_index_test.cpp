@@ -1,5 +1,6 @@
 // The indexed search against the full scan: the same list, entry for entry,
-// on data sets made to tie, to coincide and to sit on the radius.
+// on data sets made to tie, to coincide and to sit on the radius, on every
+// SIMD target.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "model/data_index.h"
+#include "model/simd_targets.h"
 #include "support/models.h"
 
 namespace dk {
@@ -57,28 +59,32 @@ TEST(DataIndex, GivesTheListOfTheFullScan) {
       {"radius zero", 1.0f, 0.0f, 0.0f, 4, 1},
       {"negative radius", 1.0f, 0.0f, -1.0f, 4, 0},
       {"radius wider than the data", 1.0f, 0.0f, 1000.0f, 30, 0},
+      {"a hundred within the radius", 1.0f, 0.0f, 60.0f, 30, 0},
+      {"lattice ties in a wide radius", 2.0f, 0.0f, 40.0f, 30, 1},
       {"tiny ratio", 1e-12f, 30.0f, 5.0f, 10, 0},
       {"one neighbour", 1.0f, 0.0f, 30.0f, 1, 0},
   };
-  std::mt19937 rng(2026);
-  for (const Layout& l : layouts) {
-    const DataSet data = make_data(l.kind, 400, rng);
-    const Variogram vg = test::model(0.0f, 1.0f, 10.0f, l.ratio, l.angle);
-    const SearchParams sp{l.nclose, 1, 3, l.radius};
-    const DataIndex index(data, vg, l.radius);
-    SearchScratch scratch;
-    NeighbourList plain, fast;
-    std::uniform_real_distribution<float> u(-70.0f, 170.0f);
-    for (int t = 0; t < 300; ++t) {
-      // Targets at random, on data (cross-validation) and on lattice points.
-      const std::int32_t excluded = t % 3 == 0 ? 1 + t % data.NDATA : kNoExclusion;
-      Point target = excluded ? data.point(excluded) : Point{u(rng), u(rng)};
-      if (t % 3 == 1) target = {std::round(target.x / 5) * 5, std::round(target.y / 5) * 5};
-      search(data, vg, sp, target, excluded, plain);
-      index.search(data, vg, sp, target, excluded, fast, scratch);
-      expect_same_list(plain, fast, l.what, target);
+  for_each_simd_target([&](std::int64_t) {
+    std::mt19937 rng(2026);
+    for (const Layout& l : layouts) {
+      const DataSet data = make_data(l.kind, 400, rng);
+      const Variogram vg = test::model(0.0f, 1.0f, 10.0f, l.ratio, l.angle);
+      const SearchParams sp{l.nclose, 1, 3, l.radius};
+      const DataIndex index(data, vg, l.radius);
+      SearchScratch scratch;
+      NeighbourList plain, fast;
+      std::uniform_real_distribution<float> u(-70.0f, 170.0f);
+      for (int t = 0; t < 300; ++t) {
+        // Targets at random, on data (cross-validation) and on lattice points.
+        const std::int32_t excluded = t % 3 == 0 ? 1 + t % data.NDATA : kNoExclusion;
+        Point target = excluded ? data.point(excluded) : Point{u(rng), u(rng)};
+        if (t % 3 == 1) target = {std::round(target.x / 5) * 5, std::round(target.y / 5) * 5};
+        search(data, vg, sp, target, excluded, plain);
+        index.search(data, vg, sp, target, excluded, fast, scratch);
+        expect_same_list(plain, fast, l.what, target);
+      }
     }
-  }
+  });
 }
 
 TEST(DataIndex, FallsBackWhereItCannotPromiseTheSameResult) {

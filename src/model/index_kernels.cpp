@@ -1,0 +1,121 @@
+#include "model/index_kernels.h"
+
+#include <bit>
+#include <cmath>
+#include <limits>
+
+// Compiled for every SIMD target, chosen at run time, as the kriging kernels
+// are: the lanes do exactly the scalar arithmetic (a separate multiply and
+// add, never fused), so the target changes nothing but the speed.
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "model/index_kernels.cpp"
+#include "hwy/foreach_target.h"  // IWYU pragma: keep
+#include "hwy/highway.h"
+
+HWY_BEFORE_NAMESPACE();
+namespace dk {
+namespace HWY_NAMESPACE {
+
+namespace hn = hwy::HWY_NAMESPACE;
+
+std::size_t ScreenCandidates(const RadiusScreen& s, Point target, const float* xs,
+                             const float* ys, std::size_t first, std::size_t last,
+                             std::int64_t* pos, double* dist) {
+  const hn::ScalableTag<double> dd;
+  const hn::Rebind<float, decltype(dd)> df;
+  const hn::RebindToSigned<decltype(dd)> di;
+  const hn::RebindToUnsigned<decltype(dd)> du;
+  const std::size_t lanes = hn::Lanes(dd);
+  const auto cosa = hn::Set(dd, s.cosa), sina = hn::Set(dd, s.sina), ratio = hn::Set(dd, s.ratio);
+  const auto sure_in = hn::Set(dd, s.sure_in), sure_out = hn::Set(dd, s.sure_out);
+  const auto tx = hn::Set(df, target.x), ty = hn::Set(df, target.y);
+  const auto unsure = hn::Set(dd, std::numeric_limits<double>::quiet_NaN());
+  std::size_t count = 0;
+  std::size_t k = first;
+  for (; k + lanes <= last; k += lanes) {
+    // One rounding of each difference, as store() gives; no overflow at the
+    // coordinates the index accepts.
+    const auto dx = hn::PromoteTo(dd, hn::Sub(tx, hn::LoadU(df, xs + k)));
+    const auto dy = hn::PromoteTo(dd, hn::Sub(ty, hn::LoadU(df, ys + k)));
+    const auto u = hn::Add(hn::Mul(cosa, dx), hn::Mul(sina, dy));
+    const auto v = hn::Sub(hn::Mul(cosa, dy), hn::Mul(sina, dx));
+    const auto q = hn::Add(hn::Mul(hn::Mul(ratio, v), v), hn::Mul(u, u));
+    const auto near = hn::Not(hn::Gt(q, sure_out));
+    if (hn::AllFalse(dd, near)) continue;
+    const auto d = hn::Sqrt(q);
+    const auto f = hn::PromoteTo(dd, hn::DemoteTo(df, d));
+    // clear_of_midpoints(d, f) lane by lane: more than 16 units of the 53rd
+    // bit from a float midpoint, and f a normal float below 2^127.
+    const auto below = hn::BitCast(di, hn::And(hn::BitCast(du, d),
+                                               hn::Set(du, (std::uint64_t{1} << 29) - 1)));
+    const auto off = hn::Sub(below, hn::Set(di, std::int64_t{1} << 28));
+    const auto far = hn::RebindMask(dd, hn::Or(hn::Gt(off, hn::Set(di, 16)),
+                                               hn::Lt(off, hn::Set(di, -16))));
+    const auto normal = hn::And(hn::Ge(f, hn::Set(dd, 0x1p-125)), hn::Lt(f, hn::Set(dd, 0x1p127)));
+    const auto sure = hn::And(hn::Lt(q, sure_in), hn::And(far, normal));
+    const auto index = hn::Iota(di, static_cast<std::int64_t>(k));
+    hn::CompressStore(hn::IfThenElse(sure, f, unsure), near, dd, dist + count);
+    count += hn::CompressStore(index, hn::RebindMask(di, near), di, pos + count);
+  }
+  for (; k < last; ++k) {  // the last few, one by one with the same arithmetic
+    const float dxf = target.x - xs[k], dyf = target.y - ys[k];
+    const double dx = dxf, dy = dyf;
+    const double u = s.cosa * dx + s.sina * dy, v = s.cosa * dy - s.sina * dx;
+    const double q = (s.ratio * v) * v + u * u;
+    if (q > s.sure_out) continue;
+    const double d = std::sqrt(q);
+    const float f = static_cast<float>(d);
+    const std::uint64_t b = std::bit_cast<std::uint64_t>(d);
+    const std::int64_t off = static_cast<std::int64_t>(b & ((std::uint64_t{1} << 29) - 1)) -
+                             (std::int64_t{1} << 28);
+    const bool sure = q < s.sure_in && (off > 16 || off < -16) && f >= 0x1p-125f &&
+                      static_cast<double>(f) < 0x1p127;
+    pos[count] = static_cast<std::int64_t>(k);
+    dist[count] = sure ? static_cast<double>(f) : std::numeric_limits<double>::quiet_NaN();
+    ++count;
+  }
+  return count;
+}
+
+bool SmallestInOrder(float* dist, std::int32_t n, std::int32_t look, std::int32_t* order) {
+  const hn::ScalableTag<float> df;
+  const auto lanes = static_cast<std::int32_t>(hn::Lanes(df));
+  const std::int32_t padded = (n + lanes - 1) / lanes * lanes;
+  for (std::int32_t i = n; i < padded; ++i) dist[i] = std::numeric_limits<float>::infinity();
+  for (std::int32_t r = 0; r < look; ++r) order[r] = -1;
+  // The rank of a value is how many are smaller; values that tie share one.
+  for (std::int32_t i = 0; i < n; ++i) {
+    const auto di = hn::Set(df, dist[i]);
+    std::size_t rank = 0;
+    for (std::int32_t j = 0; j < padded; j += lanes)
+      rank += hn::CountTrue(df, hn::Lt(hn::LoadU(df, dist + j), di));
+    if (rank < static_cast<std::size_t>(look)) {
+      if (order[rank] >= 0) return false;  // a tie
+      order[rank] = i;
+    }
+  }
+  return true;
+}
+
+}  // namespace HWY_NAMESPACE
+}  // namespace dk
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+namespace dk {
+
+HWY_EXPORT(ScreenCandidates);
+HWY_EXPORT(SmallestInOrder);
+
+std::size_t screen_candidates(const RadiusScreen& s, Point target, const float* xs,
+                              const float* ys, std::size_t first, std::size_t last,
+                              std::int64_t* pos, double* dist) {
+  return HWY_DYNAMIC_DISPATCH(ScreenCandidates)(s, target, xs, ys, first, last, pos, dist);
+}
+
+bool smallest_in_order(float* dist, std::int32_t n, std::int32_t look, std::int32_t* order) {
+  return HWY_DYNAMIC_DISPATCH(SmallestInOrder)(dist, n, look, order);
+}
+
+}  // namespace dk
+#endif  // HWY_ONCE
