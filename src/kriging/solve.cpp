@@ -67,8 +67,8 @@ inline float update_extended(ext gLk, float f, float g) { return store(gLk * f +
 // g[i] := gLk * F[i] + g[i] for one row: in double, or in extended where the
 // double could round differently. Row i may be the pivot row, which is put
 // back afterwards.
-inline void update_row(float* g, float gLkf, ext gLk, const double* Fd, std::int32_t i) {
-  const double d = static_cast<double>(gLkf) * Fd[i] + g[i];
+inline void update_row(float* g, float gLk, const double* Fd, std::int32_t i) {
+  const double d = static_cast<double>(gLk) * Fd[i] + g[i];
   const float r = static_cast<float>(d);
   g[i] = needs_extended(d, r) ? update_extended(gLk, static_cast<float>(Fd[i]), g[i]) : r;
 }
@@ -128,7 +128,7 @@ HWY_INLINE hn::Mask<DU64> midpoints(VF64 d) {
 }
 
 template <class DF>
-HWY_INLINE hn::Mask<hn::RebindToUnsigned<DF>> range_edges(DF df, hn::Vec<DF> r) {
+HWY_INLINE hn::Mask<hn::RebindToUnsigned<DF>> range_edges(DF /* df */, hn::Vec<DF> r) {
   const hn::RebindToUnsigned<DF> du;
   return hn::Eq(
       hn::And(hn::Add(hn::BitCast(du, r), hn::Set(du, kExpTwo)), hn::Set(du, kExpTop)),
@@ -139,72 +139,51 @@ HWY_INLINE bool any_needs_extended(VF64 d, VF32 r) {
   return !hn::AllFalse(DU64(), midpoints(d)) || !hn::AllFalse(DU32(), range_edges(DF32(), r));
 }
 
-// Rows 0..n-1 except l of column gk: gk[j] := gLk * F[j] + gk[j], with Fd
-// the multipliers F as doubles. Rows n..nv-1 are padding (F 0, G 1, which
-// stays 1); F[l] is 0, and row l is put back afterwards.
-void eliminate_column(float* gk, const double* Fd, std::int32_t n, std::int32_t nv,
-                      std::int32_t l) {
-  const DF64 dd;
-  const DF32 df;
-  const auto lanes = static_cast<std::int32_t>(hn::Lanes(dd));
-  const float gLkf = gk[l];
-  const ext gLk = gLkf;
-  const VF64 vL = hn::Set(dd, static_cast<double>(gLkf));
-  std::int32_t j = 0;
-  for (; j < nv; j += lanes) {
-    const VF64 g = hn::PromoteTo(dd, hn::LoadU(df, gk + j));
-    const VF64 sum = hn::Add(hn::Mul(vL, hn::Load(dd, Fd + j)), g);
-    const VF32 r = hn::DemoteTo(df, sum);
-    if (HWY_UNLIKELY(any_needs_extended(sum, r))) {
-      // Row by row, in extended only where a row needs it.
-      const std::int32_t end = j + lanes < n ? j + lanes : n;
-      for (std::int32_t i = j; i < end; ++i) update_row(gk, gLkf, gLk, Fd, i);
-      continue;
-    }
-    hn::StoreU(r, df, gk + j);
-  }
-  for (; j < n; ++j) update_row(gk, gLkf, gLk, Fd, j);  // beyond the last whole vector
-  gk[l] = gLkf;
-}
-
-// eliminate_column for two columns g0 and g1 at once: the same arithmetic
-// for every element, sharing the loads of the multipliers and the test.
-void eliminate_two_columns(float* g0, float* g1, const double* Fd, std::int32_t n,
-                           std::int32_t nv, std::int32_t l) {
+// Rows 0..n-1 except l of the m (1 to 4) columns g, g + kLd, ...:
+// g[j] := gL * F[j] + g[j] with gL the column's entry in row l and Fd the
+// multipliers F as doubles; the columns at once, sharing the loads of the
+// multipliers and one test for all. Rows n..nv-1 are padding (F 0, G 1,
+// which stays 1); F[l] is 0, and row l is put back afterwards.
+template <int m>
+void eliminate_columns(float* g, const double* Fd, std::int32_t n, std::int32_t nv,
+                       std::int32_t l) {
   const DF64 dd;
   const DF32 df;
   const DU64 du64;
   const DU32 du32;
   const auto lanes = static_cast<std::int32_t>(hn::Lanes(dd));
-  const float gL0f = g0[l], gL1f = g1[l];
-  const ext gL0 = gL0f, gL1 = gL1f;
-  const VF64 vL0 = hn::Set(dd, static_cast<double>(gL0f));
-  const VF64 vL1 = hn::Set(dd, static_cast<double>(gL1f));
+  float gL[m];
+  VF64 vL[m];
+  for (int c = 0; c < m; ++c) {
+    gL[c] = g[c * kLd + l];
+    vL[c] = hn::Set(dd, static_cast<double>(gL[c]));
+  }
   std::int32_t j = 0;
   for (; j < nv; j += lanes) {
     const VF64 f = hn::Load(dd, Fd + j);
-    const VF64 s0 = hn::Add(hn::Mul(vL0, f), hn::PromoteTo(dd, hn::LoadU(df, g0 + j)));
-    const VF64 s1 = hn::Add(hn::Mul(vL1, f), hn::PromoteTo(dd, hn::LoadU(df, g1 + j)));
-    const VF32 r0 = hn::DemoteTo(df, s0);
-    const VF32 r1 = hn::DemoteTo(df, s1);
-    if (HWY_UNLIKELY(!hn::AllFalse(du64, hn::Or(midpoints(s0), midpoints(s1))) ||
-                     !hn::AllFalse(du32, hn::Or(range_edges(df, r0), range_edges(df, r1))))) {
+    VF64 sum[m];
+    VF32 r[m];
+    for (int c = 0; c < m; ++c) {
+      sum[c] = hn::Add(hn::Mul(vL[c], f), hn::PromoteTo(dd, hn::LoadU(df, g + c * kLd + j)));
+      r[c] = hn::DemoteTo(df, sum[c]);
+    }
+    auto mid = midpoints(sum[0]);
+    auto edge = range_edges(df, r[0]);
+    for (int c = 1; c < m; ++c) {
+      mid = hn::Or(mid, midpoints(sum[c]));
+      edge = hn::Or(edge, range_edges(df, r[c]));
+    }
+    if (HWY_UNLIKELY(!hn::AllFalse(du64, mid) || !hn::AllFalse(du32, edge))) {
       const std::int32_t end = j + lanes < n ? j + lanes : n;
-      for (std::int32_t i = j; i < end; ++i) {
-        update_row(g0, gL0f, gL0, Fd, i);
-        update_row(g1, gL1f, gL1, Fd, i);
-      }
+      for (std::int32_t i = j; i < end; ++i)
+        for (int c = 0; c < m; ++c) update_row(g + c * kLd, gL[c], Fd, i);
       continue;
     }
-    hn::StoreU(r0, df, g0 + j);
-    hn::StoreU(r1, df, g1 + j);
+    for (int c = 0; c < m; ++c) hn::StoreU(r[c], df, g + c * kLd + j);
   }
-  for (; j < n; ++j) {  // rows beyond the last whole vector
-    update_row(g0, gL0f, gL0, Fd, j);
-    update_row(g1, gL1f, gL1, Fd, j);
-  }
-  g0[l] = gL0f;
-  g1[l] = gL1f;
+  for (; j < n; ++j)  // rows beyond the last whole vector
+    for (int c = 0; c < m; ++c) update_row(g + c * kLd, gL[c], Fd, j);
+  for (int c = 0; c < m; ++c) g[c * kLd + l] = gL[c];
 }
 
 // The multipliers F(j) = -(G(j, c) / G(L, c)) of rows 0..n-1 into F and, as
@@ -306,12 +285,24 @@ bool copy_finite(float* dst, const float* src, std::int32_t m) {
 
 std::int64_t Target() { return HWY_TARGET; }
 
-// The matrix's leading n x n block is the one kept.
-bool same_matrix(const Solver& ws, const float* A, std::int32_t n) {
-  for (std::int32_t j = 0; j < n; ++j)
-    if (std::memcmp(A + j * kLd, ws.kept_A.data() + j * kLd, sizeof(float) * n) != 0)
-      return false;
-  return true;
+// Copy m floats from src over dst; true when dst held the same bits before.
+bool copy_over(float* dst, const float* src, std::int32_t m) {
+  const hn::ScalableTag<float> df;
+  const hn::RebindToUnsigned<decltype(df)> du;
+  const auto lanes = static_cast<std::int32_t>(hn::Lanes(df));
+  auto differ = hn::Zero(du);
+  std::int32_t i = 0;
+  for (; i + lanes <= m; i += lanes) {
+    const auto v = hn::BitCast(du, hn::LoadU(df, src + i));
+    differ = hn::Or(differ, hn::Xor(v, hn::BitCast(du, hn::LoadU(df, dst + i))));
+    hn::StoreU(hn::BitCast(df, v), df, dst + i);
+  }
+  bool same = hn::AllTrue(du, hn::Eq(differ, hn::Zero(du)));
+  for (; i < m; ++i) {
+    same = same && std::memcmp(&dst[i], &src[i], sizeof(float)) == 0;
+    dst[i] = src[i];
+  }
+  return same;
 }
 
 bool SolveFast(Solver& ws, const float* A, const float* b, float* s, std::int32_t n) {
@@ -328,12 +319,16 @@ bool SolveFast(Solver& ws, const float* A, const float* b, float* s, std::int32_
 
   // The matrix of the last system again: columns 1..n of G still hold the
   // end of its elimination, and only the right-hand side is carried through.
-  if (ws.kept_n == n && ws.kept_rows == nv && same_matrix(ws, A, n)) {
+  // (The matrix is kept in any case; it counts once kept_n says so.)
+  bool same = ws.kept_n == n && ws.kept_rows == nv;
+  for (std::int32_t j = 0; j < n; ++j)
+    same &= copy_over(ws.kept_A.data() + j * kLd, A + j * kLd, n);
+  if (same) {
     float* g = col(n + 1);
     if (copy_finite(g, b, n)) {
       for (std::int32_t i = n; i < nv; ++i) g[i] = 1.0f;
       for (std::int32_t c = 1; c <= n; ++c)
-        eliminate_column(g, ws.kept_Fd.data() + (c - 1) * step, n, nv, ws.p[c] - 1);
+        eliminate_columns<1>(g, ws.kept_Fd.data() + (c - 1) * step, n, nv, ws.p[c] - 1);
       for (std::int32_t c = 1; c <= n; ++c) {
         const std::int32_t l = ws.p[c] - 1;
         s[c - 1] = store(divide(g[l], col(c)[l]));
@@ -366,8 +361,8 @@ bool SolveFast(Solver& ws, const float* A, const float* b, float* s, std::int32_
     double* const Fd = ws.kept_Fd.data() + (c - 1) * step;
     multipliers(gc, n, nv, l, F, Fd);
     std::int32_t k = c + 1;
-    for (; k + 1 <= n + 1; k += 2) eliminate_two_columns(col(k), col(k + 1), Fd, n, nv, l);
-    if (k <= n + 1) eliminate_column(col(k), Fd, n, nv, l);
+    for (; k + 1 <= n + 1; k += 2) eliminate_columns<2>(col(k), Fd, n, nv, l);
+    if (k <= n + 1) eliminate_columns<1>(col(k), Fd, n, nv, l);
   }
 
   const float* rhs = col(n + 1);
@@ -375,8 +370,6 @@ bool SolveFast(Solver& ws, const float* A, const float* b, float* s, std::int32_
     const std::int32_t l = ws.p[c] - 1;
     s[c - 1] = store(divide(rhs[l], col(c)[l]));
   }
-  for (std::int32_t j = 0; j < n; ++j)
-    std::memcpy(ws.kept_A.data() + j * kLd, A + j * kLd, sizeof(float) * n);
   ws.kept_n = n;
   ws.kept_rows = nv;
   return true;
