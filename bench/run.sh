@@ -9,7 +9,16 @@
 #
 # Environment: BUILD (build directory, default build-run in the source
 # tree), TMPDIR (where the decks and outputs go; about 1.5 GB free for the
-# 4000 x 4000 grid's GRID.OUT).
+# 4000 x 4000 grid's GRID.OUT), SECTIONS (which figures: any of "core",
+# "grid", "big", "cv"; default all), CPU (the CPU of the one-CPU runs;
+# default the first this shell may use), BEFORE (another driftkrig binary, for
+# instance an older build, timed on one CPU beside the fast engine on the
+# "core" deck and compared with it byte for byte).
+#
+# Sections: core, the cost per node of one CPU: a 500 x 500 grid from 500
+# data, NCLOSE 16, RADIUS 14, ISTAT 1 (plain engine, fast engine on one CPU
+# and on all); grid, a 1000 x 1000 grid from 500 data; big, the 4000 x 4000
+# grid's time and peak memory; cv, cross-validation of 10^4 and 10^5 data.
 #
 # Needs bash, coreutils, util-linux (taskset) and GNU time (/usr/bin/time,
 # Debian package "time").
@@ -18,6 +27,12 @@ set -euo pipefail
 runs=${1:-5}
 src=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD:-$src/build-run}
+sections=${SECTIONS:-core grid big cv}
+want() { [[ " $sections " == *" $1 "* ]]; }
+if [ -n "${BEFORE:-}" ] && [ ! -x "$BEFORE" ]; then
+  echo "run.sh: BEFORE=$BEFORE is not an executable" >&2
+  exit 1
+fi
 
 if [ ! -x /usr/bin/time ]; then
   echo "run.sh: /usr/bin/time is missing; install it with: apt-get install time" >&2
@@ -36,13 +51,17 @@ plain=$build/driftkrig_plain
 work=$(mktemp -d "${TMPDIR:-/tmp}/driftkrig-bench.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 cores=$(nproc)  # the CPUs this process may use, as the program counts them
-first_cpu=$(taskset -pc $$ | sed 's/.*: *//; s/[-,].*//')
+first_cpu=${CPU:-$(taskset -pc $$ | sed 's/.*: *//; s/[-,].*//')}
 
 echo "== decks in $work"
-"$build/gen_deck" grid 500 1000 1000 >"$work/grid1000.dat"
-"$build/gen_deck" grid 500 4000 4000 >"$work/grid4000.dat"
-"$build/gen_deck" cv 10000 >"$work/cv1e4.dat"
-"$build/gen_deck" cv 100000 >"$work/cv1e5.dat"
+# The core deck: 500 data in a square sized so that RADIUS 14 holds about 30.
+want core && "$build/gen_deck" grid 500 500 500 12345 14 >"$work/core.dat"
+want grid && "$build/gen_deck" grid 500 1000 1000 >"$work/grid1000.dat"
+want big && "$build/gen_deck" grid 500 4000 4000 >"$work/grid4000.dat"
+if want cv; then
+  "$build/gen_deck" cv 10000 >"$work/cv1e4.dat"
+  "$build/gen_deck" cv 100000 >"$work/cv1e5.dat"
+fi
 
 # one NAME N KEEP CMD...: run CMD N times in a fresh directory under $work
 # (GRID.OUT is created new each time), stdout to $work/NAME.out (or
@@ -83,20 +102,41 @@ same() {
 }
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'; }
+# per_node SECONDS NODES: microseconds per node
+per_node() { awk -v t="$1" -v n="$2" 'BEGIN { printf "%.2f", t * 1e6 / n }'; }
+row() { printf '%-52s %10s %10s\n' "$@"; }
 
 mismatches=0
 one1="taskset -c $first_cpu"
 
-echo "== (a) grid 1000 x 1000 from 500 data"
-one grid1000-plain "$runs" keep "$plain" ../grid1000.dat; a_plain=$t_med
-one grid1000-fast-1cpu "$runs" keep $one1 "$fast" ../grid1000.dat; a_one=$t_med
-one grid1000-fast-all "$runs" keep "$fast" ../grid1000.dat; a_all=$t_med
-same grid1000-fast-1cpu grid1000-plain
-same grid1000-fast-all grid1000-plain
+if want core; then
+  echo "== (core) grid 500 x 500 from 500 data, NCLOSE 16, RADIUS 14, ISTAT 1"
+  one core-plain "$runs" keep "$plain" ../core.dat; k_plain=$t_med
+  one core-fast-1cpu "$runs" keep $one1 "$fast" ../core.dat; k_one=$t_med
+  one core-fast-all "$runs" keep "$fast" ../core.dat; k_all=$t_med
+  same core-fast-1cpu core-plain
+  same core-fast-all core-plain
+  if [ -n "${BEFORE:-}" ]; then
+    one core-before-1cpu "$runs" keep $one1 "$BEFORE" ../core.dat; k_before=$t_med
+    same core-before-1cpu core-fast-1cpu
+  fi
+fi
 
-echo "== (b) grid 4000 x 4000 from 500 data, fast engine, all CPUs (report to /dev/null)"
-one grid4000-fast-all "$runs" drop "$fast" ../grid4000.dat; b_all=$t_med; b_rss=$rss_max
+if want grid; then
+  echo "== (a) grid 1000 x 1000 from 500 data"
+  one grid1000-plain "$runs" keep "$plain" ../grid1000.dat; a_plain=$t_med
+  one grid1000-fast-1cpu "$runs" keep $one1 "$fast" ../grid1000.dat; a_one=$t_med
+  one grid1000-fast-all "$runs" keep "$fast" ../grid1000.dat; a_all=$t_med
+  same grid1000-fast-1cpu grid1000-plain
+  same grid1000-fast-all grid1000-plain
+fi
 
+if want big; then
+  echo "== (b) grid 4000 x 4000 from 500 data, fast engine, all CPUs (report to /dev/null)"
+  one grid4000-fast-all "$runs" drop "$fast" ../grid4000.dat; b_all=$t_med; b_rss=$rss_max
+fi
+
+if want cv; then
 echo "== (c) cross-validation of 10^4 and 10^5 data"
 one cv1e4-plain "$runs" keep "$plain" ../cv1e4.dat; c4_plain=$t_med
 one cv1e4-fast-1cpu "$runs" keep $one1 "$fast" ../cv1e4.dat; c4_one=$t_med
@@ -108,21 +148,40 @@ same cv1e4-fast-1cpu cv1e4-plain
 same cv1e4-fast-all cv1e4-plain
 same cv1e5-fast-1cpu cv1e5-plain
 same cv1e5-fast-all cv1e5-plain
+fi
 
+aim_all=">= $(awk -v c="$cores" 'BEGIN { if (c > 16) c = 16; printf "%.1f", 0.7 * c }')x"
 echo
 echo "== summary (medians of $runs runs; plain 10^5 cross-validation: 1 run; $cores CPUs)"
-printf '%-52s %10s %10s\n' "figure" "value" "aim"
+row "figure" "value" "aim"
+if want core; then
+  nodes=250000
+  row "core 500^2: plain, per node" "$(per_node "$k_plain" $nodes) us" ""
+  row "core 500^2: fast 1 CPU, per node" "$(per_node "$k_one" $nodes) us" ""
+  row "core 500^2: fast all CPUs, per node (wall)" "$(per_node "$k_all" $nodes) us" ""
+  row "core 500^2: plain / fast 1 CPU" "$(ratio "$k_plain" "$k_one")x" ""
+  row "core 500^2: fast 1 CPU / fast all CPUs" "$(ratio "$k_one" "$k_all")x" "$aim_all"
+  if [ -n "${BEFORE:-}" ]; then
+    row "core 500^2: BEFORE 1 CPU, per node" "$(per_node "$k_before" $nodes) us" ""
+    row "core 500^2: BEFORE 1 CPU / fast 1 CPU" "$(ratio "$k_before" "$k_one")x" ">= 2x"
+  fi
+fi
+if want grid; then
 printf '%-52s %10s %10s\n' "grid 1000^2: plain / fast 1 CPU" "$(ratio "$a_plain" "$a_one")x" ">= 2x"
-printf '%-52s %10s %10s\n' "grid 1000^2: fast 1 CPU / fast all CPUs" "$(ratio "$a_one" "$a_all")x" \
-  ">= $(awk -v c="$cores" 'BEGIN { if (c > 16) c = 16; printf "%.1f", 0.7 * c }')x"
+printf '%-52s %10s %10s\n' "grid 1000^2: fast 1 CPU / fast all CPUs" "$(ratio "$a_one" "$a_all")x" "$aim_all"
 printf '%-52s %10s %10s\n' "grid 1000^2: plain / fast all CPUs" "$(ratio "$a_plain" "$a_all")x" ""
+fi
+if want big; then
 printf '%-52s %10s %10s\n' "grid 4000^2: fast all CPUs, wall" "${b_all} s" ""
 printf '%-52s %10s %10s\n' "grid 4000^2: fast all CPUs, peak RSS" "$((b_rss / 1024)) MiB" "< 100 MiB"
+fi
+if want cv; then
 printf '%-52s %10s %10s\n' "cv 10^4: plain / fast all CPUs" "$(ratio "$c4_plain" "$c4_all")x" ""
 printf '%-52s %10s %10s\n' "cv 10^5: plain / fast all CPUs" "$(ratio "$c5_plain" "$c5_all")x" ">= 50x"
 printf '%-52s %10s %10s\n' "cv 10^5: plain / fast 1 CPU" "$(ratio "$c5_plain" "$c5_one")x" ""
 printf '%-52s %10s %10s\n' "cv fast 1 CPU: 10^5 / 10^4 (linear: about 10)" "$(ratio "$c5_one" "$c4_one")x" ""
 printf '%-52s %10s %10s\n' "cv fast all CPUs: 10^5 / 10^4" "$(ratio "$c5_all" "$c4_all")x" ""
 printf '%-52s %10s %10s\n' "cv plain: 10^5 / 10^4 (quadratic: about 100)" "$(ratio "$c5_plain" "$c4_plain")x" ""
+fi
 printf '%-52s %10s %10s\n' "outputs differing between fast and plain" "$mismatches" "0"
 [ "$mismatches" -eq 0 ]
