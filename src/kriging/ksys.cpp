@@ -83,15 +83,21 @@ bool KSYS(KrigingSystem& sys, const DataSet& data, const Variogram& vg,
   if (rhs_first) target_covariances(gamma, vg.SILL, target, px + 1, py + 1, nfound, rhs);
   std::int8_t from[kListSlots + 1] = {};  // positions in the previous matrix
   if (!sys.reference) sys.previous.match(vg, list.CINDX.data(), pts, nfound, from);
+  // The same list as the previous point's, in the same order: the same
+  // neighbour block (the diagonal SILL included).
+  const bool same_list = !sys.reference && sys.previous.same_list(from, nfound);
+  if (same_list) sys.previous.restore(A, kLd);
   for (std::int32_t k = 1; k <= nfound; ++k) {
     const Point p = pts[k];
-    for (std::int32_t l = k + 1; l <= nfound; ++l) {
-      const float c = from[k] != 0 && from[l] != 0 ? sys.previous.at(from[k], from[l])
-                                                   : cov(p, pts[l]);
-      a(k, l) = c;
-      a(l, k) = c;
+    if (!same_list) {
+      for (std::int32_t l = k + 1; l <= nfound; ++l) {
+        const float c = from[k] != 0 && from[l] != 0 ? sys.previous.at(from[k], from[l])
+                                                     : cov(p, pts[l]);
+        a(k, l) = c;
+        a(l, k) = c;
+      }
+      a(k, k) = vg.SILL;
     }
-    a(k, k) = vg.SILL;
     if (!rhs_first) rhs[k - 1] = cov(target, p);
     if (n1 <= kMaxUnknowns) {  // outside the solved system for other orders
       a(k, n1) = 1.0f;

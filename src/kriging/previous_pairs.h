@@ -49,6 +49,25 @@ class PreviousPairs {
     vg_ = vg;
   }
 
+  // True when the list matched is the previous one, in the same order: its
+  // whole neighbour block is the one kept.
+  bool same_list(const std::int8_t* from, std::int32_t n) const {
+    if (n != n_) return false;
+    for (std::int32_t k = 1; k <= n; ++k)
+      if (from[k] != k) return false;
+    return true;
+  }
+
+  // Writes the neighbour block kept (its diagonal included) into the matrix
+  // a (leading dimension lda).
+  void restore(float* a, std::int32_t lda) const {
+    if (n_ > 0 && lda == kLd)
+      std::memcpy(a, cov_.data(), sizeof(float) * static_cast<std::size_t>(kLd * (n_ - 1) + n_));
+    else
+      for (std::int32_t k = 1; k <= n_; ++k)
+        std::memcpy(a + lda * (k - 1), &cov_[kLd * (k - 1)], sizeof(float) * n_);
+  }
+
   // The covariance kept between previous positions f and g (both non-zero).
   float at(std::int8_t f, std::int8_t g) const { return cov_[(f - 1) + kLd * (g - 1)]; }
 
@@ -63,8 +82,13 @@ class PreviousPairs {
       slot_of_[i] = static_cast<std::int8_t>(k);
       indx_[k] = indx[k];
       pts_[k] = pts[k];
-      std::memcpy(&cov_[kLd * (k - 1)], a + lda * (k - 1), sizeof(float) * n);
     }
+    // Columns 1..n, rows 1..n, with whatever lies between them: one copy.
+    if (n > 0 && lda == kLd)
+      std::memcpy(cov_.data(), a, sizeof(float) * static_cast<std::size_t>(kLd * (n - 1) + n));
+    else
+      for (std::int32_t k = 1; k <= n; ++k)
+        std::memcpy(&cov_[kLd * (k - 1)], a + lda * (k - 1), sizeof(float) * n);
     n_ = n;
     // The drift terms kept are the previous list's until keep_drift() for
     // this one; if that never comes (a failure), none are.
