@@ -361,8 +361,13 @@ bool SolveFast(Solver& ws, const float* A, const float* b, float* s, std::int32_
     double* const Fd = ws.kept_Fd.data() + (c - 1) * step;
     multipliers(gc, n, nv, l, F, Fd);
     std::int32_t k = c + 1;
-    for (; k + 1 <= n + 1; k += 2) eliminate_columns<2>(col(k), Fd, n, nv, l);
-    if (k <= n + 1) eliminate_columns<1>(col(k), Fd, n, nv, l);
+    for (; k + 3 <= n + 1; k += 4) eliminate_columns<4>(col(k), Fd, n, nv, l);
+    switch (n + 2 - k) {  // the columns left over
+      case 3: eliminate_columns<3>(col(k), Fd, n, nv, l); break;
+      case 2: eliminate_columns<2>(col(k), Fd, n, nv, l); break;
+      case 1: eliminate_columns<1>(col(k), Fd, n, nv, l); break;
+      default: break;
+    }
   }
 
   const float* rhs = col(n + 1);
