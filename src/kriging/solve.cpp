@@ -139,7 +139,7 @@ HWY_INLINE bool any_needs_extended(VF64 d, VF32 r) {
   return !hn::AllFalse(DU64(), midpoints(d)) || !hn::AllFalse(DU32(), range_edges(DF32(), r));
 }
 
-// Rows 0..n-1 except l of the m (1 to 4) columns g, g + kLd, ...:
+// Rows 0..n-1 except l of the m (1 to 4) columns g, g + kGLd, ...:
 // g[j] := gL * F[j] + g[j] with gL the column's entry in row l and Fd the
 // multipliers F as doubles; the columns at once, sharing the loads of the
 // multipliers and one test for all. Rows n..nv-1 are padding (F 0, G 1,
@@ -155,7 +155,7 @@ void eliminate_columns(float* g, const double* Fd, std::int32_t n, std::int32_t 
   float gL[m];
   VF64 vL[m];
   for (int c = 0; c < m; ++c) {
-    gL[c] = g[c * kLd + l];
+    gL[c] = g[c * kGLd + l];
     vL[c] = hn::Set(dd, static_cast<double>(gL[c]));
   }
   std::int32_t j = 0;
@@ -164,7 +164,7 @@ void eliminate_columns(float* g, const double* Fd, std::int32_t n, std::int32_t 
     VF64 sum[m];
     VF32 r[m];
     for (int c = 0; c < m; ++c) {
-      sum[c] = hn::Add(hn::Mul(vL[c], f), hn::PromoteTo(dd, hn::LoadU(df, g + c * kLd + j)));
+      sum[c] = hn::Add(hn::Mul(vL[c], f), hn::PromoteTo(dd, hn::LoadU(df, g + c * kGLd + j)));
       r[c] = hn::DemoteTo(df, sum[c]);
     }
     auto mid = midpoints(sum[0]);
@@ -176,14 +176,14 @@ void eliminate_columns(float* g, const double* Fd, std::int32_t n, std::int32_t 
     if (HWY_UNLIKELY(!hn::AllFalse(du64, mid) || !hn::AllFalse(du32, edge))) {
       const std::int32_t end = j + lanes < n ? j + lanes : n;
       for (std::int32_t i = j; i < end; ++i)
-        for (int c = 0; c < m; ++c) update_row(g + c * kLd, gL[c], Fd, i);
+        for (int c = 0; c < m; ++c) update_row(g + c * kGLd, gL[c], Fd, i);
       continue;
     }
-    for (int c = 0; c < m; ++c) hn::StoreU(r[c], df, g + c * kLd + j);
+    for (int c = 0; c < m; ++c) hn::StoreU(r[c], df, g + c * kGLd + j);
   }
   for (; j < n; ++j)  // rows beyond the last whole vector
-    for (int c = 0; c < m; ++c) update_row(g + c * kLd, gL[c], Fd, j);
-  for (int c = 0; c < m; ++c) g[c * kLd + l] = gL[c];
+    for (int c = 0; c < m; ++c) update_row(g + c * kGLd, gL[c], Fd, j);
+  for (int c = 0; c < m; ++c) g[c * kGLd + l] = gL[c];
 }
 
 // The multipliers F(j) = -(G(j, c) / G(L, c)) of rows 0..n-1 into F and, as
@@ -207,7 +207,7 @@ void multipliers(const float* gc, std::int32_t n, std::int32_t nv, std::int32_t 
   std::int32_t j = 0;
   // Whole vectors while they stay inside the column's storage; lanes from
   // row n on are not tested (padding, or whatever the storage holds there).
-  for (; j < n && j + lanes <= kLd; j += lanes) {
+  for (; j < n && j + lanes <= kGLd; j += lanes) {
     const auto q = hn::Neg(hn::Div(hn::LoadU(df, gc + j), vp));
     hn::StoreU(q, df, F + j);
     const auto rows = hn::FirstN(du, static_cast<std::size_t>(n - j));
@@ -237,7 +237,7 @@ bool choose_pivot_fast(Solver& ws, const float* gc, std::int32_t c, std::int32_t
   const hn::ScalableTag<float> df;
   const hn::RebindToUnsigned<decltype(df)> du;
   const auto lanes = static_cast<std::int32_t>(hn::Lanes(df));
-  if (n + lanes > kLd) return choose_pivot(ws, gc, c, n);  // vectors would leave the column
+  if (n + lanes > kGLd) return choose_pivot(ws, gc, c, n);  // vectors would leave the column
   auto magnitude = [&](std::int32_t j) {
     const auto m = hn::And(hn::BitCast(du, hn::Abs(hn::LoadU(df, gc + j))), hn::LoadU(du, live + j));
     return hn::IfThenElseZero(hn::FirstN(du, static_cast<std::size_t>(n - j)), m);
@@ -308,12 +308,12 @@ bool copy_over(float* dst, const float* src, std::int32_t m) {
 bool SolveFast(Solver& ws, const float* A, const float* b, float* s, std::int32_t n) {
   if (n <= 0) return true;
   float* const G = ws.G.data();
-  auto col = [G](std::int32_t j) { return G + (j - 1) * kLd; };
+  auto col = [G](std::int32_t j) { return G + (j - 1) * kGLd; };
 
   // Rows in whole vectors, padded where the column has room.
   const auto lanes = static_cast<std::int32_t>(hn::Lanes(DF64()));
   std::int32_t nv = (n + lanes - 1) / lanes * lanes;
-  if (nv > kLd) nv = n - n % lanes;
+  if (nv > kGLd) nv = n - n % lanes;
   // The multipliers of each step: n of them, in whole aligned vectors.
   const std::int32_t step = (n + lanes - 1) / lanes * lanes;
 
@@ -346,8 +346,8 @@ bool SolveFast(Solver& ws, const float* A, const float* b, float* s, std::int32_
   }
   if (!finite) return SOLVE_reference(ws, A, b, s, n);
   for (std::int32_t i = 1; i <= n; ++i) ws.used[i] = false;
-  HWY_ALIGN std::uint32_t live[kLd];  // all ones for the rows not used yet
-  for (std::int32_t i = 0; i < kLd; ++i) live[i] = ~std::uint32_t{0};
+  HWY_ALIGN std::uint32_t live[kGLd];  // all ones for the rows not used yet
+  for (std::int32_t i = 0; i < kGLd; ++i) live[i] = ~std::uint32_t{0};
 
   // With finite inputs every value stays finite: a pivot is non-zero, and
   // an overflow ends the run where it happens.
@@ -396,7 +396,7 @@ bool SOLVE_reference(Solver& ws, const float* A, const float* b, float* s, std::
   ws.kept_n = 0;  // G is rewritten
   float* const G = ws.G.data();
   // Columns are addressed from their element 0: col(j)[i - 1] = G(i, j).
-  auto col = [G](std::int32_t j) { return G + (j - 1) * kLd; };
+  auto col = [G](std::int32_t j) { return G + (j - 1) * kGLd; };
 
   for (std::int32_t i = 1; i <= n; ++i) ws.used[i] = false;
   for (std::int32_t j = 1; j <= n; ++j) {

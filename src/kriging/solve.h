@@ -8,11 +8,13 @@ namespace dk {
 
 inline constexpr std::int32_t kMaxUnknowns = 50;
 inline constexpr std::int32_t kLd = kMaxUnknowns;  // leading dimension of A
+inline constexpr std::int32_t kGLd = 56;           // ... of the solver's own copy
 
 // The solver's working storage, reused by every call of a run.
 struct Solver {
-  // G(i, j) at G[(j - 1) * kLd + (i - 1)]: the augmented matrix [A | b].
-  std::array<float, kLd * (kMaxUnknowns + 1)> G{};
+  // G(i, j) at G[(j - 1) * kGLd + (i - 1)]: the augmented matrix [A | b];
+  // its columns whole aligned vectors apart.
+  alignas(64) std::array<float, kGLd * (kMaxUnknowns + 1)> G{};
   std::array<std::int32_t, kMaxUnknowns + 1> p{};  // pivot row of each column, from 1
   std::array<bool, kMaxUnknowns + 1> used{};
 

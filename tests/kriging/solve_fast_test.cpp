@@ -112,8 +112,8 @@ TEST(SolveFast, MatchesTheExtendedLoopBitForBit) {
       }
       for (std::int32_t j = 0; j <= n; ++j)
         for (std::int32_t i = 0; i < n; ++i)
-          ASSERT_EQ(std::bit_cast<std::uint32_t>(fast.ws.G[i + kLd * j]),
-                    std::bit_cast<std::uint32_t>(ref.ws.G[i + kLd * j]))
+          ASSERT_EQ(std::bit_cast<std::uint32_t>(fast.ws.G[i + kGLd * j]),
+                    std::bit_cast<std::uint32_t>(ref.ws.G[i + kGLd * j]))
               << "case " << t << ", G(" << i + 1 << ", " << j + 1 << ")";
     }
     EXPECT_GT(compared, 1500);

@@ -72,8 +72,8 @@ TEST(Solve, EqualMagnitudesReduceTheSecondRowAsExpected) {
   ASSERT_TRUE(SOLVE(ws, sys.A.data(), sys.b.data(), sys.s.data(), 2));
   // Row 2 after column 1 with multiplier 1: (-1, 2 | 2); column 2 leaves
   // its own row alone.
-  EXPECT_EQ(ws.G[1 + kLd * 1], 2.0f);
-  EXPECT_EQ(ws.G[1 + kLd * 2], 2.0f);
+  EXPECT_EQ(ws.G[1 + kGLd * 1], 2.0f);
+  EXPECT_EQ(ws.G[1 + kGLd * 2], 2.0f);
 }
 
 TEST(Solve, SuccessiveCallsWithDifferentOrders) {
