@@ -106,8 +106,9 @@ DataIndex::DataIndex(const DataSet& data, const Variogram& vg, float RADIUS) {
   }
   for (std::size_t k = 0; k < ncells; ++k) cell_start_[k + 1] += cell_start_[k];
   items_.resize(static_cast<std::size_t>(data.NDATA));
-  xs_.resize(static_cast<std::size_t>(data.NDATA));
-  ys_.resize(static_cast<std::size_t>(data.NDATA));
+  // Room for the screening's whole vectors past the last datum.
+  xs_.resize(static_cast<std::size_t>(data.NDATA) + kScreenSlack);
+  ys_.resize(static_cast<std::size_t>(data.NDATA) + kScreenSlack);
   std::vector<std::int32_t> fill(cell_start_.begin(), cell_start_.end() - 1);
   for (std::int32_t j = 1; j <= data.NDATA; ++j) {  // ascending within each cell
     const auto slot = static_cast<std::size_t>(fill[cell_of[j - 1]]++);

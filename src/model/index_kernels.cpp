@@ -1,7 +1,5 @@
 #include "model/index_kernels.h"
 
-#include <bit>
-#include <cmath>
 #include <limits>
 
 // Compiled for every SIMD target, chosen at run time, as the kriging kernels
@@ -31,8 +29,10 @@ std::size_t ScreenCandidates(const RadiusScreen& s, Point target, const float* x
   const auto tx = hn::Set(df, target.x), ty = hn::Set(df, target.y);
   const auto unsure = hn::Set(dd, std::numeric_limits<double>::quiet_NaN());
   std::size_t count = 0;
-  std::size_t k = first;
-  for (; k + lanes <= last; k += lanes) {
+  // Whole vectors to the end, the lanes beyond `last` masked out (the
+  // arrays have room: see kScreenSlack).
+  for (std::size_t k = first; k < last; k += lanes) {
+    const auto lane_in = hn::FirstN(dd, last - k);
     // One rounding of each difference, as store() gives; no overflow at the
     // coordinates the index accepts.
     const auto dx = hn::PromoteTo(dd, hn::Sub(tx, hn::LoadU(df, xs + k)));
@@ -40,7 +40,7 @@ std::size_t ScreenCandidates(const RadiusScreen& s, Point target, const float* x
     const auto u = hn::Add(hn::Mul(cosa, dx), hn::Mul(sina, dy));
     const auto v = hn::Sub(hn::Mul(cosa, dy), hn::Mul(sina, dx));
     const auto q = hn::Add(hn::Mul(hn::Mul(ratio, v), v), hn::Mul(u, u));
-    const auto near = hn::Not(hn::Gt(q, sure_out));
+    const auto near = hn::AndNot(hn::Gt(q, sure_out), lane_in);
     if (hn::AllFalse(dd, near)) continue;
     const auto d = hn::Sqrt(q);
     const auto f = hn::PromoteTo(dd, hn::DemoteTo(df, d));
@@ -56,23 +56,6 @@ std::size_t ScreenCandidates(const RadiusScreen& s, Point target, const float* x
     const auto index = hn::Iota(di, static_cast<std::int64_t>(k));
     hn::CompressStore(hn::IfThenElse(sure, f, unsure), near, dd, dist + count);
     count += hn::CompressStore(index, hn::RebindMask(di, near), di, pos + count);
-  }
-  for (; k < last; ++k) {  // the last few, one by one with the same arithmetic
-    const float dxf = target.x - xs[k], dyf = target.y - ys[k];
-    const double dx = dxf, dy = dyf;
-    const double u = s.cosa * dx + s.sina * dy, v = s.cosa * dy - s.sina * dx;
-    const double q = (s.ratio * v) * v + u * u;
-    if (q > s.sure_out) continue;
-    const double d = std::sqrt(q);
-    const float f = static_cast<float>(d);
-    const std::uint64_t b = std::bit_cast<std::uint64_t>(d);
-    const std::int64_t off = static_cast<std::int64_t>(b & ((std::uint64_t{1} << 29) - 1)) -
-                             (std::int64_t{1} << 28);
-    const bool sure = q < s.sure_in && (off > 16 || off < -16) && f >= 0x1p-125f &&
-                      static_cast<double>(f) < 0x1p127;
-    pos[count] = static_cast<std::int64_t>(k);
-    dist[count] = sure ? static_cast<double>(f) : std::numeric_limits<double>::quiet_NaN();
-    ++count;
   }
   return count;
 }

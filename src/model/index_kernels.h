@@ -19,7 +19,8 @@ struct RadiusScreen {
 // Extra elements that the output buffers of screen_candidates must have.
 inline constexpr std::size_t kScreenSlack = 64;
 
-// Candidates first..last-1 of the coordinate arrays xs, ys: appends to pos
+// Candidates first..last-1 of the coordinate arrays xs, ys (which must have
+// kScreenSlack elements beyond last): appends to pos
 // the position of each one not surely beyond the radius and to dist its
 // distance, the float that the extended ADIST gives where that is sure
 // (clear of the float midpoints), else NaN: the extended arithmetic decides.
