@@ -144,42 +144,55 @@ HWY_INLINE bool any_needs_extended(VF64 d, VF32 r) {
 // multipliers F as doubles; the columns at once, sharing the loads of the
 // multipliers and one test for all. Rows n..nv-1 are padding (F 0, G 1,
 // which stays 1); F[l] is 0, and row l is put back afterwards.
+// One column's vector of updated rows: gL * F + g in double.
+HWY_INLINE VF64 column_sum(const float* g, VF64 vL, VF64 f) {
+  return hn::Add(hn::Mul(vL, f), hn::PromoteTo(DF64(), hn::LoadU(DF32(), g)));
+}
+
+// (Scalable vectors cannot be array elements: the columns are spelled out.)
 template <int m>
 void eliminate_columns(float* g, const double* Fd, std::int32_t n, std::int32_t nv,
                        std::int32_t l) {
+  static_assert(m >= 1 && m <= 4);
   const DF64 dd;
   const DF32 df;
   const DU64 du64;
   const DU32 du32;
   const auto lanes = static_cast<std::int32_t>(hn::Lanes(dd));
   float gL[m];
-  VF64 vL[m];
-  for (int c = 0; c < m; ++c) {
-    gL[c] = g[c * kGLd + l];
-    vL[c] = hn::Set(dd, static_cast<double>(gL[c]));
-  }
+  for (int c = 0; c < m; ++c) gL[c] = g[c * kGLd + l];
+  const VF64 v0 = hn::Set(dd, static_cast<double>(gL[0]));
+  const VF64 v1 = hn::Set(dd, static_cast<double>(gL[m > 1 ? 1 : 0]));
+  const VF64 v2 = hn::Set(dd, static_cast<double>(gL[m > 2 ? 2 : 0]));
+  const VF64 v3 = hn::Set(dd, static_cast<double>(gL[m > 3 ? 3 : 0]));
+  float* const g0 = g;
+  float* const g1 = g + (m > 1 ? 1 : 0) * kGLd;
+  float* const g2 = g + (m > 2 ? 2 : 0) * kGLd;
+  float* const g3 = g + (m > 3 ? 3 : 0) * kGLd;
   std::int32_t j = 0;
   for (; j < nv; j += lanes) {
     const VF64 f = hn::Load(dd, Fd + j);
-    VF64 sum[m];
-    VF32 r[m];
-    for (int c = 0; c < m; ++c) {
-      sum[c] = hn::Add(hn::Mul(vL[c], f), hn::PromoteTo(dd, hn::LoadU(df, g + c * kGLd + j)));
-      r[c] = hn::DemoteTo(df, sum[c]);
-    }
-    auto mid = midpoints(sum[0]);
-    auto edge = range_edges(df, r[0]);
-    for (int c = 1; c < m; ++c) {
-      mid = hn::Or(mid, midpoints(sum[c]));
-      edge = hn::Or(edge, range_edges(df, r[c]));
-    }
+    // Columns beyond m repeat column 0: the same test, nothing stored.
+    const VF64 s0 = column_sum(g0 + j, v0, f);
+    const VF64 s1 = m > 1 ? column_sum(g1 + j, v1, f) : s0;
+    const VF64 s2 = m > 2 ? column_sum(g2 + j, v2, f) : s0;
+    const VF64 s3 = m > 3 ? column_sum(g3 + j, v3, f) : s0;
+    const VF32 r0 = hn::DemoteTo(df, s0), r1 = hn::DemoteTo(df, s1);
+    const VF32 r2 = hn::DemoteTo(df, s2), r3 = hn::DemoteTo(df, s3);
+    const auto mid = hn::Or(hn::Or(midpoints(s0), midpoints(s1)),
+                            hn::Or(midpoints(s2), midpoints(s3)));
+    const auto edge = hn::Or(hn::Or(range_edges(df, r0), range_edges(df, r1)),
+                             hn::Or(range_edges(df, r2), range_edges(df, r3)));
     if (HWY_UNLIKELY(!hn::AllFalse(du64, mid) || !hn::AllFalse(du32, edge))) {
       const std::int32_t end = j + lanes < n ? j + lanes : n;
       for (std::int32_t i = j; i < end; ++i)
         for (int c = 0; c < m; ++c) update_row(g + c * kGLd, gL[c], Fd, i);
       continue;
     }
-    for (int c = 0; c < m; ++c) hn::StoreU(r[c], df, g + c * kGLd + j);
+    hn::StoreU(r0, df, g0 + j);
+    if (m > 1) hn::StoreU(r1, df, g1 + j);
+    if (m > 2) hn::StoreU(r2, df, g2 + j);
+    if (m > 3) hn::StoreU(r3, df, g3 + j);
   }
   for (; j < n; ++j)  // rows beyond the last whole vector
     for (int c = 0; c < m; ++c) update_row(g + c * kGLd, gL[c], Fd, j);
