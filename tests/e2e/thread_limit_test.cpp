@@ -39,7 +39,11 @@ TEST(ThreadLimit, FewerThreadsOrNoneGiveTheSameBytes) {
       o.max_processes = limit;
       // qemu-user, running a cross-built program, takes one thread of its own.
       if (*DRIFTKRIG_EMULATOR) ++o.max_processes;
-      if (geteuid() == 0) o.uid = 65534;  // root is not held to the limit
+      // Root is not held to the limit. The limit counts every process of the
+      // user, so the run gets a user of its own: with nobody, any other
+      // process of nobody's (another test running in parallel) would make
+      // the exec itself fail.
+      if (geteuid() == 0) o.uid = 40000 + static_cast<int>(getpid() % 20000);
       const RunResult r = run_program_with(s.dir, {"deck.dat"}, o);
       EXPECT_EQ(r.status, all.status);
       EXPECT_BYTES(all.out, r.out);
