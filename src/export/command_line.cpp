@@ -1,73 +1,47 @@
 #include "export/command_line.h"
 
+#include "companion/arguments.h"
 #include "companion/cli.h"
 
 namespace dk::exporter {
 
 CommandLine parse_command_line(const std::vector<std::string>& args) {
   CommandLine cl;
-  std::vector<std::string> positional;
-  bool options_end = false;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if (options_end || a.size() < 2 || a[0] != '-') {
-      positional.push_back(a);
-      continue;
-    }
-    if (a == "--") {
-      options_end = true;
-      continue;
-    }
-    // The option's value: after '=' in a long option, else the next word.
-    std::string name = a, value;
-    bool inline_value = false;
-    if (a.rfind("--", 0) == 0) {
-      const auto eq = a.find('=');
-      if (eq != std::string::npos) {
-        name = a.substr(0, eq);
-        value = a.substr(eq + 1);
-        inline_value = true;
-      }
-    }
-    auto take_value = [&]() -> std::string {
-      if (inline_value) return value;
-      if (i + 1 >= args.size()) throw tool::UsageError("option '" + name + "' needs a value");
-      return args[++i];
-    };
-    auto no_value = [&] {
-      if (inline_value) throw tool::UsageError("option '" + name + "' takes no value");
-    };
+  tool::ArgumentScanner scan(args);
+  while (scan.next_option()) {
+    const std::string& name = scan.name();
     if (name == "--help") {
-      no_value();
+      scan.no_value();
       cl.help = true;
     } else if (name == "--version") {
-      no_value();
+      scan.no_value();
       cl.version = true;
     } else if (name == "-f" || name == "--force") {
-      no_value();
+      scan.no_value();
       cl.force = true;
     } else if (name == "-of" || name == "--format") {
-      cl.format = take_value();
+      cl.format = scan.value(true);
       if (cl.format.empty()) throw tool::UsageError("option '" + name + "' needs a format name");
     } else if (name == "--crs") {
-      cl.crs = take_value();
+      cl.crs = scan.value(true);
       if (cl.crs.empty()) throw tool::UsageError("option '--crs' needs a coordinate system");
     } else if (name == "-co") {
-      const std::string co = take_value();
+      const std::string co = scan.value(true);
       if (co.find('=') == std::string::npos || co[0] == '=')
         throw tool::UsageError("option '-co' takes NAME=VALUE, not '" + co + "'");
       cl.creation_options.push_back(co);
     } else if (name == "-b") {
-      const std::string b = take_value();
+      const std::string b = scan.value(true);
       if (b == "1") cl.bands = Bands::estimate;
       else if (b == "2") cl.bands = Bands::variance;
       else throw tool::UsageError("option '-b' takes 1 (estimate) or 2 (kriging variance)");
       cl.band_given = true;
     } else {
-      throw tool::UsageError("unknown option '" + a + "'");
+      throw tool::UsageError("unknown option '" + scan.word() + "'");
     }
   }
   if (cl.help || cl.version) return cl;
+  const std::vector<std::string>& positional = scan.operands();
   if (positional.size() < 3) throw tool::UsageError("expected DECK RESULTS OUTPUT");
   if (positional.size() > 3) throw tool::UsageError("too many arguments: '" + positional[3] + "'");
   cl.deck = positional[0];

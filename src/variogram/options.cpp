@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "companion/arguments.h"
 #include "companion/cli.h"
 #include "variogram/experimental.h"
 
@@ -52,36 +53,16 @@ std::string list_text(const double* begin, const double* end) {
 
 Options parse_arguments(const std::vector<std::string>& args) {
   Options o;
-  std::vector<std::string> operands;
-  bool options_end = false;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if (options_end || a.size() < 2 || a[0] != '-') {
-      operands.push_back(a);
-      continue;
-    }
-    if (a == "--") {
-      options_end = true;
-      continue;
-    }
-    std::string name = a, value;
-    bool has_value = false;
-    if (const std::size_t eq = a.find('='); eq != std::string::npos && a.rfind("--", 0) == 0) {
-      name = a.substr(0, eq);
-      value = a.substr(eq + 1);
-      has_value = true;
-    }
+  tool::ArgumentScanner scan(args);
+  while (scan.next_option()) {
+    const std::string& name = scan.name();
     auto flag = [&](bool& f) {
-      if (has_value) throw UsageError("option '" + name + "' doesn't allow an argument");
+      scan.no_value();
       f = true;
     };
-    auto arg = [&]() -> std::string {
-      if (has_value) return value;
-      if (i + 1 >= args.size()) throw UsageError("option '" + name + "' requires an argument");
-      return args[++i];
-    };
+    auto arg = [&] { return scan.value(true); };
     auto file_arg = [&] {
-      std::string f = arg();
+      std::string f = scan.value(true);
       if (f.empty()) throw UsageError("option '" + name + "' requires a file name");
       return f;
     };
@@ -107,12 +88,13 @@ Options parse_arguments(const std::vector<std::string>& args) {
       if (!(n >= 1 && n <= 1024 && n == std::floor(n)))
         throw UsageError("--threads must be a whole number from 1 to 1024, not '" + t + "'");
       o.threads = static_cast<int>(n);
-    } else if (a.rfind("--", 0) == 0) {
-      throw UsageError("unrecognized option '" + a + "'");
+    } else if (scan.is_long()) {
+      throw UsageError("unrecognized option '" + scan.word() + "'");
     } else {
-      throw UsageError("invalid option -- '" + a.substr(1) + "'");
+      throw UsageError("invalid option -- '" + scan.word().substr(1) + "'");
     }
   }
+  const std::vector<std::string>& operands = scan.operands();
   if (o.help || o.version) return o;
   if (operands.empty()) throw UsageError("missing deck operand");
   if (operands.size() > 1) throw UsageError("extra operand '" + operands[1] + "'");

@@ -97,7 +97,7 @@ TEST(ExportErrors, RefusesWithOneLineAndWritesNothing) {
       {"unknown option", {"--bogus", "deck.dat", "GRID.OUT", "o.tif"}, 2,
        "unknown option '--bogus'" + usage},
       {"option without value", {"deck.dat", "GRID.OUT", "o.tif", "--crs"}, 2,
-       "option '--crs' needs a value" + usage},
+       "option '--crs' requires an argument" + usage},
       {"bad band", {"-b", "3", "deck.dat", "GRID.OUT", "o.tif"}, 2,
        "option '-b' takes 1 (estimate) or 2 (kriging variance)" + usage},
       {"raster option for CSV", {"--crs", "EPSG:28992", "deck.dat", "GRID.OUT", "o.csv"}, 2,

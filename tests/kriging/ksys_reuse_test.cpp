@@ -84,7 +84,9 @@ TEST(KsysReuse, KeptSystemBuildsWhatAFreshReferenceBuilds) {
           ASSERT_EQ(bits(kept.A[i + kLd * j]), bits(fresh.A[i + kLd * j]))
               << "row " << row << ", column " << col << ", A(" << i + 1 << ", " << j + 1 << ")";
         ASSERT_EQ(bits(kept.rhs[j]), bits(fresh.rhs[j])) << "row " << row << ", column " << col;
-        if (b) ASSERT_EQ(bits(kept_sol.W[j]), bits(fresh_sol.W[j])) << "row " << row;
+        if (b) {
+          ASSERT_EQ(bits(kept_sol.W[j]), bits(fresh_sol.W[j])) << "row " << row;
+        }
       }
       ++points;
     }
