@@ -21,6 +21,8 @@ struct Expansion {
 };
 
 // The same expansion from the float's own bits, in integer arithmetic,
+// with only the first `need` digits filled in when need is at most 8 (the
+// others are then '0'; every digit is that of the 16-digit rounding),
 // for decimal exponents -29..38 (every float from 1e-29 up): with
 // v = m 2^q and k = 15 - x, the digits are m 5^k 2^(q+k) rounded to an
 // integer, half to even as to_chars rounds. Returns false for other
@@ -49,7 +51,7 @@ constexpr char kPairs[] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
-bool expand_exact(float v, Expansion& e) {
+bool expand_exact(float v, int need, Expansion& e) {
   const std::uint32_t bits = std::bit_cast<std::uint32_t>(v);
   const int field = static_cast<int>((bits >> 23) & 0xff);
   std::uint64_t m = bits & 0x7fffff;
@@ -59,9 +61,10 @@ bool expand_exact(float v, Expansion& e) {
     q = field - 150;
   }
   // x from the binary exponent: floor(log10(2) * (q + bits of m - 1)) is x
-  // or x - 1; the exact test below moves it up where needed.
+  // or x - 1; the exact test below moves it up where needed. The integer
+  // form equals that floor for every |b2| below 1650 (floats reach 149).
   const int b2 = q + (63 - __builtin_clzll(m));
-  int x = static_cast<int>(std::floor(b2 * 0.30102999566398119521));
+  int x = (b2 * 78913) >> 18;
   for (int tries = 0; tries < 3; ++tries, ++x) {
     if (x < kMinExp10 || x > 38) return false;
     const int k = 15 - x;
@@ -102,6 +105,16 @@ bool expand_exact(float v, Expansion& e) {
     // Two halves of eight digits, each two at a time.
     const auto d64 = static_cast<std::uint64_t>(D);
     std::uint32_t hi = static_cast<std::uint32_t>(d64 / 100000000u);
+    if (need <= 8) {  // the fields read no further
+      for (int i = 6; i >= 0; i -= 2) {
+        std::memcpy(e.dig + i, kPairs + 2 * (hi % 100), 2);
+        hi /= 100;
+      }
+      std::memcpy(e.dig + 8, "00000000", 8);
+      e.x = x;
+      e.neg = (bits >> 31) != 0;
+      return true;
+    }
     std::uint32_t lo = static_cast<std::uint32_t>(d64 % 100000000u);
     for (int i = 6; i >= 0; i -= 2) {
       const std::uint32_t rh = hi % 100, rl = lo % 100;
@@ -117,10 +130,10 @@ bool expand_exact(float v, Expansion& e) {
   return false;
 }
 
-// v finite and non-zero.
-Expansion expand(float v) {
+// v finite and non-zero; digits from need on may read '0' (see expand_exact).
+Expansion expand(float v, int need) {
   Expansion e;
-  if (expand_exact(v, e)) return e;
+  if (expand_exact(v, need, e)) return e;
   char buf[32];
   const auto res = std::to_chars(buf, buf + sizeof buf, static_cast<double>(v),
                                  std::chars_format::scientific, kDigits - 1);
@@ -214,7 +227,7 @@ char* put_E(char* p, float v, int w, int d) {
   if (v == 0) {
     std::memset(digits, '0', kDigits);
   } else {
-    Expansion x = expand(v);
+    Expansion x = expand(v, d + 1);  // d digits and the one rounded off
     neg = x.neg;
     e = x.x + 1;
     if (round_at(x.dig, d)) ++e;
@@ -246,7 +259,7 @@ char* put_grid_float(char* p, float v) {
     std::memcpy(p, "0.000000E+00", 12);
     return p + 12;
   }
-  Expansion x = expand(v);
+  Expansion x = expand(v, 8);  // 7 digits and the one rounded off
   if (x.neg) *p++ = '-';
   // The form follows the exponent of v before rounding.
   const bool fixed = x.x >= 0 && x.x <= 6;

@@ -194,7 +194,7 @@ TEST(NumberTexts, AgreeWithSlowReference) {
   int bad = 0;
   for (std::size_t i = 0; i < vs.size() && bad < 10; ++i) {
     const float v = vs[i];
-    const int d = 1 + static_cast<int>(i % 7);
+    const int d = 1 + static_cast<int>(i % 9);  // both sides of 8 digits read
     const std::string e = E(v, 15, d), er = ref_E(v, 15, d);
     const std::string g = G(v), gr = ref_grid(v);
     if (e != er || g != gr) {
