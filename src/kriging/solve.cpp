@@ -200,7 +200,8 @@ void eliminate_columns(float* g, const double* Fd, std::int32_t n, std::int32_t 
 }
 
 // The multipliers F(j) = -(G(j, c) / G(L, c)) of rows 0..n-1 into F and, as
-// doubles, Fd; 0 for row l and the padding rows n..nv-1.
+// doubles, Fd; 0 for row l and the padding rows n..nv-1. F has room for a
+// whole vector from row n.
 //
 // A quotient of two floats is never a float midpoint, nor within 2^-49 of
 // one relative to its size unless it is one: with a = A 2^p, b = B 2^q and a
@@ -231,7 +232,8 @@ void multipliers(const float* gc, std::int32_t n, std::int32_t nv, std::int32_t 
     }
   }
   for (; j < n; ++j) F[j] = j != l ? multiplier(gc[j], pivot) : 0.0f;
-  for (std::int32_t i = n; i < nv; ++i) F[i] = 0.0f;
+  // Padding rows n..nv-1: one vector of zeros, for which F has room.
+  hn::StoreU(hn::Zero(df), df, F + n);
   F[l] = 0.0f;
   const DF64 dd;
   const DF32 df32;
