@@ -58,9 +58,18 @@ bool KSYS(KrigingSystem& sys, const DataSet& data, const Variogram& vg,
   // Only the leading N x N block is read by the solver; clearing it is as
   // good as clearing the whole matrix. Its neighbour block is written in
   // full below, so only the rows and columns of the conditions are cleared.
-  for (std::int32_t j = 1; j <= nfound; ++j)
-    for (std::int32_t i = n1; i <= N; ++i) a(i, j) = 0.0f;
-  for (std::int32_t j = n1; j <= N; ++j) std::fill_n(&a(1, j), N, 0.0f);
+  // With a drift order, the rows of the conditions in the neighbours'
+  // columns are written below too (the unbiasedness row and the drift
+  // terms), as are the neighbours' rows of the conditions' columns, so the
+  // fast engine clears only the block of the conditions.
+  if (sys.reference || nterms == 0 || n1 > kMaxUnknowns) {
+    for (std::int32_t j = 1; j <= nfound; ++j)
+      for (std::int32_t i = n1; i <= N; ++i) a(i, j) = 0.0f;
+    for (std::int32_t j = n1; j <= N; ++j) std::fill_n(&a(1, j), N, 0.0f);
+  } else {
+    for (std::int32_t j = n1; j <= N; ++j)
+      for (std::int32_t i = n1; i <= N; ++i) a(i, j) = 0.0f;
+  }
 
   const VgramKernel gamma(vg);
   const ext sill = vg.SILL;

@@ -37,11 +37,22 @@ Variogram model(float range, float degrees, float ratio) {
   return angle_setup(VariogramRecord{0.2f, 2.0f, range, degrees, ratio});
 }
 
+void kept_system_against_fresh_reference(std::int32_t istat);
+
+// Every drift order: none, linear, quadratic, cubic, and one that builds no
+// conditions at all.
 TEST(KsysReuse, KeptSystemBuildsWhatAFreshReferenceBuilds) {
+  for (const std::int32_t istat : {1, 0, 2, 3, 4}) {
+    SCOPED_TRACE(istat);
+    kept_system_against_fresh_reference(istat);
+  }
+}
+
+void kept_system_against_fresh_reference(std::int32_t istat) {
   DataSet data = scattered(400, 3);
   const Variogram models[] = {model(25, 30, 2), model(25, 30, 2.5f), model(9, 0, 1)};
   const Extent extent_a{60, 60}, extent_b{70, 65};
-  const SearchParams sp{16, 1, 3, 12};
+  const SearchParams sp{16, istat, 3, 12};
   KrigingSystem kept;
   KrigingSolution kept_sol;
   int points = 0;
@@ -63,14 +74,19 @@ TEST(KsysReuse, KeptSystemBuildsWhatAFreshReferenceBuilds) {
         data.Y[last_nearest - 1] -= 0.02f;
       }
       const Point target{10 + col * 0.35f, 10 + row * 1.5f};
+      // Every fifth point takes fewer neighbours: the system shrinks and
+      // grows again.
+      SearchParams here = sp;
+      if (col % 5 == 4) here.NCLOSE = 11;
       NeighbourList list;
-      search(data, vg, sp, target, kNoExclusion, list);
+      search(data, vg, here, target, kNoExclusion, list);
       if (list.NFOUND <= sp.NMIN) continue;
       last_nearest = list.CINDX[1];
       KrigingSystem fresh;
       fresh.reference = true;
       KrigingSolution fresh_sol;
-      if (stretch == 4 * 40 + 20) {  // a failure after the covariances are built
+      const bool drift_terms = istat >= 1 && istat <= 3;
+      if (drift_terms && stretch == 4 * 40 + 20) {  // a failure after the covariances are built
         const Extent zero{0, 60};
         EXPECT_THROW(KSYS(kept, data, vg, zero, list, target, sp.ISTAT, kept_sol), RunFailure);
       }
