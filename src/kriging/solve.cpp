@@ -274,8 +274,9 @@ bool choose_pivot_fast(Solver& ws, const float* gc, std::int32_t c, std::int32_t
   }
 }
 
-// Copy m floats from src to dst; false when some of them is not finite.
-bool copy_finite(float* dst, const float* src, std::int32_t m) {
+// Copy m floats from src to dst and, unless it is null, to dst2; false when
+// some of them is not finite.
+bool copy_finite(float* dst, float* dst2, const float* src, std::int32_t m) {
   const hn::ScalableTag<float> df;
   const hn::RebindToUnsigned<decltype(df)> du;
   const auto lanes = static_cast<std::int32_t>(hn::Lanes(df));
@@ -285,12 +286,14 @@ bool copy_finite(float* dst, const float* src, std::int32_t m) {
   for (; i + lanes <= m; i += lanes) {
     const auto v = hn::LoadU(df, src + i);
     hn::StoreU(v, df, dst + i);
+    if (dst2) hn::StoreU(v, df, dst2 + i);
     // All exponent bits set: an infinity or a NaN.
     bad = hn::Or(bad, hn::VecFromMask(du, hn::Eq(hn::And(hn::BitCast(du, v), exponent), exponent)));
   }
   bool ok = hn::AllFalse(du, hn::Ne(bad, hn::Zero(du)));
   for (; i < m; ++i) {
     dst[i] = src[i];
+    if (dst2) dst2[i] = src[i];
     ok = ok && std::isfinite(src[i]);
   }
   return ok;
@@ -300,24 +303,25 @@ bool copy_finite(float* dst, const float* src, std::int32_t m) {
 
 std::int64_t Target() { return HWY_TARGET; }
 
-// Copy m floats from src over dst; true when dst held the same bits before.
-bool copy_over(float* dst, const float* src, std::int32_t m) {
+// True when the n columns of A (leading dimension kLd) hold the bits of
+// those of kept; stops at the first column that differs.
+bool same_columns(const float* kept, const float* A, std::int32_t n) {
   const hn::ScalableTag<float> df;
   const hn::RebindToUnsigned<decltype(df)> du;
   const auto lanes = static_cast<std::int32_t>(hn::Lanes(df));
-  auto differ = hn::Zero(du);
-  std::int32_t i = 0;
-  for (; i + lanes <= m; i += lanes) {
-    const auto v = hn::BitCast(du, hn::LoadU(df, src + i));
-    differ = hn::Or(differ, hn::Xor(v, hn::BitCast(du, hn::LoadU(df, dst + i))));
-    hn::StoreU(hn::BitCast(df, v), df, dst + i);
+  for (std::int32_t j = 0; j < n; ++j) {
+    const float* a = A + j * kLd;
+    const float* k = kept + j * kLd;
+    auto differ = hn::Zero(du);
+    std::int32_t i = 0;
+    for (; i + lanes <= n; i += lanes)
+      differ = hn::Or(differ, hn::Xor(hn::BitCast(du, hn::LoadU(df, a + i)),
+                                      hn::BitCast(du, hn::LoadU(df, k + i))));
+    if (!hn::AllTrue(du, hn::Eq(differ, hn::Zero(du)))) return false;
+    for (; i < n; ++i)
+      if (std::memcmp(&a[i], &k[i], sizeof(float)) != 0) return false;
   }
-  bool same = hn::AllTrue(du, hn::Eq(differ, hn::Zero(du)));
-  for (; i < m; ++i) {
-    same = same && std::memcmp(&dst[i], &src[i], sizeof(float)) == 0;
-    dst[i] = src[i];
-  }
-  return same;
+  return true;
 }
 
 bool SolveFast(Solver& ws, const float* A, const float* b, float* s, std::int32_t n) {
@@ -334,13 +338,10 @@ bool SolveFast(Solver& ws, const float* A, const float* b, float* s, std::int32_
 
   // The matrix of the last system again: columns 1..n of G still hold the
   // end of its elimination, and only the right-hand side is carried through.
-  // (The matrix is kept in any case; it counts once kept_n says so.)
-  bool same = ws.kept_n == n && ws.kept_rows == nv;
-  for (std::int32_t j = 0; j < n; ++j)
-    same &= copy_over(ws.kept_A.data() + j * kLd, A + j * kLd, n);
-  if (same) {
+  // (Otherwise the matrix is kept below; it counts once kept_n says so.)
+  if (ws.kept_n == n && ws.kept_rows == nv && same_columns(ws.kept_A.data(), A, n)) {
     float* g = col(n + 1);
-    if (copy_finite(g, b, n)) {
+    if (copy_finite(g, nullptr, b, n)) {
       for (std::int32_t i = n; i < nv; ++i) g[i] = 1.0f;
       for (std::int32_t c = 1; c <= n; ++c)
         eliminate_columns<1>(g, ws.kept_Fd.data() + (c - 1) * step, n, nv, ws.p[c] - 1);
@@ -356,7 +357,8 @@ bool SolveFast(Solver& ws, const float* A, const float* b, float* s, std::int32_
   bool finite = true;
   for (std::int32_t j = 1; j <= n + 1; ++j) {
     float* g = col(j);
-    finite &= copy_finite(g, j <= n ? A + (j - 1) * kLd : b, n);
+    finite &= j <= n ? copy_finite(g, ws.kept_A.data() + (j - 1) * kLd, A + (j - 1) * kLd, n)
+                     : copy_finite(g, nullptr, b, n);
     for (std::int32_t i = n; i < nv; ++i) g[i] = 1.0f;
   }
   if (!finite) return SOLVE_reference(ws, A, b, s, n);

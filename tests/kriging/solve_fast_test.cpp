@@ -168,7 +168,8 @@ TEST(SolveFast, SumsJustOffAMidpoint) {
 // One solver kept from call to call, as a thread keeps it, against a fresh
 // reference for every call: systems that share their matrix (solved by
 // carrying the new right-hand side through the kept elimination) among
-// others of the same and of another order, non-finite right-hand sides,
+// others of the same and of another order or differing from the kept one in
+// a single element, non-finite right-hand sides,
 // reference calls on the same storage, and the target changed in between.
 TEST(SolveFast, KeptEliminationGivesTheReferenceResult) {
   struct System {
@@ -198,8 +199,14 @@ TEST(SolveFast, KeptEliminationGivesTheReferenceResult) {
     const System one = make(n, kind), other = make(n, kind);
     System smaller = one;
     smaller.n = n > 1 ? n - 1 : 1;
-    const System* order[] = {&one, &one, &one, &other, &one, &one, &smaller, &one, &one};
-    for (int step = 0; step < 9; ++step) {
+    // The kept matrix but for one element of its last column, the first
+    // row's or the last row's.
+    System first_row = one, last_row = one;
+    first_row.A[kLd * (n - 1)] = std::nextafter(one.A[kLd * (n - 1)], INFINITY);
+    last_row.A[(n - 1) + kLd * (n - 1)] = std::nextafter(one.A[(n - 1) + kLd * (n - 1)], 0.0f);
+    const System* order[] = {&one, &one,       &one, &other,    &one, &one,
+                             &smaller, &one, &one, &first_row, &one, &last_row};
+    for (int step = 0; step < 12; ++step) {
       // A new SIMD target now and then, the kept multipliers made under another.
       hwy::SetSupportedTargetsForTest(targets[(round + step / 4) % targets.size()]);
       const System& m = *order[step];
