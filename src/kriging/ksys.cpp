@@ -99,9 +99,10 @@ bool KSYS(KrigingSystem& sys, const DataSet& data, const Variogram& vg,
   for (std::int32_t k = 1; k <= nfound; ++k) {
     const Point p = pts[k];
     if (!same_list) {
+      const float* kept = from[k] != 0 ? sys.previous.row(from[k]) : nullptr;
       for (std::int32_t l = k + 1; l <= nfound; ++l) {
-        const float c = from[k] != 0 && from[l] != 0 ? sys.previous.at(from[k], from[l])
-                                                     : cov(p, pts[l]);
+        const std::int32_t g = from[l];
+        const float c = kept && g != 0 ? kept[PreviousPairs::kLd * (g - 1)] : cov(p, pts[l]);
         a(k, l) = c;
         a(l, k) = c;
       }

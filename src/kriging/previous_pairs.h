@@ -68,8 +68,9 @@ class PreviousPairs {
         std::memcpy(a + lda * (k - 1), &cov_[kLd * (k - 1)], sizeof(float) * n_);
   }
 
-  // The covariance kept between previous positions f and g (both non-zero).
-  float at(std::int8_t f, std::int8_t g) const { return cov_[(f - 1) + kLd * (g - 1)]; }
+  // Row f (non-zero) of the kept block: the covariance kept between
+  // previous positions f and g (non-zero) is row(f)[kLd * (g - 1)].
+  const float* row(std::int8_t f) const { return &cov_[static_cast<std::size_t>(f - 1)]; }
 
   // Keeps the neighbour block of the matrix `a` (leading dimension lda) just
   // built for the list `indx`/`pts` (entries 1..n) for the next point.
