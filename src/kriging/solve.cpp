@@ -290,8 +290,16 @@ bool copy_finite(float* dst, float* dst2, const float* src, std::int32_t m) {
     // All exponent bits set: an infinity or a NaN.
     bad = hn::Or(bad, hn::VecFromMask(du, hn::Eq(hn::And(hn::BitCast(du, v), exponent), exponent)));
   }
+  if (i < m && i > 0) {  // the last whole vector, overlapping the one before
+    i = m - lanes;
+    const auto v = hn::LoadU(df, src + i);
+    hn::StoreU(v, df, dst + i);
+    if (dst2) hn::StoreU(v, df, dst2 + i);
+    bad = hn::Or(bad, hn::VecFromMask(du, hn::Eq(hn::And(hn::BitCast(du, v), exponent), exponent)));
+    i = m;
+  }
   bool ok = hn::AllFalse(du, hn::Ne(bad, hn::Zero(du)));
-  for (; i < m; ++i) {
+  for (; i < m; ++i) {  // fewer than one vector in all
     dst[i] = src[i];
     if (dst2) dst2[i] = src[i];
     ok = ok && std::isfinite(src[i]);
@@ -313,12 +321,18 @@ bool same_columns(const float* kept, const float* A, std::int32_t n) {
     const float* a = A + j * kLd;
     const float* k = kept + j * kLd;
     auto differ = hn::Zero(du);
-    std::int32_t i = 0;
-    for (; i + lanes <= n; i += lanes)
+    auto compare = [&](std::int32_t i) {
       differ = hn::Or(differ, hn::Xor(hn::BitCast(du, hn::LoadU(df, a + i)),
                                       hn::BitCast(du, hn::LoadU(df, k + i))));
+    };
+    std::int32_t i = 0;
+    for (; i + lanes <= n; i += lanes) compare(i);
+    if (i < n && i > 0) {  // the last whole vector, overlapping the one before
+      compare(n - lanes);
+      i = n;
+    }
     if (!hn::AllTrue(du, hn::Eq(differ, hn::Zero(du)))) return false;
-    for (; i < n; ++i)
+    for (; i < n; ++i)  // fewer than one vector in all
       if (std::memcmp(&a[i], &k[i], sizeof(float)) != 0) return false;
   }
   return true;

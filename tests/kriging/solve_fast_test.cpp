@@ -254,5 +254,35 @@ TEST(SolveFast, NotFiniteInputsGiveTheSameResult) {
   });
 }
 
+// A single infinity or NaN in the last rows of a larger system, where whole
+// vectors end and the rest of a column begins, in the matrix or in b.
+TEST(SolveFast, NotFiniteInTheLastRowsGivesTheSameResult) {
+  for_each_simd_target([](std::int64_t) {
+    for (const std::int32_t n : {5, 9, 19, 31, 50}) {
+      for (std::int32_t row = n - 3; row < n; ++row) {
+        for (int where = 0; where < 3; ++where) {
+          std::array<float, kLd * kMaxUnknowns> A{};
+          std::array<float, kMaxUnknowns> b{};
+          for (std::int32_t j = 0; j < n; ++j) {
+            for (std::int32_t i = 0; i < n; ++i) A[i + kLd * j] = 1.0f / (1 + i + j);
+            A[j + kLd * j] += 4.0f;
+            b[j] = static_cast<float>(j % 7) - 3.0f;
+          }
+          if (where == 0) A[row + kLd * (n - 1)] = INFINITY;  // last column
+          if (where == 1) A[row] = -INFINITY;                  // first column
+          if (where == 2) b[row] = NAN;
+          const Result fast = run(SOLVE, A, b, n);
+          const Result ref = run(SOLVE_reference, A, b, n);
+          ASSERT_EQ(fast.failure, ref.failure) << "n " << n << ", row " << row;
+          ASSERT_EQ(fast.solved, ref.solved) << "n " << n << ", row " << row;
+          for (std::int32_t k = 0; k < n; ++k)
+            ASSERT_EQ(std::bit_cast<std::uint32_t>(fast.s[k]), std::bit_cast<std::uint32_t>(ref.s[k]))
+                << "n " << n << ", row " << row << ", where " << where;
+        }
+      }
+    }
+  });
+}
+
 }  // namespace
 }  // namespace dk
