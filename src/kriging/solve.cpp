@@ -307,6 +307,16 @@ bool copy_finite(float* dst, float* dst2, const float* src, std::int32_t m) {
   return ok;
 }
 
+// Rows n..nv-1 of the column g set to 1: one vector where it stays inside
+// the column (rows from nv on are never read).
+void pad_rows(float* g, std::int32_t n, std::int32_t nv) {
+  const DF32 df;
+  if (n + static_cast<std::int32_t>(hn::Lanes(df)) <= kGLd)
+    hn::StoreU(hn::Set(df, 1.0f), df, g + n);
+  else
+    for (std::int32_t i = n; i < nv; ++i) g[i] = 1.0f;
+}
+
 }  // namespace
 
 std::int64_t Target() { return HWY_TARGET; }
@@ -356,7 +366,7 @@ bool SolveFast(Solver& ws, const float* A, const float* b, float* s, std::int32_
   if (ws.kept_n == n && ws.kept_rows == nv && same_columns(ws.kept_A.data(), A, n)) {
     float* g = col(n + 1);
     if (copy_finite(g, nullptr, b, n)) {
-      for (std::int32_t i = n; i < nv; ++i) g[i] = 1.0f;
+      pad_rows(g, n, nv);
       for (std::int32_t c = 1; c <= n; ++c)
         eliminate_columns<1>(g, ws.kept_Fd.data() + (c - 1) * step, n, nv, ws.p[c] - 1);
       for (std::int32_t c = 1; c <= n; ++c) {
@@ -373,7 +383,7 @@ bool SolveFast(Solver& ws, const float* A, const float* b, float* s, std::int32_
     float* g = col(j);
     finite &= j <= n ? copy_finite(g, ws.kept_A.data() + (j - 1) * kLd, A + (j - 1) * kLd, n)
                      : copy_finite(g, nullptr, b, n);
-    for (std::int32_t i = n; i < nv; ++i) g[i] = 1.0f;
+    pad_rows(g, n, nv);
   }
   if (!finite) return SOLVE_reference(ws, A, b, s, n);
   for (std::int32_t i = 1; i <= n; ++i) ws.used[i] = false;
