@@ -134,7 +134,7 @@ std::uint64_t round_to(std::uint64_t M, int& X, int n) {
 std::string ref_E(float v, int w, int d) {
   std::string s;
   if (v == 0) {
-    s = "." + std::string(static_cast<std::size_t>(d), '0') + "E+00";
+    s.assign(".").append(static_cast<std::size_t>(d), '0').append("E+00");
   } else {
     std::uint64_t M;
     int X;

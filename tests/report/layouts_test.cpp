@@ -113,7 +113,7 @@ TEST(GridRecord, TwoLinesByTheAllowance) {
   std::string out;
   dk::append_grid_record(out, 1, 2, 125.0f, 123.456f, 0.35f, -0.5f);
   const std::string first =
-      " " + sp(10) + "1" + sp(11) + "2" + sp(6) + "125.000000" + sp(6) +
+      std::string(" ").append(sp(10)) + "1" + sp(11) + "2" + sp(6) + "125.000000" + sp(6) +
       "123.456000" + sp(4) + "3.500000E-01" + NL + sp(3) + "-5.000000E-01" + NL;
   EXPECT_EQ(out, first);
 
