@@ -12,7 +12,7 @@ namespace dk::exporter {
 
 // The deck's grid as the map lays it out: cell edges, north up, east right,
 // the data locations, the deck's file name as title.
-plot::GridMapSpec grid_map_spec(const tool::DeckContents& deck);
+plot::GridMapSetup grid_map_setup(const tool::DeckContents& deck);
 
 // Every GRID.OUT record into the map (binned to the picture), then the PNG.
 void write_grid_png(const tool::DeckContents& deck, const std::string& results,

@@ -29,12 +29,12 @@ std::string format_count(std::int64_t n) {
 }
 }  // namespace
 
-GridMapBuilder::GridMapBuilder(GridMapSpec spec) : spec_(std::move(spec)) {
-  const std::int64_t nr = std::max<std::int64_t>(spec_.nrow, 0);
-  const std::int64_t nc = std::max<std::int64_t>(spec_.ncol, 0);
+GridMapBuilder::GridMapBuilder(GridMapSetup setup) : setup_(std::move(setup)) {
+  const std::int64_t nr = std::max<std::int64_t>(setup_.nrow, 0);
+  const std::int64_t nc = std::max<std::int64_t>(setup_.ncol, 0);
   // Panel shape from the grid's extent (its node counts when the extent is
   // degenerate), a thin grid kept at least a fifth of the panel wide.
-  double xs = spec_.x_max - spec_.x_min, ys = spec_.y_max - spec_.y_min;
+  double xs = setup_.x_max - setup_.x_min, ys = setup_.y_max - setup_.y_min;
   if (!(xs > 0 && ys > 0 && std::isfinite(xs) && std::isfinite(ys))) {
     xs = static_cast<double>(std::max<std::int64_t>(nc, 1));
     ys = static_cast<double>(std::max<std::int64_t>(nr, 1));
@@ -55,19 +55,19 @@ GridMapBuilder::GridMapBuilder(GridMapSpec spec) : spec_(std::move(spec)) {
 }
 
 int GridMapBuilder::bin_x(std::int64_t col) const {
-  if (spec_.ncol <= 0) return 0;
-  const std::int64_t c = spec_.cols_left_right ? col - 1 : spec_.ncol - col;
-  return static_cast<int>(c * bins_x_ / spec_.ncol);
+  if (setup_.ncol <= 0) return 0;
+  const std::int64_t c = setup_.cols_left_right ? col - 1 : setup_.ncol - col;
+  return static_cast<int>(c * bins_x_ / setup_.ncol);
 }
 
 int GridMapBuilder::bin_y(std::int64_t row) const {
-  if (spec_.nrow <= 0) return 0;
-  const std::int64_t r = spec_.rows_top_down ? row - 1 : spec_.nrow - row;
-  return static_cast<int>(r * bins_y_ / spec_.nrow);
+  if (setup_.nrow <= 0) return 0;
+  const std::int64_t r = setup_.rows_top_down ? row - 1 : setup_.nrow - row;
+  return static_cast<int>(r * bins_y_ / setup_.nrow);
 }
 
 void GridMapBuilder::add(std::int64_t row, std::int64_t col, float estimate, float variance) {
-  if (row < 1 || row > spec_.nrow || col < 1 || col > spec_.ncol) return;
+  if (row < 1 || row > setup_.nrow || col < 1 || col > setup_.ncol) return;
   if (!std::isfinite(estimate) || !std::isfinite(variance)) return;
   const double est = estimate;
   const double sd = std::sqrt(std::max(0.0, static_cast<double>(variance)));
@@ -111,10 +111,10 @@ GridMapBuilder::Pixel GridMapBuilder::stddev_pixel(std::int64_t row, std::int64_
 
 std::string GridMapBuilder::render_png() const {
   Canvas canvas(width(), height());
-  canvas.text(width() / 2.0, 14, spec_.title, kTitleFont, Align::centre, Align::start, true);
+  canvas.text(width() / 2.0, 14, setup_.title, kTitleFont, Align::centre, Align::start, true);
 
-  const Range xr = usable_range(spec_.x_min, spec_.x_max);
-  const Range yr = usable_range(spec_.y_min, spec_.y_max);
+  const Range xr = usable_range(setup_.x_min, setup_.x_max);
+  const Range yr = usable_range(setup_.y_min, setup_.y_max);
   const int bw = bins_x_ > 0 ? panel_w_ / bins_x_ : 0;
   const int bh = bins_y_ > 0 ? panel_h_ / bins_y_ : 0;
   bool any_blank = false;
@@ -151,8 +151,8 @@ std::string GridMapBuilder::render_png() const {
     f.y_lo = yr.lo;
     f.y_hi = yr.hi;
     canvas.clip(f.left, f.top, f.width, f.height);
-    const double r = spec_.data_xy.size() > 2000 ? 2.0 : 3.0;
-    for (const auto& [x, y] : spec_.data_xy) {
+    const double r = setup_.data_xy.size() > 2000 ? 2.0 : 3.0;
+    for (const auto& [x, y] : setup_.data_xy) {
       if (std::isfinite(x) && std::isfinite(y)) {
         canvas.disc(f.px(x), f.py(y), r, kMarkerFill, 1, kMarkerOutline, 1);
       }
@@ -168,7 +168,7 @@ std::string GridMapBuilder::render_png() const {
   // Legend line: what the marks mean, and how a large grid was reduced.
   double x = kLeftMargin;
   const double y = height() - 16;
-  if (!spec_.data_xy.empty()) {
+  if (!setup_.data_xy.empty()) {
     canvas.disc(x + 4, y, 3, kMarkerFill, 1, kMarkerOutline, 1);
     canvas.text(x + 13, y, "data location", kTickFont, Align::start, Align::centre);
     x += 13 + canvas.text_width("data location", kTickFont) + 24;
@@ -178,9 +178,9 @@ std::string GridMapBuilder::render_png() const {
     canvas.text(x + 16, y, "no estimate (blank)", kTickFont, Align::start, Align::centre);
     x += 16 + canvas.text_width("no estimate (blank)", kTickFont) + 24;
   }
-  if (bins_x_ < spec_.ncol || bins_y_ < spec_.nrow) {
+  if (bins_x_ < setup_.ncol || bins_y_ < setup_.nrow) {
     canvas.text(x, y,
-                format_count(spec_.ncol) + " x " + format_count(spec_.nrow) +
+                format_count(setup_.ncol) + " x " + format_count(setup_.nrow) +
                     " nodes shown in " + format_count(bins_x_) + " x " + format_count(bins_y_) +
                     " cells, each the mean of its nodes",
                 kTickFont, Align::start, Align::centre);

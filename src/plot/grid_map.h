@@ -9,7 +9,7 @@
 
 namespace dk::plot {
 
-struct GridMapSpec {
+struct GridMapSetup {
   std::string title;  // the deck's file name
   std::int64_t nrow = 0, ncol = 0;
   // Cell-edge extent of the grid in deck coordinates, already ordered so that
@@ -34,7 +34,7 @@ inline constexpr int kMaxPanelPixels = 560;
 
 class GridMapBuilder {
  public:
-  explicit GridMapBuilder(GridMapSpec spec);
+  explicit GridMapBuilder(GridMapSetup setup);
 
   // Adds node (row, col), 1-based, once each, in any order; nodes outside the grid and
   // non-finite values are ignored. The standard deviation shown is
@@ -74,7 +74,7 @@ class GridMapBuilder {
   int bin_y(std::int64_t row) const;  // 0-based, top to bottom
   Pixel bin_centre(int bx, int by) const;
 
-  GridMapSpec spec_;
+  GridMapSetup setup_;
   int bins_x_ = 0, bins_y_ = 0;    // bins per panel side
   int panel_w_ = 0, panel_h_ = 0;  // panel size in pixels
   std::vector<Bin> bins_;          // row-major from the top-left bin

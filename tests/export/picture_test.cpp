@@ -34,10 +34,10 @@ TEST(GridPng, EachNodeHasItsValuesColourAndNodesWithoutAreBlank) {
     ASSERT_TRUE(png.ok());
 
     // The same map laid out again, to learn where each node lands.
-    const plot::GridMapSpec spec = grid_map_spec(tool::load_deck(s / "deck.dat"));
-    EXPECT_EQ(spec.title, "deck.dat");
-    EXPECT_EQ(spec.data_xy.size(), 30u);
-    plot::GridMapBuilder layout(spec);
+    const plot::GridMapSetup setup = grid_map_setup(tool::load_deck(s / "deck.dat"));
+    EXPECT_EQ(setup.title, "deck.dat");
+    EXPECT_EQ(setup.data_xy.size(), 30u);
+    plot::GridMapBuilder layout(setup);
     std::map<std::pair<int, int>, GridNode> nodes;
     for (const GridNode& n : read_grid_out(s / "GRID.OUT")) {
       layout.add(n.row, n.col, n.estimate, n.variance);

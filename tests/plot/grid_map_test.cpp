@@ -11,8 +11,8 @@ namespace {
 
 using testing::PngImage;
 
-GridMapSpec spec(std::int64_t nrow, std::int64_t ncol) {
-  GridMapSpec s;
+GridMapSetup setup(std::int64_t nrow, std::int64_t ncol) {
+  GridMapSetup s;
   s.title = "grid.dat";
   s.nrow = nrow;
   s.ncol = ncol;
@@ -28,7 +28,7 @@ Rgb expected(double v, std::pair<double, double> limits) {
 }
 
 TEST(GridMap, EachNodeHasItsValuesColourAndMissingNodesAreBlank) {
-  GridMapSpec s = spec(3, 3);
+  GridMapSetup s = setup(3, 3);
   s.data_xy = {{0.5, 0.5}};  // in the bottom-left corner, away from node centres
   GridMapBuilder map(s);
   // Row 2 column 2 is never added.
@@ -64,7 +64,7 @@ TEST(GridMap, EachNodeHasItsValuesColourAndMissingNodesAreBlank) {
 }
 
 TEST(GridMap, RowOneIsNorthAndColumnOneWestUnlessFlipped) {
-  GridMapSpec s = spec(3, 3);
+  GridMapSetup s = setup(3, 3);
   {
     GridMapBuilder map(s);
     EXPECT_LT(map.estimate_pixel(1, 1).y, map.estimate_pixel(3, 1).y);
@@ -79,7 +79,7 @@ TEST(GridMap, RowOneIsNorthAndColumnOneWestUnlessFlipped) {
 }
 
 TEST(GridMap, ConstantFieldAndEmptyGridStillDraw) {
-  GridMapBuilder constant(spec(2, 2));
+  GridMapBuilder constant(setup(2, 2));
   for (int row = 1; row <= 2; ++row)
     for (int col = 1; col <= 2; ++col) constant.add(row, col, 5.0f, 0.0f);
   const PngImage png(constant.render_png());
@@ -87,19 +87,19 @@ TEST(GridMap, ConstantFieldAndEmptyGridStillDraw) {
   const auto p = constant.estimate_pixel(1, 2);
   EXPECT_EQ(png.at(p.x, p.y), colour_map(0.5));
 
-  GridMapBuilder nothing(spec(4, 5));
+  GridMapBuilder nothing(setup(4, 5));
   const PngImage blank(nothing.render_png());
   ASSERT_TRUE(blank.ok());
   const auto q = nothing.estimate_pixel(2, 2);
   EXPECT_EQ(blank.at(q.x, q.y), kBackground);
 
-  GridMapBuilder no_nodes(spec(0, 0));
+  GridMapBuilder no_nodes(setup(0, 0));
   EXPECT_TRUE(PngImage(no_nodes.render_png()).ok());
 }
 
 TEST(GridMap, LargeGridIsDownsampledToThePicture) {
   const std::int64_t n = 2000;
-  GridMapBuilder map(spec(n, n));
+  GridMapBuilder map(setup(n, n));
   EXPECT_EQ(map.bin_counts(), std::make_pair(kMaxPanelPixels, kMaxPanelPixels));
   EXPECT_LE(map.width(), 2 * kMaxPanelPixels + 400);
   EXPECT_LE(map.height(), kMaxPanelPixels + 200);
