@@ -125,10 +125,10 @@ bool KSYS(KrigingSystem& sys, const DataSet& data, const Variogram& vg,
     std::array<float, 9> terms[kListSlots + 1];
     for (std::int32_t k = 1; k <= nfound; ++k) {
       float* const f = terms[k].data();
-      const float* kept = nullptr;
+      const std::array<float, 9>* kept = nullptr;
       if (!sys.reference && from[k] != 0) kept = sys.previous.drift(from[k], extent, nterms);
       if (kept) {
-        std::copy_n(kept, nterms - 1, f);
+        terms[k] = *kept;  // the whole array: a fixed copy, not a call
       } else {
         const std::int32_t i = list.CINDX[k];
         drift_terms(data.x(i), data.y(i), extent, nterms, f);

@@ -106,10 +106,10 @@ class PreviousPairs {
   // Drift terms 2..nterms of the previous list's neighbours, where they were
   // worked out under this extent: those of the neighbour at previous
   // position f, or null.
-  const float* drift(std::int8_t f, const Extent& e, std::int32_t nterms) const {
+  const std::array<float, 9>* drift(std::int8_t f, const Extent& e, std::int32_t nterms) const {
     if (nterms != usable_drift_terms_ || std::memcmp(&e, &drift_extent_, sizeof e) != 0)
       return nullptr;
-    return drift_[static_cast<std::size_t>(f)].data();
+    return &drift_[static_cast<std::size_t>(f)];
   }
 
   // Keeps the drift terms f[k] of the list last kept (entries 1..n).
