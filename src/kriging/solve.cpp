@@ -52,13 +52,24 @@ inline constexpr std::uint64_t kMidBits = std::uint64_t{1} << 28;        // ... 
 inline constexpr std::uint32_t kExpTwo = 0x01000000u;
 inline constexpr std::uint32_t kExpTop = 0x7e000000u;
 
-// True when float(d) might differ from the float of the extended rounding:
-// d on a midpoint, or float(d) beyond the range where the midpoint test
-// holds (below 2^-125, or at 2^127 and above, infinity included).
-inline bool needs_extended(double d, float r) {
-  const std::uint64_t b = std::bit_cast<std::uint64_t>(d);
-  const std::uint32_t e = (std::bit_cast<std::uint32_t>(r) + kExpTwo) & kExpTop;
-  return (b & kMidMask) == kMidBits || e == 0;
+// The two ways in which float(d) might differ from the float of the extended
+// rounding: d on a midpoint, or float(d) = r beyond the range where the
+// midpoint test holds (below 2^-125, or at 2^127 and above, infinity
+// included).
+inline bool on_midpoint(double d) {
+  return (std::bit_cast<std::uint64_t>(d) & kMidMask) == kMidBits;
+}
+inline bool near_range_edge(float r) {
+  return ((std::bit_cast<std::uint32_t>(r) + kExpTwo) & kExpTop) == 0;
+}
+inline bool needs_extended(double d, float r) { return on_midpoint(d) || near_range_edge(r); }
+
+// True when the double d = p + g is the exact sum: its rounding error,
+// worked out exactly (Knuth's two-sum), is zero. A midpoint reached exactly
+// is the value itself, which the extended rounding holds exactly too.
+inline bool exact_sum(double p, double g, double d) {
+  const double b = d - p;
+  return (p - (d - b)) + (g - b) == 0.0;
 }
 
 // The reference update of one element, in extended.
@@ -68,9 +79,11 @@ inline float update_extended(ext gLk, float f, float g) { return store(gLk * f +
 // double could round differently. Row i may be the pivot row, which is put
 // back afterwards.
 inline void update_row(float* g, float gLk, const double* Fd, std::int32_t i) {
-  const double d = static_cast<double>(gLk) * Fd[i] + g[i];
+  const double p = static_cast<double>(gLk) * Fd[i];
+  const double d = p + g[i];
   const float r = static_cast<float>(d);
-  g[i] = needs_extended(d, r) ? update_extended(gLk, static_cast<float>(Fd[i]), g[i]) : r;
+  const bool redo = near_range_edge(r) || (on_midpoint(d) && !exact_sum(p, g[i], d));
+  g[i] = redo ? update_extended(gLk, static_cast<float>(Fd[i]), g[i]) : r;
 }
 
 // -(a / b) rounded to float; b is a non-zero finite float.
@@ -80,6 +93,16 @@ inline float multiplier(float a, float b) {
   if (needs_extended(q, r)) [[unlikely]]
     return store(-divide(a, b));
   return r;
+}
+
+// a / b rounded to float; b is a non-zero finite float. The float division
+// gives the float of the extended one wherever that is a normal float away
+// from the top of the range (see multipliers() below).
+inline float quotient(float a, float b) {
+  const float q = a / b;
+  if (((std::bit_cast<std::uint32_t>(q) + kExpTwo) & kExpTop) == 0) [[unlikely]]
+    return store(divide(a, b));
+  return q;
 }
 
 // The pivot of column c (entries gc[0..n-1]): the not-yet-used row of the
@@ -135,9 +158,69 @@ HWY_INLINE hn::Mask<hn::RebindToUnsigned<DF>> range_edges(DF /* df */, hn::Vec<D
       hn::Zero(du));
 }
 
-HWY_INLINE bool any_needs_extended(VF64 d, VF32 r) {
-  return !hn::AllFalse(DU64(), midpoints(d)) || !hn::AllFalse(DU32(), range_edges(DF32(), r));
+// Rows j..end-1 of the m columns from g on, one element at a time.
+HWY_NOINLINE void update_rows(float* g, const float* gL, const double* Fd, int m, std::int32_t j,
+                              std::int32_t end) {
+  for (std::int32_t i = j; i < end; ++i)
+    for (int c = 0; c < m; ++c) update_row(g + c * kGLd, gL[c], Fd, i);
 }
+
+// The slow path of the vector of rows j..j+lanes-1 (all below n) of the m
+// columns from g on, in which some element might round differently in
+// double: column by column, a midpoint that the double sum reached exactly
+// is taken as it is, and only a column with another suspect goes element by
+// element. Kept out of line so that the fast loop keeps its registers.
+HWY_NOINLINE void update_vector(float* g, const float* gL, const double* Fd, int m,
+                                std::int32_t j) {
+  const DF64 dd;
+  const DF32 df;
+  const VF64 f = hn::Load(dd, Fd + j);
+  for (int c = 0; c < m; ++c) {
+    float* const gc = g + c * kGLd;
+    const VF64 p = hn::Mul(hn::Set(dd, static_cast<double>(gL[c])), f);
+    const VF64 old = hn::PromoteTo(dd, hn::LoadU(df, gc + j));
+    const VF64 d = hn::Add(p, old);
+    const VF32 r = hn::DemoteTo(df, d);
+    const VF64 b = hn::Sub(d, p);
+    const VF64 error = hn::Add(hn::Sub(p, hn::Sub(d, b)), hn::Sub(old, b));
+    const auto inexact = hn::RebindMask(DU64(), hn::Ne(error, hn::Zero(dd)));
+    if (hn::AllFalse(DU64(), hn::And(midpoints(d), inexact)) &&
+        hn::AllFalse(DU32(), range_edges(df, r))) {
+      hn::StoreU(r, df, gc + j);
+    } else {
+      const auto lanes = static_cast<std::int32_t>(hn::Lanes(dd));
+      for (std::int32_t i = j; i < j + lanes; ++i) update_row(gc, gL[c], Fd, i);
+    }
+  }
+}
+
+// needs_extended for two columns' vectors of rows (doubles s, their floats
+// r): the lanes of either that might round differently, and whether any does.
+#if HWY_TARGET == HWY_SCALAR
+HWY_INLINE bool suspects(VF64 s0, VF64 s1, VF32 r0, VF32 r1) {
+  return !hn::AllFalse(DU64(), hn::Or(midpoints(s0), midpoints(s1))) ||
+         !hn::AllFalse(DU32(), hn::Or(range_edges(DF32(), r0), range_edges(DF32(), r1)));
+}
+HWY_INLINE bool either(bool a, bool b) { return a || b; }
+HWY_INLINE bool any(bool a) { return a; }
+#else
+// Both columns are tested in whole vectors of 32-bit lanes: the low halves
+// of the doubles (where the bits below float precision are) side by side,
+// and the two vectors of floats joined.
+using DU32W = hn::Repartition<std::uint32_t, DF64>;
+HWY_INLINE hn::Mask<DU32W> suspects(VF64 s0, VF64 s1, VF32 r0, VF32 r1) {
+  const DU64 du64;
+  const DU32W du;
+  const hn::Twice<DF32> df;
+  const auto lows =
+      hn::OddEven(hn::BitCast(du, hn::ShiftLeft<32>(hn::BitCast(du64, s1))), hn::BitCast(du, s0));
+  const auto mid = hn::Eq(hn::And(lows, hn::Set(du, static_cast<std::uint32_t>(kMidMask))),
+                          hn::Set(du, static_cast<std::uint32_t>(kMidBits)));
+  return hn::Or(mid, range_edges(df, hn::Combine(df, r1, r0)));
+}
+HWY_INLINE hn::Mask<DU32W> either(hn::Mask<DU32W> a, hn::Mask<DU32W> b) { return hn::Or(a, b); }
+HWY_INLINE bool any(hn::Mask<DU32W> a) { return !hn::AllFalse(DU32W(), a); }
+#endif
 
 // Rows 0..n-1 except l of the m (1 to 4) columns g, g + kGLd, ...:
 // g[j] := gL * F[j] + g[j] with gL the column's entry in row l and Fd the
@@ -151,13 +234,11 @@ HWY_INLINE VF64 column_sum(const float* g, VF64 vL, VF64 f) {
 
 // (Scalable vectors cannot be array elements: the columns are spelled out.)
 template <int m>
-void eliminate_columns(float* g, const double* Fd, std::int32_t n, std::int32_t nv,
-                       std::int32_t l) {
+HWY_INLINE void eliminate_columns(float* g, const double* Fd, std::int32_t n, std::int32_t nv,
+                                  std::int32_t l) {
   static_assert(m >= 1 && m <= 4);
   const DF64 dd;
   const DF32 df;
-  const DU64 du64;
-  const DU32 du32;
   const auto lanes = static_cast<std::int32_t>(hn::Lanes(dd));
   float gL[m];
   for (int c = 0; c < m; ++c) gL[c] = g[c * kGLd + l];
@@ -172,21 +253,22 @@ void eliminate_columns(float* g, const double* Fd, std::int32_t n, std::int32_t 
   std::int32_t j = 0;
   for (; j < nv; j += lanes) {
     const VF64 f = hn::Load(dd, Fd + j);
-    // Columns beyond m repeat column 0: the same test, nothing stored.
+    // Columns beyond m repeat the last: the same test, nothing stored.
     const VF64 s0 = column_sum(g0 + j, v0, f);
     const VF64 s1 = m > 1 ? column_sum(g1 + j, v1, f) : s0;
-    const VF64 s2 = m > 2 ? column_sum(g2 + j, v2, f) : s0;
-    const VF64 s3 = m > 3 ? column_sum(g3 + j, v3, f) : s0;
-    const VF32 r0 = hn::DemoteTo(df, s0), r1 = hn::DemoteTo(df, s1);
-    const VF32 r2 = hn::DemoteTo(df, s2), r3 = hn::DemoteTo(df, s3);
-    const auto mid = hn::Or(hn::Or(midpoints(s0), midpoints(s1)),
-                            hn::Or(midpoints(s2), midpoints(s3)));
-    const auto edge = hn::Or(hn::Or(range_edges(df, r0), range_edges(df, r1)),
-                             hn::Or(range_edges(df, r2), range_edges(df, r3)));
-    if (HWY_UNLIKELY(!hn::AllFalse(du64, mid) || !hn::AllFalse(du32, edge))) {
-      const std::int32_t end = j + lanes < n ? j + lanes : n;
-      for (std::int32_t i = j; i < end; ++i)
-        for (int c = 0; c < m; ++c) update_row(g + c * kGLd, gL[c], Fd, i);
+    const VF64 s2 = m > 2 ? column_sum(g2 + j, v2, f) : s1;
+    const VF64 s3 = m > 3 ? column_sum(g3 + j, v3, f) : s2;
+    const VF32 r0 = hn::DemoteTo(df, s0);
+    const VF32 r1 = m > 1 ? hn::DemoteTo(df, s1) : r0;
+    const VF32 r2 = m > 2 ? hn::DemoteTo(df, s2) : r1;
+    const VF32 r3 = m > 3 ? hn::DemoteTo(df, s3) : r2;
+    const auto suspect =
+        m > 2 ? either(suspects(s0, s1, r0, r1), suspects(s2, s3, r2, r3)) : suspects(s0, s1, r0, r1);
+    if (HWY_UNLIKELY(any(suspect))) {
+      if (j + lanes <= n)
+        update_vector(g, gL, Fd, m, j);
+      else
+        update_rows(g, gL, Fd, m, j, n);  // the padding rows stay as they are
       continue;
     }
     hn::StoreU(r0, df, g0 + j);
@@ -194,8 +276,7 @@ void eliminate_columns(float* g, const double* Fd, std::int32_t n, std::int32_t 
     if (m > 2) hn::StoreU(r2, df, g2 + j);
     if (m > 3) hn::StoreU(r3, df, g3 + j);
   }
-  for (; j < n; ++j)  // rows beyond the last whole vector
-    for (int c = 0; c < m; ++c) update_row(g + c * kGLd, gL[c], Fd, j);
+  if (j < n) update_rows(g, gL, Fd, m, j, n);  // rows beyond the last whole vector
   for (int c = 0; c < m; ++c) g[c * kGLd + l] = gL[c];
 }
 
@@ -371,7 +452,7 @@ bool SolveFast(Solver& ws, const float* A, const float* b, float* s, std::int32_
         eliminate_columns<1>(g, ws.kept_Fd.data() + (c - 1) * step, n, nv, ws.p[c] - 1);
       for (std::int32_t c = 1; c <= n; ++c) {
         const std::int32_t l = ws.p[c] - 1;
-        s[c - 1] = store(divide(g[l], col(c)[l]));
+        s[c - 1] = quotient(g[l], col(c)[l]);
       }
       return true;
     }
@@ -414,7 +495,7 @@ bool SolveFast(Solver& ws, const float* A, const float* b, float* s, std::int32_
   const float* rhs = col(n + 1);
   for (std::int32_t c = 1; c <= n; ++c) {
     const std::int32_t l = ws.p[c] - 1;
-    s[c - 1] = store(divide(rhs[l], col(c)[l]));
+    s[c - 1] = quotient(rhs[l], col(c)[l]);
   }
   ws.kept_n = n;
   ws.kept_rows = nv;
