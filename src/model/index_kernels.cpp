@@ -53,9 +53,19 @@ std::size_t ScreenCandidates(const RadiusScreen& s, Point target, const float* x
                                                hn::Lt(off, hn::Set(di, -16))));
     const auto normal = hn::And(hn::Ge(f, hn::Set(dd, 0x1p-125)), hn::Lt(f, hn::Set(dd, 0x1p127)));
     const auto sure = hn::And(hn::Lt(q, sure_in), hn::And(far, normal));
-    const auto index = hn::Iota(di, static_cast<std::int64_t>(k));
-    hn::CompressStore(hn::IfThenElse(sure, f, unsure), near, dd, dist + count);
-    count += hn::CompressStore(index, hn::RebindMask(di, near), di, pos + count);
+    // The near lanes appended in order, lane by lane without a branch: every
+    // lane is written at the end, which moves on past the near ones only.
+    // (The library's compress copies a table onto the stack at each call
+    // for 64-bit lanes on some targets.)
+    HWY_ALIGN double lane_dist[HWY_MAX_BYTES / sizeof(double)];
+    HWY_ALIGN std::int64_t lane_near[HWY_MAX_BYTES / sizeof(double)];
+    hn::Store(hn::IfThenElse(sure, f, unsure), dd, lane_dist);
+    hn::Store(hn::VecFromMask(di, hn::RebindMask(di, near)), di, lane_near);
+    for (std::size_t i = 0; i < lanes; ++i) {
+      dist[count] = lane_dist[i];
+      pos[count] = static_cast<std::int64_t>(k + i);
+      count += static_cast<std::size_t>(lane_near[i] & 1);
+    }
   }
   return count;
 }
