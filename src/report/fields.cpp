@@ -9,16 +9,12 @@
 namespace dk {
 namespace {
 
-constexpr int kDigits = 16;
+constexpr int kDigits = kExpansionDigits;
+// Digits that a PrintedFloat holds.
+constexpr int kPrintedDigits = 8;
 
-// v = (neg ? -1 : 1) * d1.d2...d16 * 10^x, the decimal expansion of v
-// correctly rounded to 16 significant digits. For a float this never rounds
-// up across a power of ten, so x is also the exponent of the exact value.
-struct Expansion {
-  char dig[kDigits];
-  int x;
-  bool neg;
-};
+// For a float the 16-digit expansion never rounds up across a power of ten,
+// so x is also the exponent of the exact value.
 
 // The same expansion from the float's own bits, in integer arithmetic,
 // with only the first `need` digits filled in when need is at most 8 (the
@@ -219,7 +215,11 @@ char* put_grid_int(char* p, std::int32_t v) {
   return p + len;
 }
 
-char* put_E(char* p, float v, int w, int d) {
+namespace {
+
+// Ew.d of v with x its expansion to at least d + 1 digits (unused where v
+// is zero or not finite).
+char* put_E_from(char* p, float v, Expansion x, int w, int d) {
   if (!std::isfinite(v)) return fill(p, '*', w);
   char digits[kDigits];
   bool neg = false;
@@ -227,7 +227,6 @@ char* put_E(char* p, float v, int w, int d) {
   if (v == 0) {
     std::memset(digits, '0', kDigits);
   } else {
-    Expansion x = expand(v, d + 1);  // d digits and the one rounded off
     neg = x.neg;
     e = x.x + 1;
     if (round_at(x.dig, d)) ++e;
@@ -245,7 +244,9 @@ char* put_E(char* p, float v, int w, int d) {
   return put_exponent(p, e);
 }
 
-char* put_grid_float(char* p, float v) {
+// The GRID.OUT text of v with x its expansion to at least 8 digits (unused
+// where v is zero or not finite).
+char* put_grid_float_from(char* p, float v, Expansion x) {
   if (std::isnan(v)) {
     std::memcpy(p, "NaN", 3);
     return p + 3;
@@ -259,7 +260,6 @@ char* put_grid_float(char* p, float v) {
     std::memcpy(p, "0.000000E+00", 12);
     return p + 12;
   }
-  Expansion x = expand(v, 8);  // 7 digits and the one rounded off
   if (x.neg) *p++ = '-';
   // The form follows the exponent of v before rounding.
   const bool fixed = x.x >= 0 && x.x <= 6;
@@ -283,6 +283,31 @@ char* put_grid_float(char* p, float v) {
   *p++ = 'E';
   return put_exponent(p, x.x);
 }
+
+bool has_digits(float v) { return std::isfinite(v) && v != 0; }
+
+}  // namespace
+
+PrintedFloat::PrintedFloat(float value) : v(value) {
+  if (has_digits(v)) x = expand(v, kPrintedDigits);
+}
+
+char* put_E(char* p, float v, int w, int d) {
+  // d digits and the one rounded off
+  return put_E_from(p, v, has_digits(v) ? expand(v, d + 1) : Expansion{}, w, d);
+}
+
+char* put_E(char* p, const PrintedFloat& v, int w, int d) {
+  if (d + 1 > kPrintedDigits) return put_E(p, v.v, w, d);
+  return put_E_from(p, v.v, v.x, w, d);
+}
+
+char* put_grid_float(char* p, float v) {
+  // 7 digits and the one rounded off
+  return put_grid_float_from(p, v, has_digits(v) ? expand(v, 8) : Expansion{});
+}
+
+char* put_grid_float(char* p, const PrintedFloat& v) { return put_grid_float_from(p, v.v, v.x); }
 
 void append_I(std::string& out, std::int32_t v, int w) {
   if (w <= 0) return;

@@ -20,12 +20,32 @@ void append_E(std::string& out, float v, int w, int d);
 // d.ddddddE+ee; 7 significant digits.
 void append_grid_float(std::string& out, float v);
 
+// v = (neg ? -1 : 1) * d1.d2...d16 * 10^x, the decimal expansion of v
+// correctly rounded to 16 significant digits, of which only the leading
+// ones may be filled in (the others then read '0').
+inline constexpr int kExpansionDigits = 16;
+struct Expansion {
+  char dig[kExpansionDigits];
+  int x;
+  bool neg;
+};
+
+// A float with its leading eight digits worked out once, for a value that
+// is printed in more than one field (Ew.d with d up to 7, the GRID.OUT text).
+struct PrintedFloat {
+  PrintedFloat(float value);  // implicit: a float prints as itself
+  float v;
+  Expansion x{};  // where v is finite and not zero
+};
+
 // Buffer forms of the above. put_I and put_E write exactly w characters
 // (w >= 0); put_grid_float writes at most kGridFloatMax characters.
 char* put_I(char* p, std::int32_t v, int w);
 char* put_E(char* p, float v, int w, int d);
+char* put_E(char* p, const PrintedFloat& v, int w, int d);
 inline constexpr int kGridFloatMax = 16;
 char* put_grid_float(char* p, float v);
+char* put_grid_float(char* p, const PrintedFloat& v);
 
 // GRID.OUT integer text: decimal digits with a minus sign when negative.
 inline constexpr int kGridIntMax = 11;

@@ -139,8 +139,9 @@ void write_grid_heading(Report& r) {
   empty_record(r);
 }
 
-void write_grid_line(Report& r, std::int32_t ROW, std::int32_t COL, float YNODE,
-                     float XNODE, float ESTIMATE, float variance) {
+void write_grid_line(Report& r, std::int32_t ROW, std::int32_t COL, const PrintedFloat& YNODE,
+                     const PrintedFloat& XNODE, const PrintedFloat& ESTIMATE,
+                     const PrintedFloat& variance) {
   // No carriage-control item: the ROW field's first column serves as one.
   char b[80];
   char* p = put_I(b, ROW, 10);
@@ -165,7 +166,7 @@ class FreeLine {
     char t[kGridIntMax];
     field(t, put_grid_int(t, v), 11);
   }
-  void real(float v) {
+  void real(const PrintedFloat& v) {
     char t[kGridFloatMax];
     field(t, put_grid_float(t, v), 15);
   }
@@ -203,8 +204,8 @@ class FreeLine {
 }  // namespace
 
 void append_grid_record(std::string& out, std::int32_t ROW, std::int32_t COL,
-                        float YNODE, float XNODE, float ESTIMATE,
-                        float variance) {
+                        const PrintedFloat& YNODE, const PrintedFloat& XNODE,
+                        const PrintedFloat& ESTIMATE, const PrintedFloat& variance) {
   // Line 1 is 72 columns and line 2 is 16, each with CR LF; room to spare.
   char b[128];
   FreeLine f(b);

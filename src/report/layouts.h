@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "report/fields.h"
 #include "report/report.h"
 
 namespace dk {
@@ -19,11 +20,13 @@ void write_cv_line(Report& r, std::int32_t LOC, float Y, float X, float VALUE,
 void write_cv_summary(Report& r, float ME, float MSE, float MV, float VE,
                       float MJ, float VJ);
 void write_grid_heading(Report& r);
-void write_grid_line(Report& r, std::int32_t ROW, std::int32_t COL, float YNODE,
-                     float XNODE, float ESTIMATE, float variance);
+void write_grid_line(Report& r, std::int32_t ROW, std::int32_t COL, const PrintedFloat& YNODE,
+                     const PrintedFloat& XNODE, const PrintedFloat& ESTIMATE,
+                     const PrintedFloat& variance);
 
 // One GRID.OUT record (two lines, CR LF after each) appended to `out`.
 void append_grid_record(std::string& out, std::int32_t ROW, std::int32_t COL,
-                        float YNODE, float XNODE, float ESTIMATE, float variance);
+                        const PrintedFloat& YNODE, const PrintedFloat& XNODE,
+                        const PrintedFloat& ESTIMATE, const PrintedFloat& variance);
 
 }  // namespace dk

@@ -29,9 +29,11 @@ void grid_node(const GridGeometry& geo, std::int32_t ROW, std::int32_t COL,
     case PointOutcome::Estimated:
       break;
   }
+  // Each value's digits once, for both its line and its record.
+  const PrintedFloat y = YNODE, x = target.x, estimate = e.ESTIMATE, variance = e.variance;
   Report report = out.report();
-  write_grid_line(report, ROW, COL, YNODE, target.x, e.ESTIMATE, e.variance);
-  append_grid_record(out.grid(), ROW, COL, YNODE, target.x, e.ESTIMATE, e.variance);
+  write_grid_line(report, ROW, COL, y, x, estimate, variance);
+  append_grid_record(out.grid(), ROW, COL, y, x, estimate, variance);
   out.end_point();
 }
 

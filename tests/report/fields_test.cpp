@@ -32,6 +32,15 @@ std::string G(float v) {
   return s.substr(1);
 }
 std::string sp(int n) { return std::string(static_cast<std::size_t>(n), ' '); }
+// The same texts from the digits worked out once.
+std::string E_printed(const dk::PrintedFloat& v, int w, int d) {
+  char b[64];
+  return std::string(b, dk::put_E(b, v, w, d));
+}
+std::string G_printed(const dk::PrintedFloat& v) {
+  char b[dk::kGridFloatMax];
+  return std::string(b, dk::put_grid_float(b, v));
+}
 
 TEST(IntegerField, RightAlignedOrAsterisks) {
   struct { std::int32_t v; int w; std::string want; } cases[] = {
@@ -197,12 +206,21 @@ TEST(NumberTexts, AgreeWithSlowReference) {
     const int d = 1 + static_cast<int>(i % 9);  // both sides of 8 digits read
     const std::string e = E(v, 15, d), er = ref_E(v, 15, d);
     const std::string g = G(v), gr = ref_grid(v);
-    if (e != er || g != gr) {
+    const dk::PrintedFloat printed = v;
+    if (e != er || g != gr || E_printed(printed, 15, d) != er || G_printed(printed) != gr) {
       ++bad;
       ADD_FAILURE() << std::hexfloat << v << " E15." << d << ": '" << e
                     << "' want '" << er << "'; grid '" << g << "' want '" << gr
                     << "'";
     }
+  }
+}
+
+// Values without digits print alike from either form.
+TEST(NumberTexts, PrintedFloatOfValuesWithoutDigits) {
+  for (const float v : {0.0f, -0.0f, INFINITY, -INFINITY, NAN}) {
+    for (const int d : {4, 7, 9}) EXPECT_EQ(E_printed(v, 15, d), E(v, 15, d)) << v;
+    EXPECT_EQ(G_printed(v), G(v)) << v;
   }
 }
 
