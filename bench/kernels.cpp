@@ -144,7 +144,7 @@ void BM_Solve(benchmark::State& state) {
   std::size_t t = 0;
   for (auto _ : state) {
     dk::KrigingSystem& s = systems[t++ % systems.size()];
-    benchmark::DoNotOptimize(dk::SOLVE(ws, s.A.data(), s.rhs.data(), sol.W.data(), n));
+    benchmark::DoNotOptimize(dk::SOLVE(ws, s.A(), s.rhs.data(), sol.W.data(), n));
     benchmark::ClobberMemory();
   }
   state.counters["N"] = n;

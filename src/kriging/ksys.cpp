@@ -48,28 +48,7 @@ bool KSYS(KrigingSystem& sys, const DataSet& data, const Variogram& vg,
   if (nterms > 0) sol.NDRIFT = nterms;
   const std::int32_t N = nfound + sol.NDRIFT;
 
-  float* const A = sys.A.data();
   float* const rhs = sys.rhs.data();
-  // Element (i, j), both from 1, of the column-major kriging matrix.
-  auto a = [A](std::int32_t i, std::int32_t j) -> float& {
-    return A[(i - 1) + kLd * (j - 1)];
-  };
-
-  // Only the leading N x N block is read by the solver; clearing it is as
-  // good as clearing the whole matrix. Its neighbour block is written in
-  // full below, so only the rows and columns of the conditions are cleared.
-  // With a drift order, the rows of the conditions in the neighbours'
-  // columns are written below too (the unbiasedness row and the drift
-  // terms), as are the neighbours' rows of the conditions' columns, so the
-  // fast engine clears only the block of the conditions.
-  if (sys.reference || nterms == 0 || n1 > kMaxUnknowns) {
-    for (std::int32_t j = 1; j <= nfound; ++j)
-      for (std::int32_t i = n1; i <= N; ++i) a(i, j) = 0.0f;
-    for (std::int32_t j = n1; j <= N; ++j) std::fill_n(&a(1, j), N, 0.0f);
-  } else {
-    for (std::int32_t j = n1; j <= N; ++j)
-      for (std::int32_t i = n1; i <= N; ++i) a(i, j) = 0.0f;
-  }
 
   const VgramKernel gamma(vg);
   const ext sill = vg.SILL;
@@ -93,16 +72,42 @@ bool KSYS(KrigingSystem& sys, const DataSet& data, const Variogram& vg,
   std::int8_t from[kListSlots + 1] = {};  // positions in the previous matrix
   if (!sys.reference) sys.previous.match(vg, list.CINDX.data(), pts, nfound, from);
   // The same list as the previous point's, in the same order: the same
-  // neighbour block (the diagonal SILL included).
+  // neighbour block (the diagonal SILL included), which the previous matrix
+  // holds. It is built into again; any other list goes into the other one.
   const bool same_list = !sys.reference && sys.previous.same_list(from, nfound);
-  if (same_list) sys.previous.restore(A, kLd);
+  // It becomes the previous one only once its neighbour block is complete
+  // (a failure on the way leaves the previous one as it was).
+  const float* const previous = sys.A();
+  const std::int32_t build = sys.reference || same_list ? sys.current : 1 - sys.current;
+  float* const A = sys.matrices[static_cast<std::size_t>(build)].data();
+  // Element (i, j), both from 1, of the column-major kriging matrix.
+  auto a = [A](std::int32_t i, std::int32_t j) -> float& {
+    return A[(i - 1) + kLd * (j - 1)];
+  };
+
+  // Only the leading N x N block is read by the solver; clearing it is as
+  // good as clearing the whole matrix. Its neighbour block is written in
+  // full below, so only the rows and columns of the conditions are cleared.
+  // With a drift order, the rows of the conditions in the neighbours'
+  // columns are written below too (the unbiasedness row and the drift
+  // terms), as are the neighbours' rows of the conditions' columns, so the
+  // fast engine clears only the block of the conditions.
+  if (sys.reference || nterms == 0 || n1 > kMaxUnknowns) {
+    for (std::int32_t j = 1; j <= nfound; ++j)
+      for (std::int32_t i = n1; i <= N; ++i) a(i, j) = 0.0f;
+    for (std::int32_t j = n1; j <= N; ++j) std::fill_n(&a(1, j), N, 0.0f);
+  } else {
+    for (std::int32_t j = n1; j <= N; ++j)
+      for (std::int32_t i = n1; i <= N; ++i) a(i, j) = 0.0f;
+  }
+
   for (std::int32_t k = 1; k <= nfound; ++k) {
     const Point p = pts[k];
     if (!same_list) {
-      const float* kept = from[k] != 0 ? sys.previous.row(from[k]) : nullptr;
+      const float* kept = from[k] != 0 ? PreviousPairs::row(previous, from[k]) : nullptr;
       for (std::int32_t l = k + 1; l <= nfound; ++l) {
         const std::int32_t g = from[l];
-        const float c = kept && g != 0 ? kept[PreviousPairs::kLd * (g - 1)] : cov(p, pts[l]);
+        const float c = kept && g != 0 ? kept[kLd * (g - 1)] : cov(p, pts[l]);
         a(k, l) = c;
         a(l, k) = c;
       }
@@ -119,7 +124,10 @@ bool KSYS(KrigingSystem& sys, const DataSet& data, const Variogram& vg,
     a(n1, n1) = 0.0f;
   }
 
-  if (!sys.reference) sys.previous.keep(A, kLd, list.CINDX.data(), pts, nfound);
+  if (!sys.reference) {
+    sys.previous.keep(list.CINDX.data(), pts, nfound);
+    sys.current = build;
+  }
 
   if (nterms > 1) {
     std::array<float, 9> terms[kListSlots + 1];

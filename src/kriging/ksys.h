@@ -38,10 +38,15 @@ static_assert(kMaxNclose < kListSlots, "the search uses one list slot beyond NCL
 
 // Fixed storage of the system, overwritten by every KSYS call.
 struct KrigingSystem {
-  std::array<float, kLd * kMaxUnknowns> A{};
+  // The matrix of the last call and, in the fast engine, the one before, in
+  // turn: a call builds into the other one (or into the same again, for the
+  // same list) and takes covariances over from the one before in place.
+  std::array<std::array<float, kLd * kMaxUnknowns>, 2> matrices{};
+  std::int32_t current = 0;  // matrices[current] is the last one built
+  const float* A() const { return matrices[static_cast<std::size_t>(current)].data(); }
   std::array<float, kMaxUnknowns> rhs{};
   Solver solver;
-  PreviousPairs previous;  // the last matrix's covariances, for the next point
+  PreviousPairs previous;  // the last matrix's neighbours, for the next point
   // The reference arithmetic: VGRAM and the solver in extended precision
   // throughout, as written, instead of the faster forms that give the same
   // bits. The plain engine uses it, so that comparing it with the fast one

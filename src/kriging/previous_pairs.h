@@ -1,5 +1,7 @@
-// The covariances between the neighbours of the previous target point of a
-// thread, and their drift terms, for the next one to take over.
+// What a thread knows of the neighbours of its previous target point, so
+// that the next one can take their covariances over from the previous
+// matrix (which KSYS keeps as it was: see KrigingSystem), and their drift
+// terms.
 //
 // Neighbouring target points share most of their neighbours, so most pairs
 // of a kriging matrix were in the one before, usually in other places (the
@@ -24,6 +26,7 @@
 #include <cstring>
 #include <vector>
 
+#include "kriging/solve.h"
 #include "model/dataset.h"
 #include "model/search.h"
 #include "model/variogram.h"
@@ -32,8 +35,6 @@ namespace dk {
 
 class PreviousPairs {
  public:
-  static constexpr std::int32_t kLd = kListSlots;  // leading dimension of cov
-
   // Prepares `from` for the list `indx`/`pts` (entries 1..n) under `vg`:
   // from[k] is the position in the previous list of neighbour k, 0 where it
   // is new.
@@ -58,24 +59,14 @@ class PreviousPairs {
     return true;
   }
 
-  // Writes the neighbour block kept (its diagonal included) into the matrix
-  // a (leading dimension lda).
-  void restore(float* a, std::int32_t lda) const {
-    if (n_ > 0 && lda == kLd)
-      std::memcpy(a, cov_.data(), sizeof(float) * static_cast<std::size_t>(kLd * (n_ - 1) + n_));
-    else
-      for (std::int32_t k = 1; k <= n_; ++k)
-        std::memcpy(a + lda * (k - 1), &cov_[kLd * (k - 1)], sizeof(float) * n_);
-  }
+  // Row f (non-zero) of the previous matrix's neighbour block, in that
+  // matrix (leading dimension kLd): the covariance kept between previous
+  // positions f and g (non-zero) is row(previous, f)[kLd * (g - 1)].
+  static const float* row(const float* previous, std::int8_t f) { return previous + (f - 1); }
 
-  // Row f (non-zero) of the kept block: the covariance kept between
-  // previous positions f and g (non-zero) is row(f)[kLd * (g - 1)].
-  const float* row(std::int8_t f) const { return &cov_[static_cast<std::size_t>(f - 1)]; }
-
-  // Keeps the neighbour block of the matrix `a` (leading dimension lda) just
-  // built for the list `indx`/`pts` (entries 1..n) for the next point.
-  void keep(const float* a, std::int32_t lda, const std::int32_t* indx, const Point* pts,
-            std::int32_t n) {
+  // Takes the list `indx`/`pts` (entries 1..n) of the matrix just built as
+  // the previous one, for the next point.
+  void keep(const std::int32_t* indx, const Point* pts, std::int32_t n) {
     for (std::int32_t k = 1; k <= n_; ++k) slot_of_[static_cast<std::size_t>(indx_[k])] = 0;
     for (std::int32_t k = 1; k <= n; ++k) {
       const auto i = static_cast<std::size_t>(indx[k]);
@@ -84,12 +75,6 @@ class PreviousPairs {
       indx_[k] = indx[k];
       pts_[k] = pts[k];
     }
-    // Columns 1..n, rows 1..n, with whatever lies between them: one copy.
-    if (n > 0 && lda == kLd)
-      std::memcpy(cov_.data(), a, sizeof(float) * static_cast<std::size_t>(kLd * (n - 1) + n));
-    else
-      for (std::int32_t k = 1; k <= n; ++k)
-        std::memcpy(&cov_[kLd * (k - 1)], a + lda * (k - 1), sizeof(float) * n);
     n_ = n;
     // The drift terms kept are the previous list's until keep_drift() for
     // this one; if that never comes (a failure), none are.
@@ -129,7 +114,6 @@ class PreviousPairs {
   std::int32_t n_ = 0;
   std::array<std::int32_t, kListSlots + 1> indx_{};
   std::array<Point, kListSlots + 1> pts_{};
-  std::array<float, kLd * kListSlots> cov_{};
   std::vector<std::int8_t> slot_of_;  // data index -> position in the list, 0 none
   std::array<std::array<float, 9>, kListSlots + 1> drift_{};
   Extent drift_extent_;

@@ -5,6 +5,7 @@
 // under it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <random>
@@ -91,13 +92,34 @@ void kept_system_against_fresh_reference(std::int32_t istat) {
         EXPECT_THROW(KSYS(kept, data, vg, zero, list, target, sp.ISTAT, kept_sol), RunFailure);
       }
       const Extent& extent = stretch < 6 * 40 + 20 ? extent_a : extent_b;
+      if (stretch == 10 * 40 + 20) {
+        // A call that fails inside the neighbour block: the list's first
+        // neighbour, then two data so far apart that their difference
+        // overflows. The previous matrix must stay the one kept, here that
+        // of the list in reverse order (so that the one before it, still in
+        // storage, is of no use at the positions kept).
+        NeighbourList reversed = list;
+        std::reverse(reversed.CINDX.begin() + 1, reversed.CINDX.begin() + list.NFOUND + 1);
+        KSYS(kept, data, vg, extent, reversed, target, sp.ISTAT, kept_sol);
+        DataSet far = data;
+        for (const float x : {2e38f, -2e38f}) {
+          far.X.push_back(x);
+          far.Y.push_back(30);
+          far.VALUE.push_back(1);
+        }
+        far.NDATA = data.NDATA + 2;
+        NeighbourList failing = list;
+        failing.CINDX[2] = data.NDATA + 1;
+        failing.CINDX[3] = data.NDATA + 2;
+        EXPECT_THROW(KSYS(kept, far, vg, extent, failing, target, sp.ISTAT, kept_sol), RunFailure);
+      }
       const bool a = KSYS(kept, data, vg, extent, list, target, sp.ISTAT, kept_sol);
       const bool b = KSYS(fresh, data, vg, extent, list, target, sp.ISTAT, fresh_sol);
       ASSERT_EQ(a, b) << "row " << row << ", column " << col;
       const std::int32_t N = list.NFOUND + fresh_sol.NDRIFT;
       for (std::int32_t j = 0; j < N; ++j) {
         for (std::int32_t i = 0; i < N; ++i)
-          ASSERT_EQ(bits(kept.A[i + kLd * j]), bits(fresh.A[i + kLd * j]))
+          ASSERT_EQ(bits(kept.A()[i + kLd * j]), bits(fresh.A()[i + kLd * j]))
               << "row " << row << ", column " << col << ", A(" << i + 1 << ", " << j + 1 << ")";
         ASSERT_EQ(bits(kept.rhs[j]), bits(fresh.rhs[j])) << "row " << row << ", column " << col;
         if (b) {

@@ -72,8 +72,8 @@ TEST(Ksys, FourNeighboursWithAndWithoutLinearDrift) {
       EXPECT_EQ(sol.RHS[k], 0.3125f);
       EXPECT_NEAR(sol.W[k], 0.25, 1e-6) << "ISTAT " << istat << ", weight " << k + 1;
     }
-    EXPECT_NEAR(sys.A[0 + kLd * 1], c_adj, 1e-7);  // (1, 2): adjacent
-    EXPECT_EQ(sys.A[0 + kLd * 2], 0.0f);           // (1, 3): opposite
+    EXPECT_NEAR(sys.A()[0 + kLd * 1], c_adj, 1e-7);  // (1, 2): adjacent
+    EXPECT_EQ(sys.A()[0 + kLd * 2], 0.0f);           // (1, 3): opposite
     EXPECT_EQ(sol.RHS[4], 1.0f);
     EXPECT_NEAR(sol.W[4], 0.3125 - 0.25 * (1 + 2 * c_adj), 1e-6);
     EXPECT_NEAR(sol.W[4], 0.004442, 1e-6);
