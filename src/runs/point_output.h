@@ -15,7 +15,9 @@
 
 namespace dk {
 
-class PointOutput {
+// Cache-line aligned: the loop keeps several side by side, each filled by
+// another worker at the same time, and every append writes to its sizes.
+class alignas(64) PointOutput {
  public:
   // Records for the report. The echo always comes before any point, so
   // these continue a report that has written records already.

@@ -14,7 +14,10 @@ namespace dk {
 //
 // The solution's NDRIFT carries over from point to point (see
 // KrigingSolution); it is the same for every point of a run.
-struct PointWork {
+//
+// Cache-line aligned, so that workers whose storage lies side by side never
+// write to the same line.
+struct alignas(64) PointWork {
   NeighbourList list;
   KrigingSystem sys;
   KrigingSolution sol;
