@@ -18,7 +18,7 @@ namespace {
 // estimating them, few enough that every worker gets several.
 std::int64_t chunk_size(std::int64_t points, int workers) {
   const std::int64_t share = points / (8 * std::int64_t{std::max(workers, 1)});
-  return std::clamp<std::int64_t>(share, 16, 1024);
+  return std::clamp<std::int64_t>(share, 16, 256);
 }
 
 // One stretch's output to the report, GRID.OUT and standard error, point by
