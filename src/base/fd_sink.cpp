@@ -33,6 +33,11 @@ void FdSink::write(std::string_view bytes) {
   if (buf_.size() >= kBlock) flush();
 }
 
+// A write goes out once the buffer holds a block.
+std::size_t FdSink::room() const {
+  return failed_ || buf_.size() >= kBlock ? static_cast<std::size_t>(-1) : kBlock - 1 - buf_.size();
+}
+
 void FdSink::flush() {
   if (failed_ || buf_.empty()) return;
   // The buffer keeps its room for the next block; after a failed write

@@ -17,6 +17,7 @@ class FdSink final : public ByteSink {
   // that the failure exit itself cannot fail again.
   void write(std::string_view bytes) override;
   void flush() override;
+  std::size_t room() const override;
   long long terminal() const override;
 
  private:

@@ -1,6 +1,7 @@
 // Byte sinks for standard output: the real descriptor, or memory in tests.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -11,6 +12,9 @@ class ByteSink {
   virtual ~ByteSink() = default;
   virtual void write(std::string_view bytes) = 0;
   virtual void flush() {}
+  // How many bytes can be written now without any of them going out of the
+  // program yet (a sink in memory: any number).
+  virtual std::size_t room() const { return static_cast<std::size_t>(-1); }
   // The terminal the bytes go to (its device number), or -1 when they go
   // to anything else; a progress line is shown only on a terminal.
   virtual long long terminal() const { return -1; }

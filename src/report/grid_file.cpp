@@ -27,22 +27,38 @@ void GridFile::open() {
 }
 
 void GridFile::append(std::string_view records) {
-  buf_.append(records);
-  if (buf_.size() >= kBlock) {
-    std::size_t done = 0;
-    while (buf_.size() - done >= kBlock) {
-      write_block(buf_.data() + done, kBlock);
-      done += kBlock;
-    }
-    buf_.erase(0, done);
-  }
+  const std::size_t end = records.size();
+  if (append_points(records, &end, 1) < 1) raise_write_failure();
 }
+
+std::size_t GridFile::append_points(std::string_view records, const std::size_t* ends,
+                                    std::size_t n) {
+  const std::size_t before = buf_.size();  // less than a block, from earlier points
+  buf_.append(records);
+  const std::size_t whole = buf_.size() / kBlock * kBlock;
+  if (whole == 0) return n;
+  std::size_t written = 0;
+  if (const int err = write_fully(fd_, buf_.data(), whole, ENOSPC, &written)) {
+    // What reached the file stays; nothing more is written after a failure.
+    failed_ = true;
+    error_ = err;
+    const std::size_t failed_block_end = (written / kBlock + 1) * kBlock;
+    std::size_t p = 0;
+    while (before + ends[p] < failed_block_end) ++p;  // stops: the last end is beyond
+    return p;
+  }
+  buf_.erase(0, whole);
+  return n;
+}
+
+void GridFile::raise_write_failure() { fail_file(write_error_number(error_), FileOp::Write, kName); }
 
 void GridFile::write_block(const char* p, std::size_t n) {
   if (const int err = write_fully(fd_, p, n, ENOSPC)) {
     // What reached the file stays; nothing more is written after a failure.
     failed_ = true;
-    fail_file(write_error_number(err), FileOp::Write, kName);
+    error_ = err;
+    raise_write_failure();
   }
 }
 

@@ -1,5 +1,6 @@
 // GRID.OUT: the grid results file, always created new in the current
-// directory, written in 1024-byte blocks.
+// directory, written in 1024-byte blocks (several of them in one call where
+// they are ready together).
 #pragma once
 
 #include <cstdint>
@@ -26,6 +27,16 @@ class GridFile {
   // Append records already laid out (append_grid_record's bytes).
   void append(std::string_view records);
 
+  // The same for the records of n points at once, point i's ending at
+  // ends[i] in `records`; every whole block then buffered is written with
+  // one call, which leaves the file as the blocks one by one would. Returns
+  // n, or, when the writing fails, the index of the point whose record
+  // completed the first block not written in full: the point at which
+  // appending them one by one would have failed. raise_write_failure() then
+  // reports that failure.
+  std::size_t append_points(std::string_view records, const std::size_t* ends, std::size_t n);
+  [[noreturn]] void raise_write_failure();
+
   // Write what is buffered and close. Write errors are 6421/6422.
   void close();
   // The same at a failure exit, where a second failure is not reported.
@@ -35,6 +46,7 @@ class GridFile {
   void write_block(const char* p, std::size_t n);
   int fd_ = -1;
   bool failed_ = false;
+  int error_ = 0;  // of the failed write
   std::string buf_;
 };
 

@@ -8,6 +8,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <string>
+#include <vector>
+
 #include "e2e/run_binary.h"
 
 namespace dk::test {
@@ -117,6 +120,26 @@ TEST(FileFaults, FullDiskKeepsTheRecordsWrittenSoFar) {
   const std::string lines = r.out.substr(0, r.out.size() - 2);
   EXPECT_EQ(lines, complete.out.substr(0, lines.size()));
   EXPECT_LT(lines.size(), complete.out.size());
+
+  // Exactly: the failing write is that of the first 1024-byte block not in
+  // the file, and the report's last line is that of the node whose record
+  // completed that block (every node here has a line and a record).
+  const std::size_t failed_block_end = (kept.size() / 1024 + 1) * 1024;
+  std::vector<std::size_t> record_ends;  // two lines a record
+  for (std::size_t at = 0, crlf = 0; (at = all_records.find("\r\n", at)) != std::string::npos;
+       at += 2)
+    if (++crlf % 2 == 0) record_ends.push_back(at + 2);
+  std::size_t node = 0;
+  while (record_ends[node] < failed_block_end) ++node;
+  const std::size_t stop = complete.out.rfind("\r\nStop - Program terminated.");
+  ASSERT_NE(stop, std::string::npos);
+  std::vector<std::size_t> line_ends;  // of the node lines, the last one's at `stop`
+  for (std::size_t at = 0; (at = complete.out.find("\r\n", at)) < stop; at += 2)
+    line_ends.push_back(at);
+  line_ends.push_back(stop);
+  ASSERT_GE(line_ends.size(), record_ends.size());
+  const std::size_t first_node_line = line_ends.size() - record_ends.size();
+  EXPECT_EQ(lines.size(), line_ends[first_node_line + node]) << "node " << node + 1;
 }
 
 TEST(FileFaults, UnwritableStandardOutputIsAFailure) {
