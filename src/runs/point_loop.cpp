@@ -104,9 +104,13 @@ void run_points(RunContext& ctx, const SearchParams& sp, std::int64_t points,
   };
   auto done_after = [&](std::int64_t c) { return std::min(points, (c + 1) * chunk); };
 
-  // At most `ring` chunks in flight, so memory stays bounded on any grid.
+  // At most `ring` chunks in flight, so memory stays bounded on any grid:
+  // two outputs per worker, which it fills in turn (its own memory, warm in
+  // its cache), each free again once written.
   const std::int64_t ring = 2 * std::int64_t{std::max(workers, 1)};
-  std::vector<PointOutput> slots(static_cast<std::size_t>(ring));
+  std::vector<PointOutput> outputs(static_cast<std::size_t>(ring));
+  std::vector<char> output_busy(static_cast<std::size_t>(ring), 0);
+  std::vector<std::size_t> output_of(static_cast<std::size_t>(ring));  // of chunk c at c % ring
   std::vector<char> ready(static_cast<std::size_t>(ring), 0);
   std::mutex m;
   std::condition_variable changed;
@@ -119,13 +123,20 @@ void run_points(RunContext& ctx, const SearchParams& sp, std::int64_t points,
     try {
       for (;;) {
         std::int64_t c;
+        std::size_t o = 2 * static_cast<std::size_t>(id);
         {
           std::unique_lock lock(m);
-          changed.wait(lock, [&] { return stop || next >= nchunks || next < written + ring; });
+          changed.wait(lock, [&] {
+            return stop || next >= nchunks ||
+                   (next < written + ring && (!output_busy[o] || !output_busy[o + 1]));
+          });
           if (stop || next >= nchunks) return;
+          if (output_busy[o]) ++o;
+          output_busy[o] = 1;
           c = next++;
+          output_of[static_cast<std::size_t>(c % ring)] = o;
         }
-        compute(c, slots[static_cast<std::size_t>(c % ring)], works[static_cast<std::size_t>(id)]);
+        compute(c, outputs[o], works[static_cast<std::size_t>(id)]);
         {
           std::lock_guard lock(m);
           ready[static_cast<std::size_t>(c % ring)] = 1;
@@ -153,8 +164,8 @@ void run_points(RunContext& ctx, const SearchParams& sp, std::int64_t points,
 
   if (pool.empty()) {  // the calling thread does the work itself
     for (std::int64_t c = 0; c < nchunks; ++c) {
-      compute(c, slots[0], works[0]);
-      write_in_order(slots[0], ctx, progress);
+      compute(c, outputs[0], works[0]);
+      write_in_order(outputs[0], ctx, progress);
       progress.update(done_after(c));
     }
     return;
@@ -176,10 +187,11 @@ void run_points(RunContext& ctx, const SearchParams& sp, std::int64_t points,
         changed.wait(lock, [&] { return ready[s] != 0 || worker_fault; });
         if (ready[s] == 0) std::rethrow_exception(worker_fault);
       }
-      write_in_order(slots[s], ctx, progress);
+      write_in_order(outputs[output_of[s]], ctx, progress);
       {
         std::lock_guard lock(m);
         ready[s] = 0;
+        output_busy[output_of[s]] = 0;
         written = c + 1;
       }
       changed.notify_all();
