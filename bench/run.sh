@@ -76,6 +76,9 @@ one() {
     mkdir "$dir"
     local out=$work/$name.out
     [ "$keep" = drop ] && out=/dev/null
+    # The last run's report goes before the clock starts: truncating it
+    # would be timed with the run.
+    [ "$keep" = drop ] || rm -f "$out"
     t0=$(date +%s%N)
     (cd "$dir" && /usr/bin/time -f %M -o "$work/$name.rss" "$@" >"$out")
     t1=$(date +%s%N)
