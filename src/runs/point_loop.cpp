@@ -105,9 +105,12 @@ void run_points(RunContext& ctx, const SearchParams& sp, std::int64_t points,
   auto done_after = [&](std::int64_t c) { return std::min(points, (c + 1) * chunk); };
 
   // At most `ring` chunks in flight, so memory stays bounded on any grid:
-  // two outputs per worker, which it fills in turn (its own memory, warm in
-  // its cache), each free again once written.
-  const std::int64_t ring = 2 * std::int64_t{std::max(workers, 1)};
+  // a few outputs per worker, which it fills in turn (its own memory, warm
+  // in its cache), each free again once written; a worker whose chunk is
+  // slow to come holds the others up only once theirs are all full.
+  constexpr std::size_t kOutputsPerWorker = 4;
+  const std::int64_t ring =
+      static_cast<std::int64_t>(kOutputsPerWorker) * std::int64_t{std::max(workers, 1)};
   std::vector<PointOutput> outputs(static_cast<std::size_t>(ring));
   std::vector<char> output_busy(static_cast<std::size_t>(ring), 0);
   std::vector<std::size_t> output_of(static_cast<std::size_t>(ring));  // of chunk c at c % ring
@@ -123,15 +126,19 @@ void run_points(RunContext& ctx, const SearchParams& sp, std::int64_t points,
     try {
       for (;;) {
         std::int64_t c;
-        std::size_t o = 2 * static_cast<std::size_t>(id);
+        const std::size_t mine = kOutputsPerWorker * static_cast<std::size_t>(id);
+        std::size_t o = mine + kOutputsPerWorker;  // a free one of its outputs, once there is
+        auto free_output = [&] {
+          for (o = mine; o < mine + kOutputsPerWorker; ++o)
+            if (!output_busy[o]) return true;
+          return false;
+        };
         {
           std::unique_lock lock(m);
           changed.wait(lock, [&] {
-            return stop || next >= nchunks ||
-                   (next < written + ring && (!output_busy[o] || !output_busy[o + 1]));
+            return stop || next >= nchunks || (next < written + ring && free_output());
           });
           if (stop || next >= nchunks) return;
-          if (output_busy[o]) ++o;
           output_busy[o] = 1;
           c = next++;
           output_of[static_cast<std::size_t>(c % ring)] = o;
