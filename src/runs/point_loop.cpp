@@ -119,8 +119,39 @@ void run_points(RunContext& ctx, const SearchParams& sp, std::int64_t points,
   std::condition_variable changed;
   std::int64_t next = 0;     // next chunk to hand out
   std::int64_t written = 0;  // chunks written so far
+  bool writing = false;      // a worker is writing chunks out
   bool stop = false;
-  std::exception_ptr worker_fault;
+  std::exception_ptr write_fault;   // a chunk's failure, or one in writing it
+  std::exception_ptr worker_fault;  // a worker's own, outside any chunk
+
+  // The output goes out in order from the workers themselves: whoever
+  // finishes the chunk due next writes it, from its own cache, and every one
+  // after it that is ready, while the others go on computing.
+  auto write_ready = [&](std::unique_lock<std::mutex>& lock) {
+    while (!writing && !stop && written < nchunks &&
+           ready[static_cast<std::size_t>(written % ring)]) {
+      writing = true;
+      const std::int64_t w = written;
+      const auto s = static_cast<std::size_t>(w % ring);
+      const std::size_t o = output_of[s];
+      lock.unlock();
+      try {
+        write_in_order(outputs[o], ctx, progress);
+        progress.update(done_after(w));
+      } catch (...) {
+        lock.lock();
+        write_fault = std::current_exception();
+        stop = true;
+        writing = false;
+        return;
+      }
+      lock.lock();
+      ready[s] = 0;
+      output_busy[o] = 0;
+      written = w + 1;
+      writing = false;
+    }
+  };
 
   auto worker = [&](int id) {
     try {
@@ -145,14 +176,15 @@ void run_points(RunContext& ctx, const SearchParams& sp, std::int64_t points,
         }
         compute(c, outputs[o], works[static_cast<std::size_t>(id)]);
         {
-          std::lock_guard lock(m);
+          std::unique_lock lock(m);
           ready[static_cast<std::size_t>(c % ring)] = 1;
+          write_ready(lock);
         }
         changed.notify_all();
       }
     } catch (...) {
       std::lock_guard lock(m);
-      worker_fault = std::current_exception();
+      if (!worker_fault) worker_fault = std::current_exception();
       stop = true;
       changed.notify_all();
     }
@@ -187,28 +219,22 @@ void run_points(RunContext& ctx, const SearchParams& sp, std::int64_t points,
     for (std::thread& t : pool) t.join();
   };
   try {
-    for (std::int64_t c = 0; c < nchunks; ++c) {
-      const auto s = static_cast<std::size_t>(c % ring);
-      {
-        std::unique_lock lock(m);
-        changed.wait(lock, [&] { return ready[s] != 0 || worker_fault; });
-        if (ready[s] == 0) std::rethrow_exception(worker_fault);
-      }
-      write_in_order(outputs[output_of[s]], ctx, progress);
-      {
-        std::lock_guard lock(m);
-        ready[s] = 0;
-        output_busy[output_of[s]] = 0;
-        written = c + 1;
-      }
-      changed.notify_all();
-      progress.update(done_after(c));
-    }
+    std::unique_lock lock(m);
+    changed.wait(lock, [&] { return written == nchunks || stop; });
   } catch (...) {
     finish();
     throw;
   }
   finish();
+  if (write_fault) std::rethrow_exception(write_fault);
+  // A worker failed outside its chunks: the chunks ready before the first
+  // one missing still go out, in order, then that failure.
+  for (; written < nchunks; ++written) {
+    const auto s = static_cast<std::size_t>(written % ring);
+    if (!ready[s]) std::rethrow_exception(worker_fault);
+    write_in_order(outputs[output_of[s]], ctx, progress);
+    progress.update(done_after(written));
+  }
 }
 
 }  // namespace dk
