@@ -33,9 +33,11 @@
 // to float gives the same float unless the 53-bit value lands exactly on a
 // midpoint between two floats: the 64-bit grid refines the 53-bit one, so a
 // 64-bit value on a midpoint would make the 53-bit value that midpoint too,
-// and otherwise both lie on the same side of every midpoint as x. Such a
-// midpoint, and a tiny non-zero value where the midpoint test below does not
-// hold (below the smallest normal float), are done again in extended; so are
+// and otherwise both lie on the same side of every midpoint as x. A
+// midpoint that the double sum reached exactly is x itself, which the
+// extended value holds too, and stays; any other midpoint, and a tiny
+// non-zero value where the midpoint test below does not hold (below the
+// smallest normal float), are done again in extended; so are
 // values near the top of the float range, which also covers the targets
 // whose conversion to float saturates at the largest float instead of
 // giving infinity. Inputs that are not all finite take the reference loop.
@@ -100,8 +102,7 @@ inline float multiplier(float a, float b) {
 // from the top of the range (see multipliers() below).
 inline float quotient(float a, float b) {
   const float q = a / b;
-  if (((std::bit_cast<std::uint32_t>(q) + kExpTwo) & kExpTop) == 0) [[unlikely]]
-    return store(divide(a, b));
+  if (near_range_edge(q)) [[unlikely]] return store(divide(a, b));
   return q;
 }
 

@@ -26,11 +26,6 @@ void GridFile::open() {
   buf_.reserve(2 * kBlock);
 }
 
-void GridFile::append(std::string_view records) {
-  const std::size_t end = records.size();
-  if (append_points(records, &end, 1) < 1) raise_write_failure();
-}
-
 std::size_t GridFile::append_points(std::string_view records, const std::size_t* ends,
                                     std::size_t n) {
   const std::size_t before = buf_.size();  // less than a block, from earlier points

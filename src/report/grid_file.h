@@ -24,11 +24,8 @@ class GridFile {
   void open();
   bool is_open() const { return fd_ >= 0; }
 
-  // Append records already laid out (append_grid_record's bytes).
-  void append(std::string_view records);
-
-  // The same for the records of n points at once, point i's ending at
-  // ends[i] in `records`; every whole block then buffered is written with
+  // Append the records of n points, laid out by append_grid_record, point
+  // i's ending at ends[i] in `records`; every whole block then buffered is written with
   // one call, which leaves the file as the blocks one by one would. Returns
   // n, or, when the writing fails, the index of the point whose record
   // completed the first block not written in full: the point at which

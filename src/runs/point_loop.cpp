@@ -102,7 +102,6 @@ void run_points(RunContext& ctx, const SearchParams& sp, std::int64_t points,
       out.failure = std::current_exception();
     }
   };
-  auto done_after = [&](std::int64_t c) { return std::min(points, (c + 1) * chunk); };
 
   // At most `ring` chunks in flight, so memory stays bounded on any grid:
   // a few outputs per worker, which it fills in turn (its own memory, warm
@@ -115,6 +114,12 @@ void run_points(RunContext& ctx, const SearchParams& sp, std::int64_t points,
   std::vector<char> output_busy(static_cast<std::size_t>(ring), 0);
   std::vector<std::size_t> output_of(static_cast<std::size_t>(ring));  // of chunk c at c % ring
   std::vector<char> ready(static_cast<std::size_t>(ring), 0);
+  // Chunk c's output, which is ready, to the report, GRID.OUT and standard
+  // error, then the progress; throws its failure or one in writing it.
+  auto write_chunk = [&](std::int64_t c) {
+    write_in_order(outputs[output_of[static_cast<std::size_t>(c % ring)]], ctx, progress);
+    progress.update(std::min(points, (c + 1) * chunk));
+  };
   std::mutex m;
   std::condition_variable changed;
   std::int64_t next = 0;     // next chunk to hand out
@@ -136,8 +141,7 @@ void run_points(RunContext& ctx, const SearchParams& sp, std::int64_t points,
       const std::size_t o = output_of[s];
       lock.unlock();
       try {
-        write_in_order(outputs[o], ctx, progress);
-        progress.update(done_after(w));
+        write_chunk(w);
       } catch (...) {
         lock.lock();
         write_fault = std::current_exception();
@@ -201,11 +205,11 @@ void run_points(RunContext& ctx, const SearchParams& sp, std::int64_t points,
     }
   }
 
-  if (pool.empty()) {  // the calling thread does the work itself
+  if (pool.empty()) {  // the calling thread does the work itself, in output 0
     for (std::int64_t c = 0; c < nchunks; ++c) {
+      output_of[static_cast<std::size_t>(c % ring)] = 0;
       compute(c, outputs[0], works[0]);
-      write_in_order(outputs[0], ctx, progress);
-      progress.update(done_after(c));
+      write_chunk(c);
     }
     return;
   }
@@ -230,10 +234,8 @@ void run_points(RunContext& ctx, const SearchParams& sp, std::int64_t points,
   // A worker failed outside its chunks: the chunks ready before the first
   // one missing still go out, in order, then that failure.
   for (; written < nchunks; ++written) {
-    const auto s = static_cast<std::size_t>(written % ring);
-    if (!ready[s]) std::rethrow_exception(worker_fault);
-    write_in_order(outputs[output_of[s]], ctx, progress);
-    progress.update(done_after(written));
+    if (!ready[static_cast<std::size_t>(written % ring)]) std::rethrow_exception(worker_fault);
+    write_chunk(written);
   }
 }
 
