@@ -112,13 +112,21 @@ row() { printf '%-52s %10s %10s\n' "$@"; }
 mismatches=0
 one1="taskset -c $first_cpu"
 
+# engines NAME [PLAIN_RUNS]: the plain engine, the fast one on one CPU and
+# the fast one on all, on ../NAME.dat; both fast outputs compared with the
+# plain one. Sets e_plain, e_one and e_all (median seconds).
+engines() {
+  local name=$1 plain_runs=${2:-$runs}
+  one "$name-plain" "$plain_runs" keep "$plain" "../$name.dat"; e_plain=$t_med
+  one "$name-fast-1cpu" "$runs" keep $one1 "$fast" "../$name.dat"; e_one=$t_med
+  one "$name-fast-all" "$runs" keep "$fast" "../$name.dat"; e_all=$t_med
+  same "$name-fast-1cpu" "$name-plain"
+  same "$name-fast-all" "$name-plain"
+}
+
 if want core; then
   echo "== (core) grid 500 x 500 from 500 data, NCLOSE 16, RADIUS 14, ISTAT 1"
-  one core-plain "$runs" keep "$plain" ../core.dat; k_plain=$t_med
-  one core-fast-1cpu "$runs" keep $one1 "$fast" ../core.dat; k_one=$t_med
-  one core-fast-all "$runs" keep "$fast" ../core.dat; k_all=$t_med
-  same core-fast-1cpu core-plain
-  same core-fast-all core-plain
+  engines core; k_plain=$e_plain k_one=$e_one k_all=$e_all
   if [ -n "${BEFORE:-}" ]; then
     one core-before-1cpu "$runs" keep $one1 "$BEFORE" ../core.dat; k_before=$t_med
     same core-before-1cpu core-fast-1cpu
@@ -127,11 +135,7 @@ fi
 
 if want grid; then
   echo "== (a) grid 1000 x 1000 from 500 data"
-  one grid1000-plain "$runs" keep "$plain" ../grid1000.dat; a_plain=$t_med
-  one grid1000-fast-1cpu "$runs" keep $one1 "$fast" ../grid1000.dat; a_one=$t_med
-  one grid1000-fast-all "$runs" keep "$fast" ../grid1000.dat; a_all=$t_med
-  same grid1000-fast-1cpu grid1000-plain
-  same grid1000-fast-all grid1000-plain
+  engines grid1000; a_plain=$e_plain a_one=$e_one a_all=$e_all
 fi
 
 if want big; then
@@ -141,16 +145,8 @@ fi
 
 if want cv; then
 echo "== (c) cross-validation of 10^4 and 10^5 data"
-one cv1e4-plain "$runs" keep "$plain" ../cv1e4.dat; c4_plain=$t_med
-one cv1e4-fast-1cpu "$runs" keep $one1 "$fast" ../cv1e4.dat; c4_one=$t_med
-one cv1e4-fast-all "$runs" keep "$fast" ../cv1e4.dat; c4_all=$t_med
-one cv1e5-plain 1 keep "$plain" ../cv1e5.dat; c5_plain=$t_med
-one cv1e5-fast-1cpu "$runs" keep $one1 "$fast" ../cv1e5.dat; c5_one=$t_med
-one cv1e5-fast-all "$runs" keep "$fast" ../cv1e5.dat; c5_all=$t_med
-same cv1e4-fast-1cpu cv1e4-plain
-same cv1e4-fast-all cv1e4-plain
-same cv1e5-fast-1cpu cv1e5-plain
-same cv1e5-fast-all cv1e5-plain
+engines cv1e4; c4_plain=$e_plain c4_one=$e_one c4_all=$e_all
+engines cv1e5 1; c5_plain=$e_plain c5_one=$e_one c5_all=$e_all  # the plain run takes minutes
 fi
 
 aim_all=">= $(awk -v c="$cores" 'BEGIN { if (c > 16) c = 16; printf "%.1f", 0.7 * c }')x"
