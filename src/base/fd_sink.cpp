@@ -13,6 +13,14 @@ namespace {
 constexpr std::size_t kBlock = 1 << 16;
 }
 
+RunFailure stream_write_failure(int fd, int err) {
+  RunFailure f;
+  f.kind = RunFailure::Kind::Refusal;
+  f.message = std::string("cannot write ") + (fd == 1 ? "standard output" : "standard error") +
+              ": " + std::strerror(err);
+  return f;
+}
+
 FdSink::~FdSink() {
   try {
     flush();
@@ -49,9 +57,7 @@ void FdSink::flush() {
 void FdSink::write_out(const char* p, std::size_t n) {
   if (const int err = write_fully(fd_, p, n, EIO)) {
     failed_ = true;
-    fail_refuse(std::string("cannot write ") +
-                (fd_ == 1 ? "standard output" : "standard error") + ": " +
-                std::strerror(err));
+    throw stream_write_failure(fd_, err);
   }
 }
 

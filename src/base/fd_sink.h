@@ -4,9 +4,13 @@
 #include <string>
 #include <string_view>
 
+#include "base/failure.h"
 #include "base/sink.h"
 
 namespace dk {
+
+// The failure of a write of `err` to standard output (fd 1) or error.
+RunFailure stream_write_failure(int fd, int err);
 
 class FdSink final : public ByteSink {
  public:

@@ -44,6 +44,9 @@ RunResult run_program_with(const std::string& dir, const std::vector<std::string
     dup2(in, 0);
     dup2(out, 1);
     dup2(err, 2);
+    for (const int fd : {in, out, err})
+      if (fd > 2) close(fd);
+    for (const int fd : options.closed) close(fd);
     if (options.max_processes >= 0) {
       const rlimit lim{static_cast<rlim_t>(options.max_processes),
                        static_cast<rlim_t>(options.max_processes)};
