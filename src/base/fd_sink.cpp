@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -32,6 +33,11 @@ long long FdSink::terminal() const {
   struct stat st;
   if (::isatty(fd_) != 1 || ::fstat(fd_, &st) != 0) return -1;
   return static_cast<long long>(st.st_rdev);
+}
+
+int FdSink::terminal_columns() const {
+  struct winsize ws {};
+  return ::ioctl(fd_, TIOCGWINSZ, &ws) == 0 ? ws.ws_col : 0;
 }
 
 void FdSink::write(std::string_view bytes) {

@@ -23,6 +23,8 @@ class FdSink final : public ByteSink {
   void flush() override;
   std::size_t room() const override;
   long long terminal() const override;
+  int terminal_columns() const override;
+  int descriptor() const override { return fd_; }
 
  private:
   void write_out(const char* p, std::size_t n);
