@@ -32,6 +32,7 @@ struct RunFailure {
   MathFunc func = MathFunc::Sqrt;
   MathKind math = MathKind::Domain;
   std::string message;     // the whole message line of a refusal
+  std::int64_t point = -1; // the target point (0, 1, ...) that raised it, in a run's point loop
 
   // The bytes written to standard error for this failure.
   std::string report() const;
