@@ -28,18 +28,37 @@ struct ChunkEnd {
   std::exception_ptr failure;
 };
 
+}  // namespace
+
+// What stays from run to run.
+struct PointEngine::Setup {
+  KrigingInputs in;
+  bool plain;
+  int wanted;                      // workers wanted: 0 for the plain engine
+  std::optional<DataIndex> index;  // none: the full scan
+  std::vector<PointWork> works;    // one per worker, or the calling thread's
+
+  Setup(const KrigingInputs& inputs, const Engine& engine)
+      : in(inputs), plain(engine.plain), wanted(engine.plain ? 0 : engine.thread_count()) {
+    if (!plain) index.emplace(in.data, in.vg, in.sp.RADIUS);
+    works.resize(static_cast<std::size_t>(std::max(wanted, 1)));
+    if (plain) works[0].use_reference_kernels();
+  }
+};
+using PointEngineSetup = PointEngine::Setup;
+
+namespace {
+
+// One run's chunks over an engine's set-up.
 class Loop {
  public:
-  Loop(const KrigingInputs& in, const Engine& engine, const Targets& targets,
-       PointConsumer& consumer, std::int64_t first, std::int64_t end)
-      : in_(in), targets_(targets), consumer_(consumer), first_(first), end_(end) {
-    if (!engine.plain) index_.emplace(in.data, in.vg, in.sp.RADIUS);
-    const int wanted = engine.plain ? 0 : engine.thread_count();
+  Loop(const PointEngineSetup& setup, const Targets& targets, PointConsumer& consumer,
+       std::int64_t first, std::int64_t end)
+      : setup_(setup), targets_(targets), consumer_(consumer), first_(first), end_(end) {
+    const int wanted = setup.wanted;
     chunk_ = chunk_size(end - first, wanted);
     chunks_ = (end - first + chunk_ - 1) / chunk_;
     workers_ = static_cast<int>(std::min<std::int64_t>(wanted, chunks_));
-    works_.resize(static_cast<std::size_t>(std::max(workers_, 1)));
-    if (engine.plain) works_[0].use_reference_kernels();
   }
 
   int workers() const { return workers_; }
@@ -50,6 +69,7 @@ class Loop {
     ChunkEnd& done = ends_[slot];
     const std::int64_t first = first_ + c * chunk_;
     const std::int64_t end = std::min(end_, first + chunk_);
+    const DataIndex* index = setup_.index ? &*setup_.index : nullptr;
     std::int64_t k = first;
     try {
       consumer_.begin_chunk(slot, first);
@@ -57,8 +77,7 @@ class Loop {
         PointResult r{k, {}, PointOutcome::TooFewNeighbours, {}};
         std::int32_t excluded;
         r.target = targets_.point(k, excluded);
-        r.outcome = estimate_point(in_, index_ ? &*index_ : nullptr, r.target, excluded, work,
-                                   r.estimate);
+        r.outcome = estimate_point(setup_.in, index, r.target, excluded, work, r.estimate);
         consumer_.point(slot, r);
       }
       done = ChunkEnd{end, nullptr};
@@ -82,29 +101,38 @@ class Loop {
     consumer_.slots(count);
   }
 
-  PointWork& work(int id) { return works_[static_cast<std::size_t>(id)]; }
-
  private:
-  const KrigingInputs& in_;
+  const PointEngineSetup& setup_;
   const Targets& targets_;
   PointConsumer& consumer_;
   const std::int64_t first_, end_;
-  std::optional<DataIndex> index_;
   std::int64_t chunk_ = 0, chunks_ = 0;
   int workers_ = 0;
-  std::vector<PointWork> works_;  // one per worker
-  std::vector<ChunkEnd> ends_;    // per slot
+  std::vector<ChunkEnd> ends_;  // per slot
 };
 
 }  // namespace
+
+PointEngine::PointEngine(const KrigingInputs& in, const Engine& engine)
+    : setup_(std::make_unique<Setup>(in, engine)) {}
+
+PointEngine::~PointEngine() = default;
 
 RunEnd run_points(const KrigingInputs& in, const Engine& engine, const Targets& targets,
                   PointConsumer& consumer, const std::atomic<bool>* stop, std::int64_t first,
                   std::int64_t end) {
   if (end < 0 || end > targets.count()) end = targets.count();
+  if (std::max<std::int64_t>(first, 0) >= end) return RunEnd::Finished;
+  return PointEngine(in, engine).run(targets, consumer, stop, first, end);
+}
+
+RunEnd PointEngine::run(const Targets& targets, PointConsumer& consumer,
+                        const std::atomic<bool>* stop, std::int64_t first, std::int64_t end) {
+  if (end < 0 || end > targets.count()) end = targets.count();
   if (first < 0) first = 0;
   if (first >= end) return RunEnd::Finished;
-  Loop loop(in, engine, targets, consumer, first, end);
+  Loop loop(*setup_, targets, consumer, first, end);
+  auto work = [&](int id) -> PointWork& { return setup_->works[static_cast<std::size_t>(id)]; };
   ChunkRing ring(loop.chunks(), loop.workers(), stop);
   loop.slots(ring.slot_count());
   auto write = [&](std::int64_t c, std::size_t slot) { loop.write(c, slot); };
@@ -112,7 +140,7 @@ RunEnd run_points(const KrigingInputs& in, const Engine& engine, const Targets& 
   auto worker = [&](int id) {
     try {
       while (const std::optional<ChunkRing::Claim> claim = ring.claim(id)) {
-        loop.compute(claim->chunk, claim->slot, loop.work(id));
+        loop.compute(claim->chunk, claim->slot, work(id));
         ring.computed(*claim, write);
       }
     } catch (...) {
@@ -134,7 +162,7 @@ RunEnd run_points(const KrigingInputs& in, const Engine& engine, const Targets& 
   if (pool.empty()) {  // the calling thread does the work itself, in slot 0
     for (std::int64_t c = 0; c < loop.chunks(); ++c) {
       if (ring.stop_requested()) return RunEnd::Stopped;
-      loop.compute(c, 0, loop.work(0));
+      loop.compute(c, 0, work(0));
       loop.write(c, 0);
     }
     return RunEnd::Finished;

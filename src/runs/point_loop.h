@@ -31,11 +31,14 @@
 // failure are thrown away. Every worker has been joined when run_points
 // returns or raises.
 //
-// Stopping: `stop` (optional) is polled at least every tenth of a second
-// and before every chunk that is handed out or written; once it is set,
-// no more chunks are handed out or written, the workers are joined and
-// run_points returns RunEnd::Stopped. Chunks written before the stop are
-// a prefix of the points in order. It may be set from a signal handler.
+// Stopping: `stop` (optional) is read before every chunk is handed out or
+// written, and every tenth of a second by a thread that waits; a chunk
+// being computed (at most 256 points) is finished first. Once it is set, no
+// more chunks are handed out or written, the workers are joined and the run
+// returns RunEnd::Stopped; chunks computed and not yet written are dropped,
+// so what was written is points first .. some k - 1, in order. It may be
+// set from another thread or a signal handler (std::atomic<bool> is
+// lock-free).
 //
 // The plain engine (Engine::plain) runs everything on the calling thread
 // with the full scan and the reference kernels; the fast one on
@@ -44,14 +47,25 @@
 // gets are the same either way, and so is everything a consumer sees,
 // bar which thread calls point().
 //
-// An example consumer: ReportWriter in runs/report_writer.h, which formats
-// the report's lines and GRID.OUT's records in point() and writes them in
-// write_chunk().
+// Inputs are plain values, no deck: the data, the variogram after
+// angle_setup, the drift's scale, the search parameters (KrigingInputs),
+// the engine and its threads (Engine), and the targets (Targets::grid from
+// a GridRecord, Targets::data for a cross-validation of the data). A
+// cross-validation's per-datum terms and summary: runs/jackknife.h.
+//
+// Writing a consumer: derive from PointConsumer; keep per-slot storage
+// (sized in slots(), cleared in begin_chunk()), fill it or an output array
+// at result.point in point(), and hand a slot's contents on in
+// write_chunk(); catch the run's failure around run_points (a RunFailure's
+// `point` says where). The program's own: ReportWriter in
+// runs/report_writer.h, which formats the report's lines and GRID.OUT's
+// records in point() and writes them in write_chunk().
 #pragma once
 
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "kriging/ksys.h"
 #include "runs/engine.h"
@@ -93,8 +107,31 @@ class PointConsumer {
 
 enum class RunEnd { Finished, Stopped };
 
-// Points [first, end) of `targets` (end -1: to the last), estimated from
-// `in` by `engine`, handed to `consumer` as described above.
+// The engine set up for one set of inputs: the data index built once and
+// each worker's storage kept, so that a caller that runs the points in
+// several stretches (a process that is handed blocks of points by another)
+// pays for them once. One run at a time.
+class PointEngine {
+ public:
+  // `in` (and what it refers to) must outlive the engine.
+  PointEngine(const KrigingInputs& in, const Engine& engine);
+  PointEngine(const PointEngine&) = delete;
+  PointEngine& operator=(const PointEngine&) = delete;
+  ~PointEngine();
+
+  // Points [first, end) of `targets` (end -1: to the last), handed to
+  // `consumer` as described above.
+  RunEnd run(const Targets& targets, PointConsumer& consumer,
+             const std::atomic<bool>* stop = nullptr, std::int64_t first = 0,
+             std::int64_t end = -1);
+
+  struct Setup;  // the index and the workers' storage, in point_loop.cpp
+
+ private:
+  std::unique_ptr<Setup> setup_;
+};
+
+// All in one: PointEngine(in, engine).run(targets, consumer, stop, first, end).
 RunEnd run_points(const KrigingInputs& in, const Engine& engine, const Targets& targets,
                   PointConsumer& consumer, const std::atomic<bool>* stop = nullptr,
                   std::int64_t first = 0, std::int64_t end = -1);

@@ -120,14 +120,24 @@ TEST(PointLoop, EveryPointOnceInOrderWithThePlainEnginesFloats) {
   }
 }
 
-TEST(PointLoop, PartOfTheTargets) {
+TEST(PointLoop, StretchesOfTheTargetsOnOneEngine) {
   Fixture f;
-  Recorder r;
-  r.origin = 100;
-  EXPECT_EQ(run_points(f.in, threads(4), f.grid, r, nullptr, 100, 700), RunEnd::Finished);
-  ASSERT_EQ(r.delivered.size(), 600u);
-  for (std::size_t k = 0; k < r.delivered.size(); ++k)
-    ASSERT_EQ(r.delivered[k].point, static_cast<std::int64_t>(k) + 100);
+  Recorder whole;
+  run_points(f.in, threads(4), f.grid, whole);
+  PointEngine engine(f.in, threads(4));
+  std::vector<PointResult> joined;
+  for (std::int64_t first : {0, 100, 700}) {
+    const std::int64_t end = first == 700 ? -1 : (first == 0 ? 100 : 700);
+    Recorder r;
+    r.origin = first;
+    EXPECT_EQ(engine.run(f.grid, r, nullptr, first, end), RunEnd::Finished);
+    joined.insert(joined.end(), r.delivered.begin(), r.delivered.end());
+  }
+  ASSERT_EQ(joined.size(), whole.delivered.size());
+  for (std::size_t k = 0; k < joined.size(); ++k) {
+    ASSERT_EQ(joined[k].point, static_cast<std::int64_t>(k));
+    EXPECT_TRUE(same_float(joined[k].estimate.ESTIMATE, whole.delivered[k].estimate.ESTIMATE));
+  }
 }
 
 TEST(PointLoop, FailureAtPointKComesAfterExactlyThePointsBeforeIt) {
