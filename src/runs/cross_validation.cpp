@@ -2,32 +2,10 @@
 
 #include "deck/echo.h"
 #include "report/layouts.h"
+#include "runs/point_format.h"
 #include "runs/report_writer.h"
 
 namespace dk {
-namespace {
-
-// Each datum's line; its results into the table.
-class CvReport final : public ReportWriter {
- public:
-  CvReport(RunContext& ctx, const Targets& targets, const DataSet& data, JackknifeTable& table)
-      : ReportWriter(ctx, targets), data_(data), table_(table) {}
-
- private:
-  void format(const PointResult& r, PointOutput& out) override {
-    const auto i = static_cast<std::int32_t>(r.point + 1);
-    const JackknifeTerms t = jackknife_terms(data_.value(i), r.estimate);
-    table_.record(i, t, r.estimate);
-    Report report = out.report();
-    write_cv_line(report, i, r.target.y, r.target.x, data_.value(i), r.estimate.ESTIMATE,
-                  t.ERROR, t.JNIFE, r.estimate.variance);
-  }
-
-  const DataSet& data_;
-  JackknifeTable& table_;
-};
-
-}  // namespace
 
 void cross_validation_run(RunContext& ctx) {
   SharedBlocks& b = ctx.blocks;
@@ -42,7 +20,8 @@ void cross_validation_run(RunContext& ctx) {
   JackknifeTable t(b.data.NDATA);
   const Targets targets = Targets::data(b.data);
   {
-    CvReport report(ctx, targets, b.data, t);
+    const CvPointFormat format(targets, b.data, t);
+    ReportWriter report(ctx, format, targets.count());
     run_points(KrigingInputs{b.data, b.vg, b.drift_scale, sp}, ctx.engine, targets, report);
   }
   const CvSummary s = summarize(t, b.data.NDATA);

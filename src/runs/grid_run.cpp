@@ -2,29 +2,10 @@
 
 #include "deck/echo.h"
 #include "report/layouts.h"
+#include "runs/point_format.h"
 #include "runs/report_writer.h"
 
 namespace dk {
-namespace {
-
-// Each node's line and GRID.OUT record.
-class GridReport final : public ReportWriter {
- public:
-  using ReportWriter::ReportWriter;
-
- private:
-  void format(const PointResult& r, PointOutput& out) override {
-    // Each value's digits once, for both its line and its record.
-    const PrintedFloat y = r.target.y, x = r.target.x, estimate = r.estimate.ESTIMATE,
-                       variance = r.estimate.variance;
-    const std::int32_t ROW = targets_.row(r.point), COL = targets_.column(r.point);
-    Report report = out.report();
-    write_grid_line(report, ROW, COL, y, x, estimate, variance);
-    append_grid_record(out.grid(), ROW, COL, y, x, estimate, variance);
-  }
-};
-
-}  // namespace
 
 void grid_run(RunContext& ctx) {
   SharedBlocks& b = ctx.blocks;
@@ -52,7 +33,8 @@ void grid_run(RunContext& ctx) {
     }
     return;
   }
-  GridReport report(ctx, targets);
+  const GridPointFormat format(targets);
+  ReportWriter report(ctx, format, targets.count());
   run_points(KrigingInputs{b.data, b.vg, b.drift_scale, sp}, ctx.engine, targets, report);
 }
 

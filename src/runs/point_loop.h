@@ -58,8 +58,9 @@
 // at result.point in point(), and hand a slot's contents on in
 // write_chunk(); catch the run's failure around run_points (a RunFailure's
 // `point` says where). The program's own: ReportWriter in
-// runs/report_writer.h, which formats the report's lines and GRID.OUT's
-// records in point() and writes them in write_chunk().
+// runs/report_writer.h, which lays out the report's lines and GRID.OUT's
+// records in point() (by a PointFormat, runs/point_format.h) and writes
+// them in write_chunk() (by write_in_order).
 #pragma once
 
 #include <atomic>

@@ -3,7 +3,6 @@
 #include <string_view>
 
 namespace dk {
-namespace {
 
 // One stretch's output to the report, GRID.OUT and standard error, exactly
 // as point after point would write it (the report's line, then the
@@ -54,27 +53,10 @@ void write_in_order(const PointOutput& out, RunContext& ctx, ProgressLine& progr
   }
 }
 
-}  // namespace
-
-ReportWriter::ReportWriter(RunContext& ctx, const Targets& targets)
-    : targets_(targets),
-      ctx_(ctx),
-      progress_(ctx.warnings, ctx.report.sink(), targets.count(), ctx.engine.progress_after) {}
-
-void ReportWriter::point(std::size_t slot, const PointResult& r) {
-  PointOutput& out = outputs_[slot];
-  switch (r.outcome) {
-    case PointOutcome::TooFewNeighbours:
-      return;
-    case PointOutcome::Singular:
-      out.warn(targets_.singular_warning(r.point, r.target));
-      break;
-    case PointOutcome::Estimated:
-      format(r, out);
-      break;
-  }
-  out.end_point();
-}
+ReportWriter::ReportWriter(RunContext& ctx, const PointFormat& format, std::int64_t points)
+    : ctx_(ctx),
+      format_(format),
+      progress_(ctx.warnings, ctx.report.sink(), points, ctx.engine.progress_after) {}
 
 void ReportWriter::write_chunk(std::size_t slot, const ChunkSpan& span) {
   write_in_order(outputs_[slot], ctx_, progress_);
