@@ -40,7 +40,8 @@ class Targets {
   // Grid nodes: point k is row k / NCOL + 1, column k % NCOL + 1 (rows from
   // the top, columns from the left). No points when NROW or NCOL is below 1.
   static Targets grid(const GridRecord& rec);
-  // Cross-validation: point k is datum k + 1, estimated without itself.
+  // Cross-validation: point k is datum k + 1, estimated without itself;
+  // `data` must outlive the targets.
   static Targets data(const DataSet& data);
 
   bool is_grid() const { return data_ == nullptr; }
