@@ -34,6 +34,7 @@ struct RunFailure {
   std::string message;     // the whole message line of a refusal; for a file
                            // failure, one for a condition other than the
                            // number's usual one (empty: the usual one)
+  std::int64_t point = -1; // the target point (0, 1, ...) that raised it, in a run's point loop
 
   // The bytes written to standard error for this failure.
   std::string report() const;
