@@ -8,11 +8,15 @@
 #include <memory>
 
 #include "companion/cli.h"
-#include "export/gdal_session.h"
+#include "geo/gdal_session.h"
 #include "export/grid_frame.h"
 #include "export/grid_results.h"
 
 namespace dk::exporter {
+
+using geo::GdalSession;
+using geo::raster_writer;
+
 namespace {
 
 struct DatasetCloser {
@@ -162,14 +166,14 @@ GDALDriver& checked_driver(const std::string& driver) {
 }  // namespace
 
 void check_raster_request(const RasterRequest& request) {
-  GdalSession gdal;
+  GdalSession gdal("driftkrig-export");
   checked_driver(request.driver);
   if (!request.crs.empty()) parse_crs(request.crs);
 }
 
 void write_grid_raster(const tool::DeckContents& deck, const std::string& results,
                        tool::OutputFile& out, const RasterRequest& request) {
-  GdalSession gdal;
+  GdalSession gdal("driftkrig-export");
   GDALDriver* drv = &checked_driver(request.driver);
   const std::string name = drv->GetDescription();
   std::unique_ptr<OGRSpatialReference> srs;
