@@ -182,7 +182,7 @@ void write_grid_raster(const tool::DeckContents& deck, const std::string& result
   if (bands == Bands::both && one_band_format(name)) bands = Bands::estimate;
   const int nbands = bands == Bands::both ? 2 : 1;
 
-  const GridFrame frame = raster_frame(deck.grid, deck.path);
+  const GridFrame frame = at_origin(raster_frame(deck.grid, deck.path), deck.origin);
   GridResultsReader reader(results, deck.grid);
   const CPLStringList options = option_list(request.creation_options);
   const bool direct = drv->GetMetadataItem(GDAL_DCAP_CREATE) != nullptr;
