@@ -25,5 +25,7 @@ int run_tool(std::string_view prog, const std::function<int()>& body);
 
 // The --version text: "PROG (driftkrig) VERSION\n".
 std::string version_text(std::string_view prog);
+// The version number alone ("1.1.0"), for notes in the files written.
+std::string version_number();
 
 }  // namespace dk::tool

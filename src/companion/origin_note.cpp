@@ -8,9 +8,10 @@ namespace {
 
 constexpr std::string_view kWord = "origin ";
 
+// Plain digits, no exponent: the shortest that reads back as `v`.
 std::string shortest(double v) {
-  char buf[32];
-  const auto r = std::to_chars(buf, buf + sizeof buf, v);
+  char buf[400];
+  const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
   return std::string(buf, r.ptr);
 }
 
