@@ -1,6 +1,7 @@
 #include "deckgen/grid_spec.h"
 
 #include <cfloat>
+#include <cstdio>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -16,6 +17,14 @@
 namespace dk::deckgen {
 
 using tool::ToolFailure;
+
+namespace {
+std::string whole(double v) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.0f", v);
+  return buf;
+}
+}  // namespace
 
 GridSpec grid_like(const std::string& raster) {
   geo::GdalSession gdal(kProgramName);
@@ -53,8 +62,8 @@ GridSpec grid_over(double xmin, double ymin, double xmax, double ymax, double dx
   const double nr = std::max(1.0, std::ceil((ymax - ymin) / dy));
   constexpr double kMax = std::numeric_limits<std::int32_t>::max();
   if (!(nc <= kMax && nr <= kMax))
-    throw ToolFailure("--bounds over --cell gives " + std::to_string(nr) + " rows and " +
-                      std::to_string(nc) + " columns; driftkrig counts at most " +
+    throw ToolFailure("--bounds over --cell gives " + whole(nr) + " rows and " + whole(nc) +
+                      " columns; driftkrig counts at most " +
                       std::to_string(std::numeric_limits<std::int32_t>::max()) + " each way");
   g.ncol = static_cast<std::int64_t>(nc);
   g.nrow = static_cast<std::int64_t>(nr);
