@@ -129,12 +129,13 @@ void explain_failure(Check& c, const FreeFormatReader& r, const RunFailure& fail
     }
     const std::string text = b.substr(start, end - start);
     c.say({start, std::max(end, start + 1)}, "\"" + text + "\" in " + reading);
+    hint_ran_on(c);
     if (integer_read && text.find_first_of(".eEdD") != std::string::npos)
       c.hint(reading + " wants an integer here, and \"" + text +
              "\" is a real: a value pulled from another line?");
   }
+  if (fail.number == ferr::kEndOfFile) hint_ran_on(c);
   c.out += "driftkrig fails on this deck: " + tool::failure_line(fail) + "\n";
-  hint_ran_on(c);
 }
 
 // The data's typical spacing in the anisotropic distance: the median
@@ -194,6 +195,9 @@ CheckResult check_deck(const std::string& path) {
     r.read({&NCLOSE, &RADIUS});
     c.say(r.last_read_span(), "NCLOSE = " + std::to_string(NCLOSE) + ", RADIUS = " + f(RADIUS));
     c.note_span(r.last_read_span(), "NCLOSE RADIUS");
+    if (NCLOSE > kNcloseCap)
+      c.hint("NCLOSE " + std::to_string(NCLOSE) + " is above " + std::to_string(kNcloseCap) +
+             ": driftkrig lowers it to " + std::to_string(kNcloseCap));
     reading = "ISTAT";
     r.read({&ISTAT});
     c.say(r.last_read_span(), "ISTAT = " + std::to_string(ISTAT));
@@ -249,9 +253,6 @@ CheckResult check_deck(const std::string& path) {
   result.readable = true;
   c.out += "NMIN = " + std::to_string(deck.sp.NMIN) + "; NCLOSE as used = " +
            std::to_string(deck.sp.NCLOSE) + "\n";
-  if (NCLOSE > kNcloseCap)
-    c.hint("NCLOSE " + std::to_string(NCLOSE) + " is above " + std::to_string(kNcloseCap) +
-           ": driftkrig lowers it to " + std::to_string(kNcloseCap));
   if (deck.sp.NCLOSE > std::min(NCLOSE, kNcloseCap))
     c.hint("NCLOSE is raised to " + std::to_string(deck.sp.NCLOSE) +
            ", one above NMIN = ISTAT^2 + 2 = " + std::to_string(deck.sp.NMIN));
