@@ -116,6 +116,9 @@ int run_command(const Options& opt) {
   const Points pts = read_points({opt.points, opt.layer, opt.where, opt.x_column, opt.y_column,
                                   opt.value_field, opt.t_srs});
   report_left_out(pts);
+  if (grid && !grid->crs.empty() && !pts.crs.empty() && grid->crs != pts.crs)
+    warn("warning: " + opt.like + " is in " + grid->crs + ", the points in " + pts.crs +
+         (opt.t_srs.empty() ? " (--t_srs reprojects the points)" : ""));
   std::optional<tool::Origin> origin = opt.origin;
   if (opt.origin_auto) origin = lower_left_origin(pts);
   const tool::Origin o = origin.value_or(tool::Origin{});

@@ -11,6 +11,7 @@
 #include "base/failure.h"
 #include "companion/cli.h"
 #include "deckgen/options.h"
+#include "geo/crs_name.h"
 #include "geo/gdal_session.h"
 #include "runs/grid_run.h"
 
@@ -53,6 +54,7 @@ GridSpec grid_like(const std::string& raster) {
   g.xright = gt[0] + static_cast<double>(g.ncol) * gt[1];
   std::string base = raster.substr(raster.rfind('/') + 1);
   g.note = "the cells of " + base;
+  g.crs = geo::crs_name(ds->GetSpatialRef());
   return g;
 }
 

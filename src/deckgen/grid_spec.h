@@ -17,6 +17,7 @@ struct GridSpec {
   std::int64_t nrow = 0, ncol = 0;
   double ytop = 0, xright = 0, dy = 0, dx = 0;
   std::string note;  // where it came from
+  std::string crs;   // the template raster's, "" when unknown or none
 };
 
 // The raster's size and geotransform, so that node (ROW, COL) is the centre

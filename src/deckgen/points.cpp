@@ -12,6 +12,7 @@
 
 #include "companion/cli.h"
 #include "deckgen/options.h"
+#include "geo/crs_name.h"
 #include "geo/gdal_session.h"
 
 namespace dk::deckgen {
@@ -91,15 +92,6 @@ int choose_field(OGRLayer& layer, const PointQuery& q) {
   return found;
 }
 
-std::string crs_text(const OGRSpatialReference* srs) {
-  if (!srs) return "";
-  const char* auth = srs->GetAuthorityName(nullptr);
-  const char* code = srs->GetAuthorityCode(nullptr);
-  if (auth && code) return std::string(auth) + ":" + code;
-  const char* name = srs->GetName();
-  return name ? name : "";
-}
-
 // A field's value as a number, or why not.
 enum class Reading { number, null, not_number };
 Reading field_number(OGRFeature& f, int i, OGRFieldType type, double& v) {
@@ -166,9 +158,9 @@ Points read_points(const PointQuery& q) {
       const std::string e = gdal.take_error();
       throw ToolFailure("--t_srs '" + q.t_srs + "': " + (e.empty() ? "no transformation" : e));
     }
-    p.crs = crs_text(dst.get());
+    p.crs = geo::crs_name(dst.get());
   } else {
-    p.crs = crs_text(src);
+    p.crs = geo::crs_name(src);
   }
 
   layer->ResetReading();

@@ -2,7 +2,13 @@
 // a source or a command line is refused with nothing written.
 #include <gtest/gtest.h>
 
+#include <memory>
+
+#include <gdal_priv.h>
+#include <ogr_spatialref.h>
+
 #include "companion/cli.h"
+#include "companion/deck_input.h"
 #include "deckgen/fixtures.h"
 
 namespace dk::deckgen::testing {
@@ -229,6 +235,92 @@ TEST(Sources, BadInputIsRefusedWithOneLineAndNothingWritten) {
     EXPECT_EQ(files_in(s.dir), before);
     EXPECT_EQ(test::read_file(s / "exists.dat"), "keep\n");
   }
+}
+
+}  // namespace
+}  // namespace dk::deckgen::testing
+
+namespace dk::deckgen::testing {
+namespace {
+
+TEST(Sources, TSrsReprojectsThePointsAsOgrDoes) {
+  Scratch s;
+  write_layer(s / "geo.gpkg", "GPKG", {{3.0, 45.0, "1"}, {3.01, 45.02, "2"}}, "EPSG:4326");
+  const auto r = run_deck(s.dir, {"--cv", "--value", "zinc", "--variogram", "0 1 5000 0 1",
+                                  "--radius", "5000", "--t_srs", "EPSG:32631", "geo.gpkg", "cv.dat"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  OGRSpatialReference wgs, utm;
+  wgs.SetFromUserInput("EPSG:4326");
+  utm.SetFromUserInput("EPSG:32631");
+  wgs.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
+  utm.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
+  std::unique_ptr<OGRCoordinateTransformation> ct(OGRCreateCoordinateTransformation(&wgs, &utm));
+  double x[2] = {3.0, 3.01}, y[2] = {45.0, 45.02};
+  ASSERT_TRUE(ct->Transform(2, x, y));
+  const tool::DeckContents deck = tool::load_deck(s / "cv.dat");
+  ASSERT_EQ(deck.data.NDATA, 2);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(deck.data.x(i + 1), static_cast<float>(x[i]));
+    EXPECT_EQ(deck.data.y(i + 1), static_cast<float>(y[i]));
+  }
+  EXPECT_NE(test::read_file(s / "cv.dat").find("layer samples, CRS EPSG:32631\n"), std::string::npos);
+}
+
+TEST(Sources, TheRecordDriftkrigVariogramPrintsIsTakenAsItReads) {
+  Scratch s;
+  write_layer(s / "samples.gpkg", "GPKG", twelve_points());
+  test::write_file(s / "vg.txt", "0 3.3632882 322.88043 26.853712 47.74466\n");
+  const auto r = run_deck(s.dir, {"--cv", "--value", "zinc", "--radius", "50",
+                                  "--variogram-from", "vg.txt", "samples.gpkg", "cv.dat"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(test::read_file(s / "cv.dat")
+                .find("\n0 3.3632882 322.88043 26.853712 47.74466    NUGGET SILL RANGE ANGLE "
+                      "RATIO: from vg.txt\n"),
+            std::string::npos);
+  test::write_file(s / "bad.txt", "0 1 two 0 1\n");
+  const auto bad = run_deck(s.dir, {"--cv", "--value", "zinc", "--radius", "50",
+                                    "--variogram-from", "bad.txt", "samples.gpkg", "cv2.dat"});
+  EXPECT_EQ(bad.status, 1);
+  EXPECT_EQ(bad.err,
+            "driftkrig-deck: bad.txt: not a variogram record NUGGET SILL RANGE ANGLE RATIO "
+            "(run-time error F6103: READ(bad.txt): invalid real)\n");
+  EXPECT_FALSE(test::file_exists(s / "cv2.dat"));
+}
+
+TEST(Sources, ASourceOfSeveralLayersNeedsLayerAndARasterInAnotherCrsIsNamed) {
+  Scratch s;
+  write_layer(s / "two.gpkg", "GPKG", twelve_points());
+  {
+    std::unique_ptr<GDALDataset> ds(
+        GDALDataset::Open((s / "two.gpkg").c_str(), GDAL_OF_VECTOR | GDAL_OF_UPDATE));
+    ASSERT_TRUE(ds);
+    ASSERT_TRUE(ds->CreateLayer("wells", nullptr, wkbPoint, nullptr));
+  }
+  const std::vector<std::string> v = {"--value", "zinc", "--variogram", "0 1 60 0 1",
+                                      "--radius", "50"};
+  auto args = [&](std::vector<std::string> more) {
+    std::vector<std::string> a = v;
+    a.insert(a.end(), more.begin(), more.end());
+    return a;
+  };
+  const auto r = run_deck(s.dir, args({"--cv", "two.gpkg", "cv.dat"}));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err,
+            "driftkrig-deck: two.gpkg: several layers (samples, wells): choose one with --layer\n");
+  const double gt[6] = {0, 10, 0, 80, 0, -10};
+  write_raster(s / "t.tif", 10, 8, gt);
+  {
+    std::unique_ptr<GDALDataset> ds(
+        GDALDataset::Open((s / "t.tif").c_str(), GDAL_OF_RASTER | GDAL_OF_UPDATE));
+    OGRSpatialReference srs;
+    srs.SetFromUserInput("EPSG:28992");
+    ds->SetSpatialRef(&srs);
+  }
+  const auto like = run_deck(s.dir, args({"--layer", "samples", "--like", "t.tif", "two.gpkg", "g.dat"}));
+  EXPECT_EQ(like.status, 0) << like.err;
+  EXPECT_EQ(like.err,
+            "driftkrig-deck: warning: t.tif is in EPSG:28992, the points in EPSG:32631 (--t_srs "
+            "reprojects the points)\n");
 }
 
 }  // namespace
