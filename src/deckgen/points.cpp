@@ -114,18 +114,23 @@ Reading field_number(OGRFeature& f, int i, OGRFieldType type, double& v) {
 
 Points read_points(const PointQuery& q) {
   geo::GdalSession gdal(kProgramName);
-  Dataset ds = open_source(q, gdal, !q.x_column.empty());
+  Dataset ds = open_source(q, gdal, false);
   OGRLayer* layer = choose_layer(*ds, q);
-  // A CSV without a geometry column: its coordinate columns by name.
-  if (q.x_column.empty() && EQUAL(ds->GetDriverName(), "CSV") &&
-      layer->GetLayerDefn()->GetGeomFieldCount() == 0) {
+  const bool csv = EQUAL(ds->GetDriverName(), "CSV");
+  if (!q.x_column.empty() && !csv)
+    throw ToolFailure(q.source + ": --x and --y name a CSV's columns; this is a " +
+                      ds->GetDriverName() + " source");
+  // A CSV: its coordinate columns as named, or without a geometry column
+  // by the usual names.
+  if (csv && (!q.x_column.empty() || layer->GetLayerDefn()->GetGeomFieldCount() == 0)) {
     ds = open_source(q, gdal, true);
     layer = choose_layer(*ds, q);
     if (layer->GetLayerDefn()->GetGeomFieldCount() == 0)
-      throw ToolFailure(q.source + ": no geometry and no columns named x and y: name them with --x and --y");
+      throw ToolFailure(q.source + (q.x_column.empty()
+                                        ? ": no geometry and no columns named x and y: name them "
+                                          "with --x and --y"
+                                        : ": no columns '" + q.x_column + "' and '" + q.y_column + "'"));
   }
-  if (!q.x_column.empty() && layer->GetLayerDefn()->GetGeomFieldCount() == 0)
-    throw ToolFailure(q.source + ": no columns '" + q.x_column + "' and '" + q.y_column + "'");
   if (layer->GetLayerDefn()->GetGeomFieldCount() == 0)
     throw ToolFailure(q.source + ": layer " + layer->GetName() + " has no geometry");
 

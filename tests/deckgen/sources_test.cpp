@@ -188,6 +188,7 @@ TEST(Sources, BadInputIsRefusedWithOneLineAndNothingWritten) {
   write_raster(s / "rotated.tif", 4, 3, rotated);
   write_raster(s / "plain.tif", 4, 3, nullptr);
   test::write_file(s / "exists.dat", "keep\n");
+  test::write_file(s / "plain.csv", "u,v,zinc\n1,2,3\n");
   const std::vector<std::string> v = {"--variogram", "0 1 60 0 1", "--radius", "50"};
   auto with = [&](std::vector<std::string> a) {
     a.insert(a.begin(), v.begin(), v.end());
@@ -203,6 +204,14 @@ TEST(Sources, BadInputIsRefusedWithOneLineAndNothingWritten) {
        "with --value\n"},
       {"nothing left", with({"--cv", "--value", "zinc", "--where", "zinc > 100", "samples.gpkg", "out.dat"}),
        1, "driftkrig-deck: samples.gpkg: no points left after --where\n"},
+      {"columns of a source that is no CSV",
+       with({"--cv", "--value", "zinc", "--x", "a", "--y", "b", "samples.gpkg", "out.dat"}), 1,
+       "driftkrig-deck: samples.gpkg: --x and --y name a CSV's columns; this is a GPKG source\n"},
+      {"CSV columns missing", with({"--cv", "--x", "a", "--y", "b", "plain.csv", "out.dat"}), 1,
+       "driftkrig-deck: plain.csv: no columns 'a' and 'b'\n"},
+      {"CSV without coordinates", with({"--cv", "plain.csv", "out.dat"}), 1,
+       "driftkrig-deck: plain.csv: no geometry and no columns named x and y: name them with --x "
+       "and --y\n"},
       {"not a point", with({"--cv", "lines.geojson", "out.dat"}), 1,
        "driftkrig-deck: lines.geojson: feature 2 is a LINESTRING, not a point\n"},
       {"no geotransform", with({"--value", "zinc", "--like", "plain.tif", "samples.gpkg", "out.dat"}),
