@@ -47,7 +47,8 @@ void write_cv_png(const tool::DeckContents& deck, const CvReport& report, tool::
   plot::CvPicture picture;
   picture.title = deck_title(deck.path);
   for (const CvTableLine& t : report.lines)
-    picture.points.push_back({deck.data.x(t.loc), deck.data.y(t.loc), deck.data.value(t.loc),
+    picture.points.push_back({deck.origin.x + deck.data.x(t.loc), deck.origin.y + deck.data.y(t.loc),
+                              deck.data.value(t.loc),
                               t.estimate, t.error, t.variance});
   for (const CvStatistic& s : report.summary) picture.summary.emplace_back(s.label, s.value);
   out.write(plot::render_cv_png(picture));
