@@ -55,4 +55,6 @@ std::string version_text(std::string_view prog) {
   return std::string(prog) + " (driftkrig) " DK_VERSION "\n";
 }
 
+std::string version_number() { return DK_VERSION; }
+
 }  // namespace dk::tool

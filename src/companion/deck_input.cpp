@@ -13,7 +13,6 @@
 namespace dk::tool {
 namespace {
 
-// A failure report (several CR LF lines) as one plain line.
 std::string one_line(const std::string& report) {
   std::string line;
   std::size_t pos = 0;
@@ -43,7 +42,18 @@ class ReadOnlyFile {
   int fd_;
 };
 
+// The rest of the line from byte `offset` on, at most a few kilobytes.
+std::string rest_of_line(int fd, std::uint64_t offset) {
+  char buf[4096];
+  const ssize_t got = ::pread(fd, buf, sizeof buf, static_cast<off_t>(offset));
+  if (got <= 0) return {};
+  std::string s(buf, static_cast<std::size_t>(got));
+  return s.substr(0, s.find_first_of("\r\n"));
+}
+
 }  // namespace
+
+std::string failure_line(const RunFailure& f) { return one_line(f.report()); }
 
 DeckContents load_deck(const std::string& path) {
   DeckContents d;
@@ -53,6 +63,8 @@ DeckContents load_deck(const std::string& path) {
   FreeFormatReader deck(source, path);
   try {
     deck.read({&d.IOPT});
+    if (const auto o = origin_in_note(rest_of_line(file.fd(), deck.last_read_span().end)))
+      d.origin = *o;
     if (d.IOPT != kCrossValidation && d.IOPT != kGridEstimation) return d;
     read_parameters(deck, d.vg, d.sp);
     if (d.IOPT == kGridEstimation) read_grid_record(deck, d.grid);

@@ -25,10 +25,14 @@ void write_cv_csv(const tool::DeckContents& deck, const CvReport& report, tool::
   std::string text = "loc,x,y,value,estimate,error,jackknife,variance\n";
   for (const CvTableLine& t : report.lines) {
     text += std::to_string(t.loc);
-    for (float v : {deck.data.x(t.loc), deck.data.y(t.loc), deck.data.value(t.loc)}) {
+    // In the original coordinates of a deck written relative to an origin.
+    for (double v : {deck.origin.x + deck.data.x(t.loc), deck.origin.y + deck.data.y(t.loc)}) {
       text += ',';
-      append_shortest(text, v);
+      if (deck.origin.x == 0 && deck.origin.y == 0) append_shortest(text, static_cast<float>(v));
+      else append_shortest(text, v);
     }
+    text += ',';
+    append_shortest(text, deck.data.value(t.loc));
     for (double v : {t.estimate, t.error, t.jackknife, t.variance}) {
       text += ',';
       append_shortest(text, v);
@@ -43,7 +47,8 @@ void write_cv_png(const tool::DeckContents& deck, const CvReport& report, tool::
   plot::CvPicture picture;
   picture.title = deck_title(deck.path);
   for (const CvTableLine& t : report.lines)
-    picture.points.push_back({deck.data.x(t.loc), deck.data.y(t.loc), deck.data.value(t.loc),
+    picture.points.push_back({deck.origin.x + deck.data.x(t.loc), deck.origin.y + deck.data.y(t.loc),
+                              deck.data.value(t.loc),
                               t.estimate, t.error, t.variance});
   for (const CvStatistic& s : report.summary) picture.summary.emplace_back(s.label, s.value);
   out.write(plot::render_cv_png(picture));

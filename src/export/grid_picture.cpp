@@ -7,7 +7,7 @@
 namespace dk::exporter {
 
 plot::GridMapSetup grid_map_setup(const tool::DeckContents& deck) {
-  const GridFrame f = grid_frame(deck.grid);
+  const GridFrame f = at_origin(grid_frame(deck.grid), deck.origin);
   plot::GridMapSetup setup;
   setup.title = deck_title(deck.path);
   setup.nrow = f.nrow;
@@ -20,7 +20,7 @@ plot::GridMapSetup grid_map_setup(const tool::DeckContents& deck) {
   setup.cols_left_right = !f.flip_cols;
   setup.data_xy.reserve(deck.data.X.size());
   for (std::int32_t i = 1; i <= deck.data.NDATA; ++i)
-    setup.data_xy.emplace_back(deck.data.x(i), deck.data.y(i));
+    setup.data_xy.emplace_back(deck.origin.x + deck.data.x(i), deck.origin.y + deck.data.y(i));
   return setup;
 }
 

@@ -8,11 +8,15 @@
 #include <memory>
 
 #include "companion/cli.h"
-#include "export/gdal_session.h"
+#include "geo/gdal_session.h"
 #include "export/grid_frame.h"
 #include "export/grid_results.h"
 
 namespace dk::exporter {
+
+using geo::GdalSession;
+using geo::raster_writer;
+
 namespace {
 
 struct DatasetCloser {
@@ -162,14 +166,14 @@ GDALDriver& checked_driver(const std::string& driver) {
 }  // namespace
 
 void check_raster_request(const RasterRequest& request) {
-  GdalSession gdal;
+  GdalSession gdal("driftkrig-export");
   checked_driver(request.driver);
   if (!request.crs.empty()) parse_crs(request.crs);
 }
 
 void write_grid_raster(const tool::DeckContents& deck, const std::string& results,
                        tool::OutputFile& out, const RasterRequest& request) {
-  GdalSession gdal;
+  GdalSession gdal("driftkrig-export");
   GDALDriver* drv = &checked_driver(request.driver);
   const std::string name = drv->GetDescription();
   std::unique_ptr<OGRSpatialReference> srs;
@@ -178,7 +182,7 @@ void write_grid_raster(const tool::DeckContents& deck, const std::string& result
   if (bands == Bands::both && one_band_format(name)) bands = Bands::estimate;
   const int nbands = bands == Bands::both ? 2 : 1;
 
-  const GridFrame frame = raster_frame(deck.grid, deck.path);
+  const GridFrame frame = at_origin(raster_frame(deck.grid, deck.path), deck.origin);
   GridResultsReader reader(results, deck.grid);
   const CPLStringList options = option_list(request.creation_options);
   const bool direct = drv->GetMetadataItem(GDAL_DCAP_CREATE) != nullptr;
