@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "companion/deck_input.h"
+#include "companion/input_file.h"
 
 namespace dk::exporter {
 
@@ -28,7 +29,7 @@ struct CvReport {
   std::vector<CvStatistic> summary;  // the six statistics in printed order
 };
 
-// Reads and checks `path`; any fault is a ToolFailure "PATH:LINE: ...".
-CvReport read_cv_report(const std::string& path, const tool::DeckContents& deck);
+// Reads and checks `report`; any fault is a ToolFailure "PATH:LINE: ...".
+CvReport read_cv_report(tool::InputFile& report, const tool::DeckContents& deck);
 
 }  // namespace dk::exporter

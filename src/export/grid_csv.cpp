@@ -7,9 +7,9 @@ namespace {
 constexpr std::size_t kFlushAt = std::size_t{1} << 20;
 }
 
-void write_grid_csv(const tool::DeckContents& deck, const std::string& results,
+void write_grid_csv(const tool::DeckContents& deck, tool::InputFile& results,
                     tool::OutputFile& out) {
-  GridResultsReader reader(results, deck.grid);
+  GridResultsReader reader(results, deck);
   std::string text = "row,col,x,y,estimate,variance\n";
   text.reserve(kFlushAt + 256);
   GridResult r;

@@ -167,7 +167,7 @@ void check_raster_request(const RasterRequest& request) {
   if (!request.crs.empty()) parse_crs(request.crs);
 }
 
-void write_grid_raster(const tool::DeckContents& deck, const std::string& results,
+void write_grid_raster(const tool::DeckContents& deck, tool::InputFile& results,
                        tool::OutputFile& out, const RasterRequest& request) {
   GdalSession gdal;
   GDALDriver* drv = &checked_driver(request.driver);
@@ -179,7 +179,7 @@ void write_grid_raster(const tool::DeckContents& deck, const std::string& result
   const int nbands = bands == Bands::both ? 2 : 1;
 
   const GridFrame frame = raster_frame(deck.grid, deck.path);
-  GridResultsReader reader(results, deck.grid);
+  GridResultsReader reader(results, deck);
   const CPLStringList options = option_list(request.creation_options);
   const bool direct = drv->GetMetadataItem(GDAL_DCAP_CREATE) != nullptr;
 

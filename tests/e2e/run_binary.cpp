@@ -51,6 +51,11 @@ RunResult run_program_with(const std::string& dir, const std::vector<std::string
       // The leak checker needs a thread of its own at exit.
       setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
     }
+    if (options.max_address_space > 0) {
+      const rlimit lim{static_cast<rlim_t>(options.max_address_space),
+                       static_cast<rlim_t>(options.max_address_space)};
+      if (setrlimit(RLIMIT_AS, &lim) != 0) _exit(124);
+    }
     if (options.uid >= 0 && (setgid(static_cast<gid_t>(options.uid)) != 0 ||
                              setuid(static_cast<uid_t>(options.uid)) != 0))
       _exit(125);

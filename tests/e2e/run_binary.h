@@ -20,6 +20,7 @@ struct RunOptions {
   std::string stdout_path;           // standard output to this file instead
   int uid = -1;                      // run as this user (when root)
   long max_processes = -1;           // RLIMIT_NPROC of the run (threads count)
+  long max_address_space = -1;       // RLIMIT_AS of the run, in bytes (not under ASan)
   std::string program;               // the binary to run (default: driftkrig)
 };
 

@@ -38,6 +38,9 @@ TEST(ExportErrors, RefusesWithOneLineAndWritesNothing) {
   test::write_file(s / "moved.out", with(g, 40, "        5.500000"));
   test::write_file(s / "outside.out", with(g, 12, "           6"));
   test::write_file(s / "wide.out", with(g, 72, " \r\n"));
+  test::write_file(s / "huge.out", with(g, 56, "          1E+999"));
+  test::write_file(s / "huge2.out", with(g, 74, "         -1E+999"));
+  test::write_file(s / "huge3.out", with(g, 40, "         3.5E+38"));
   test::write_file(s / "three.dat", "3\n");
   test::write_file(s / "bad.dat", "2\n0.1 x\n");
   std::string flat = grid_deck();
@@ -71,6 +74,12 @@ TEST(ExportErrors, RefusesWithOneLineAndWritesNothing) {
       {"wrong line length", {"deck.dat", "wide.out", "o.tif"}, 1,
        "wide.out:1: not the first line of a GRID.OUT record (72 characters: row, column, y, x, "
        "estimate)"},
+      {"estimate beyond floats", {"deck.dat", "huge.out", "o.csv"}, 1,
+       "huge.out:1: the estimate 1E+999 is beyond the float range"},
+      {"variance beyond floats", {"deck.dat", "huge2.out", "o.tif"}, 1,
+       "huge2.out:2: the kriging variance -1E+999 is beyond the float range"},
+      {"x beyond floats", {"deck.dat", "huge3.out", "o.csv"}, 1,
+       "huge3.out:1: x 3.5E+38 is beyond the float range"},
       {"a report for GRID.OUT", {"deck.dat", "report.txt", "o.csv"}, 1,
        "report.txt:1: not the first line of a GRID.OUT record (72 characters: row, column, y, "
        "x, estimate)"},
