@@ -11,6 +11,7 @@
 #include "export/gdal_session.h"
 #include "export/grid_frame.h"
 #include "export/grid_results.h"
+#include "export/raster_chunks.h"
 
 namespace dk::exporter {
 namespace {
@@ -42,76 +43,6 @@ std::string stem_of(const std::string& path) {
   if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return path;
   return path.substr(0, dot);
 }
-
-// Fills the raster from the records, in chunks of whole rows in the order
-// the records come (top down, or bottom up when DY < 0); rows without a
-// record anywhere are written as NODATA all the same.
-class ChunkWriter {
- public:
-  ChunkWriter(GDALDataset& ds, const GridFrame& frame, Bands bands, std::size_t chunk_bytes,
-              GdalSession& gdal, const std::string& out_name)
-      : ds_(ds), frame_(frame), bands_(bands), gdal_(gdal), out_name_(out_name) {
-    nbands_ = bands == Bands::both ? 2 : 1;
-    const std::size_t row_bytes = static_cast<std::size_t>(frame.ncol) * nbands_ * sizeof(float);
-    std::int64_t rows = static_cast<std::int64_t>(std::max<std::size_t>(1, chunk_bytes / row_bytes));
-    int block_x = 0, block_y = 0;
-    ds.GetRasterBand(1)->GetBlockSize(&block_x, &block_y);
-    if (block_y > 1 && rows > block_y) rows -= rows % block_y;  // whole blocks
-    rows_ = std::min<std::int64_t>(rows, frame.nrow);
-    chunks_ = (frame.nrow + rows_ - 1) / rows_;
-    plane_ = static_cast<std::size_t>(rows_ * frame.ncol);
-    buf_.assign(plane_ * nbands_, kNoData);
-    current_ = frame.flip_rows ? chunks_ - 1 : 0;
-  }
-
-  void add(std::int32_t row, std::int32_t col, float estimate, float variance) {
-    const std::int64_t pr = frame_.pixel_row(row);
-    const std::int64_t chunk = pr / rows_;
-    while (chunk != current_) advance();
-    const std::size_t at = static_cast<std::size_t>((pr - current_ * rows_) * frame_.ncol +
-                                                    frame_.pixel_col(col));
-    switch (bands_) {
-      case Bands::both:
-        buf_[at] = estimate;
-        buf_[plane_ + at] = variance;
-        break;
-      case Bands::estimate: buf_[at] = estimate; break;
-      case Bands::variance: buf_[at] = variance; break;
-    }
-  }
-
-  // Writes the chunks that are left.
-  void finish() {
-    while (current_ >= 0 && current_ < chunks_) advance();
-  }
-
- private:
-  void advance() {
-    const std::int64_t first = current_ * rows_;
-    const int n = static_cast<int>(std::min<std::int64_t>(rows_, frame_.nrow - first));
-    const int w = static_cast<int>(frame_.ncol);
-    const CPLErr err = ds_.RasterIO(
-        GF_Write, 0, static_cast<int>(first), w, n, buf_.data(), w, n, GDT_Float32, nbands_,
-        nullptr, sizeof(float), static_cast<GSpacing>(w) * sizeof(float),
-        static_cast<GSpacing>(plane_) * sizeof(float), nullptr);
-    // Written blocks go to the file at once, so memory stays that of a chunk.
-    ds_.FlushCache(false);
-    if (err != CE_None) gdal_.check(out_name_);
-    gdal_.check(out_name_);
-    std::fill(buf_.begin(), buf_.end(), kNoData);
-    current_ += frame_.flip_rows ? -1 : 1;
-  }
-
-  GDALDataset& ds_;
-  const GridFrame& frame_;
-  Bands bands_;
-  GdalSession& gdal_;
-  const std::string& out_name_;
-  int nbands_ = 1;
-  std::int64_t rows_ = 1, chunks_ = 1, current_ = 0;
-  std::size_t plane_ = 0;
-  std::vector<float> buf_;
-};
 
 Dataset create(GDALDriver& drv, const std::string& path, const GridFrame& frame, int nbands,
                const CPLStringList& options, GdalSession& gdal, const std::string& out_name) {
@@ -199,7 +130,7 @@ void write_grid_raster(const tool::DeckContents& deck, tool::InputFile& results,
                         out.path());
     describe(*ds, frame, srs.get(), bands);
     gdal.check(out.path());
-    ChunkWriter chunks(*ds, frame, bands, request.chunk_bytes, gdal, out.path());
+    RasterChunks chunks(*ds, frame, bands, request.chunk_bytes, gdal, out.path());
     GridResult r;
     while (reader.next(r)) chunks.add(r.row, r.col, r.estimate, r.variance);
     chunks.finish();
