@@ -47,6 +47,14 @@ TEST(ExportErrors, RefusesWithOneLineAndWritesNothing) {
   flat.replace(flat.find("10.0 10.0"), 9, "10.0 0.0");
   test::write_file(s / "flat.dat", flat);
   test::write_file(s / "cv.dat", cv_deck());
+  // Rows going up from near the largest float: row 5's y is beyond it; and
+  // a grid whose first y is.
+  std::string tall = grid_deck(), far = grid_deck();
+  tall.replace(tall.find("4 5 40.0 50.0 10.0 10.0"), 23, "5 5 3.0E38 50.0 -1.0E37 10.0");
+  far.replace(far.find("4 5 40.0 50.0 10.0 10.0"), 23, "4 5 3.0E38 50.0 1.0E38 10.0");
+  test::write_file(s / "tall.dat", tall);
+  test::write_file(s / "far.dat", far);
+  test::write_file(s / "row5.out", with(g, 0, "           5"));
   test::write_file(s / "taken.tif", "mine");
 
   const std::string usage = "\nTry 'driftkrig-export --help' for more information.\n";
@@ -83,6 +91,10 @@ TEST(ExportErrors, RefusesWithOneLineAndWritesNothing) {
       {"a report for GRID.OUT", {"deck.dat", "report.txt", "o.csv"}, 1,
        "report.txt:1: not the first line of a GRID.OUT record (72 characters: row, column, y, "
        "x, estimate)"},
+      {"a row's y beyond floats", {"tall.dat", "row5.out", "o.csv"}, 1,
+       "row5.out:1: the deck's y of row 5 overflows the float range: results of another deck"},
+      {"the grid's corner beyond floats", {"far.dat", "GRID.OUT", "o.csv"}, 1,
+       "far.dat: the grid's node coordinates overflow the float range"},
       {"cells without area", {"flat.dat", "GRID.OUT", "o.tif"}, 1,
        "flat.dat: the grid's cells have no area (DX or DY is 0)"},
       {"cross-validation to a raster", {"cv.dat", "report.txt", "o.tif"}, 1,
