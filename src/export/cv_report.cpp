@@ -7,6 +7,7 @@
 #include "companion/cli.h"
 #include "deck/echo.h"
 #include "export/grid_number.h"
+#include "export/text_lines.h"
 #include "report/fields.h"
 #include "report/layouts.h"
 #include "report/report.h"
@@ -18,21 +19,6 @@ constexpr std::size_t kTableLine = 74;   // I4 and seven E10.3
 constexpr std::size_t kDeckFields = 34;  // LOC, Y, X, VALUE
 constexpr std::size_t kSummaryLabel = 33;  // 10 blanks and the 23-character label
 constexpr std::int32_t kFirstHidden = 10000;  // the first LOC that I4 prints as ****
-
-// The report's lines: the text between line ends (CR LF).
-std::vector<std::string_view> split_lines(std::string_view text) {
-  std::vector<std::string_view> lines;
-  std::size_t pos = 0;
-  for (;;) {
-    const std::size_t end = text.find("\r\n", pos);
-    if (end == std::string_view::npos) {
-      lines.push_back(text.substr(pos));
-      return lines;
-    }
-    lines.push_back(text.substr(pos, end - pos));
-    pos = end + 2;
-  }
-}
 
 // An Ew.3 field as the report prints it: blanks, [-].dddE[+-]dd.
 bool parse_e_field(std::string_view field, double& out) {

@@ -8,6 +8,7 @@
 #include "base/failure.h"
 #include "companion/cli.h"
 #include "export/grid_number.h"
+#include "export/text_lines.h"
 #include "report/fields.h"
 #include "runs/grid_run.h"
 
@@ -103,8 +104,8 @@ bool GridResultsReader::refill() {
   return true;
 }
 
-// The next record's two lines, without their line ends (CR LF as written,
-// or a bare LF); false at the end of the file.
+// The next record's two lines, without their line ends; false at the end
+// of the file.
 bool GridResultsReader::next_lines(std::string_view& l1, std::string_view& l2) {
   for (;;) {
     const char* s = buf_.data() + pos_;
@@ -114,10 +115,8 @@ bool GridResultsReader::next_lines(std::string_view& l1, std::string_view& l2) {
         nl1 ? static_cast<const char*>(std::memchr(nl1 + 1, '\n', avail - (nl1 + 1 - s)))
             : nullptr;
     if (nl2) {
-      l1 = std::string_view(s, static_cast<std::size_t>(nl1 - s));
-      l2 = std::string_view(nl1 + 1, static_cast<std::size_t>(nl2 - nl1 - 1));
-      if (!l1.empty() && l1.back() == '\r') l1.remove_suffix(1);
-      if (!l2.empty() && l2.back() == '\r') l2.remove_suffix(1);
+      l1 = without_cr(std::string_view(s, static_cast<std::size_t>(nl1 - s)));
+      l2 = without_cr(std::string_view(nl1 + 1, static_cast<std::size_t>(nl2 - nl1 - 1)));
       pos_ += static_cast<std::size_t>(nl2 + 1 - s);
       line_ += 2;
       return true;

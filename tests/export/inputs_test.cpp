@@ -102,6 +102,36 @@ TEST(ExportInputs, ResultsFromAFifoAreReadOnce) {
   }
 }
 
+// Converted to LF line ends (as dos2unix or a text-mode copy leaves them),
+// GRID.OUT and a cross-validation report give the outputs they give as a
+// run writes them.
+TEST(ExportInputs, LfLineEndsReadAsCrLf) {
+  struct Case {
+    const char* name;
+    bool cross_validation;
+    const char* output;
+  };
+  const Case cases[] = {
+      {"GRID.OUT to CSV", false, "out.csv"},
+      {"report to CSV", true, "out.csv"},
+      {"report to PNG", true, "out.png"},
+  };
+  for (const Case& c : cases) {
+    Scratch s;
+    run_driftkrig(s, c.cross_validation ? cv_deck() : grid_deck());
+    const std::string results = c.cross_validation ? "report.txt" : "GRID.OUT";
+    std::string lf = test::read_file(s / results);
+    ASSERT_NE(lf.find("\r\n"), std::string::npos) << c.name;
+    for (std::size_t at; (at = lf.find("\r\n")) != std::string::npos;) lf.erase(at, 1);
+    test::write_file(s / "lf.txt", lf);
+    ASSERT_EQ(run_export(s, {"deck.dat", results, std::string("crlf.") + c.output}).status, 0);
+    const test::RunResult r = run_export(s, {"deck.dat", "lf.txt", c.output});
+    EXPECT_EQ(r.status, 0) << c.name << ": " << r.err;
+    EXPECT_TRUE(test::read_file(s / c.output) == test::read_file(s / (std::string("crlf.") + c.output)))
+        << c.name;
+  }
+}
+
 // A deck of one row of `ncol` 1 x 1 cells with data near its left end.
 std::string wide_deck(std::int64_t nrow, std::int64_t ncol) {
   return "2\n0.1 3.0 60.0 0.0 1.0\n8 12.0\n0\n" + std::to_string(nrow) + " " +
