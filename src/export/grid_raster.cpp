@@ -72,6 +72,18 @@ void describe(GDALDataset& ds, const GridFrame& frame, const OGRSpatialReference
   }
 }
 
+// GDAL counts a raster's bytes in a signed 64-bit integer: a larger raster
+// fails inside it with a count gone negative.
+void require_countable(const GridFrame& frame, int nbands, const std::string& out_name) {
+  const std::uint64_t nodes = static_cast<std::uint64_t>(frame.nrow) * static_cast<std::uint64_t>(frame.ncol);
+  const std::uint64_t node_bytes = static_cast<std::uint64_t>(nbands) * sizeof(float);
+  if (nodes > static_cast<std::uint64_t>(INT64_MAX) / node_bytes)
+    throw tool::ToolFailure(out_name + ": a raster of " + std::to_string(frame.nrow) + " x " +
+                            std::to_string(frame.ncol) + " nodes in " + std::to_string(nbands) +
+                            (nbands == 1 ? " band" : " bands") +
+                            " of 32-bit floats is beyond the 2^63 bytes GDAL can count");
+}
+
 }  // namespace
 
 bool one_band_format(const std::string& driver) {
@@ -110,6 +122,7 @@ void write_grid_raster(const tool::DeckContents& deck, tool::InputFile& results,
   const int nbands = bands == Bands::both ? 2 : 1;
 
   const GridFrame frame = raster_frame(deck.grid, deck.path);
+  require_countable(frame, nbands, out.path());
   GridResultsReader reader(results, deck);
   const CPLStringList options = option_list(request.creation_options);
   const bool direct = drv->GetMetadataItem(GDAL_DCAP_CREATE) != nullptr;

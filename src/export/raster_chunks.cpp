@@ -3,6 +3,7 @@
 #include <gdal_priv.h>
 
 #include <algorithm>
+#include <new>
 
 #include "companion/cli.h"
 
@@ -20,7 +21,15 @@ RasterChunks::RasterChunks(GDALDataset& ds, const GridFrame& frame, Bands bands,
   rows_ = std::min<std::int64_t>(rows, frame.nrow);
   chunks_ = (frame.nrow + rows_ - 1) / rows_;
   plane_ = static_cast<std::size_t>(rows_ * frame.ncol);
-  buf_.assign(plane_ * nbands_, kNoData);
+  try {
+    buf_.assign(plane_ * nbands_, kNoData);
+  } catch (const std::bad_alloc&) {
+    throw tool::ToolFailure(out_name + ": not enough memory for " + std::to_string(rows_) +
+                            (rows_ == 1 ? " raster row of " : " raster rows of ") +
+                            std::to_string(frame.ncol) + " nodes (" +
+                            std::to_string(plane_ * nbands_ * sizeof(float)) +
+                            " bytes), the least the raster is written in");
+  }
   current_ = frame.flip_rows ? chunks_ - 1 : 0;
 }
 

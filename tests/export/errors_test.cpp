@@ -55,6 +55,10 @@ TEST(ExportErrors, RefusesWithOneLineAndWritesNothing) {
   test::write_file(s / "tall.dat", tall);
   test::write_file(s / "far.dat", far);
   test::write_file(s / "row5.out", with(g, 0, "           5"));
+  std::string vast = grid_deck();
+  vast.replace(vast.find("4 5 40.0 50.0 10.0 10.0"), 23, "2000000000 2000000000 40.0 50.0 10.0 10.0");
+  test::write_file(s / "vast.dat", vast);
+  test::write_file(s / "none.out", "");
   test::write_file(s / "taken.tif", "mine");
 
   const std::string usage = "\nTry 'driftkrig-export --help' for more information.\n";
@@ -95,6 +99,9 @@ TEST(ExportErrors, RefusesWithOneLineAndWritesNothing) {
        "row5.out:1: the deck's y of row 5 overflows the float range: results of another deck"},
       {"the grid's corner beyond floats", {"far.dat", "GRID.OUT", "o.csv"}, 1,
        "far.dat: the grid's node coordinates overflow the float range"},
+      {"a raster beyond GDAL's count", {"vast.dat", "none.out", "o.tif"}, 1,
+       "o.tif: a raster of 2000000000 x 2000000000 nodes in 2 bands of 32-bit floats is beyond "
+       "the 2^63 bytes GDAL can count"},
       {"cells without area", {"flat.dat", "GRID.OUT", "o.tif"}, 1,
        "flat.dat: the grid's cells have no area (DX or DY is 0)"},
       {"cross-validation to a raster", {"cv.dat", "report.txt", "o.tif"}, 1,

@@ -185,5 +185,25 @@ TEST(ExportInputs, FewRecordsOfAHugeGridNeedLittleMemory) {
   }
 }
 
+// A raster is written in whole rows: where one row does not fit in memory,
+// the message says so, and nothing is left behind.
+TEST(ExportInputs, ARasterRowBeyondMemoryIsNamed) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer reserves more address space than the limit";
+#endif
+  Scratch s;
+  test::write_file(s / "deck.dat", wide_deck(1, 2000000000));
+  test::write_file(s / "GRID.OUT", "");
+  test::RunOptions o;
+  o.program = EXPORT_BIN;
+  o.max_address_space = 1L << 30;
+  const test::RunResult r = test::run_program_with(s.dir, {"deck.dat", "GRID.OUT", "out.tif"}, o);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err,
+            "driftkrig-export: out.tif: not enough memory for 1 raster row of 2000000000 nodes "
+            "(16000000000 bytes), the least the raster is written in\n");
+  EXPECT_EQ(files_in(s), (std::vector<std::string>{"GRID.OUT", "deck.dat"}));
+}
+
 }  // namespace
 }  // namespace dk::exporter::testing
