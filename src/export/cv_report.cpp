@@ -142,7 +142,7 @@ CvReport read_cv_report(tool::InputFile& report_file, const tool::DeckContents& 
       if (c != ' ' || (!name.empty() && name.back() != ' ')) name += c;
     }
     while (!name.empty() && name.back() == ' ') name.pop_back();
-    out.summary.push_back({name, std::string(trim_field(line.substr(kSummaryLabel)))});
+    out.summary.push_back({name, std::string(trim_field(line.substr(kSummaryLabel))), v});
     i += 2;
   }
   return out;
