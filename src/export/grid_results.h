@@ -49,7 +49,7 @@ class GridResultsReader {
     std::int32_t col = 0;  // 0: empty
     char text[16];
   };
-  static constexpr std::size_t kXSlots = std::size_t{1} << 14;
+  static constexpr std::size_t kXSlots = std::size_t{1} << 16;
 
   tool::InputFile& in_;
   const std::string& path_;
