@@ -1,9 +1,6 @@
 #include "export/grid_results.h"
 
-#include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include "base/failure.h"
 #include "companion/cli.h"
@@ -64,7 +61,6 @@ std::string_view GridResultsReader::x_field(std::int32_t col) {
     try {
       put_float_field(f.text, geometry_.xnode(col));
     } catch (const RunFailure&) {
-      f.col = 0;
       fail(line_ - 1, "the deck's x of column " + std::to_string(col) +
                           " overflows the float range: results of another deck");
     }
@@ -78,7 +74,6 @@ std::string_view GridResultsReader::y_field(std::int32_t row) {
     try {
       put_float_field(y_, geometry_.ynode(row));
     } catch (const RunFailure&) {
-      y_row_ = 0;
       fail(line_ - 1, "the deck's y of row " + std::to_string(row) +
                           " overflows the float range: results of another deck");
     }

@@ -26,7 +26,8 @@ struct GridResult {
 class GridResultsReader {
  public:
   // Reads `results`, a GRID.OUT of `deck`'s grid, from where it stands.
-  // Memory stays that of one block whatever the grid's size.
+  // Memory stays that of one block of the file and a table of x fields,
+  // whatever the grid's size.
   GridResultsReader(tool::InputFile& results, const tool::DeckContents& deck);
   GridResultsReader(const GridResultsReader&) = delete;
   GridResultsReader& operator=(const GridResultsReader&) = delete;

@@ -34,7 +34,14 @@ class FifoWriter {
       sigemptyset(&pipe);
       sigaddset(&pipe, SIGPIPE);
       pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
-      const int fd = ::open(path_.c_str(), O_WRONLY | O_CLOEXEC);
+      // Waits for a reader, but not past the end of the test (a command that
+      // fails before it opens the FIFO never comes).
+      int fd = -1;
+      while (fd < 0 && !done_) {
+        fd = ::open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+      if (fd >= 0) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
       for (std::size_t at = 0; fd >= 0 && at < bytes.size();) {
         const ssize_t put = ::write(fd, bytes.data() + at, bytes.size() - at);
         if (put <= 0) break;
