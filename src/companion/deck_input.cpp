@@ -8,6 +8,7 @@
 #include "base/byte_source.h"
 #include "base/failure.h"
 #include "companion/cli.h"
+#include "companion/input_file.h"
 #include "deck/free_format.h"
 
 namespace dk::tool {
@@ -27,21 +28,6 @@ std::string one_line(const std::string& report) {
   return line;
 }
 
-class ReadOnlyFile {
- public:
-  explicit ReadOnlyFile(const std::string& path)
-      : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
-    if (fd_ < 0) throw ToolFailure(path + ": " + std::strerror(errno));
-  }
-  ~ReadOnlyFile() { ::close(fd_); }
-  ReadOnlyFile(const ReadOnlyFile&) = delete;
-  ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
-  int fd() const { return fd_; }
-
- private:
-  int fd_;
-};
-
 // The rest of the line from byte `offset` on, at most a few kilobytes.
 std::string rest_of_line(int fd, std::uint64_t offset) {
   char buf[4096];
@@ -58,7 +44,7 @@ std::string failure_line(const RunFailure& f) { return one_line(f.report()); }
 DeckContents load_deck(const std::string& path) {
   DeckContents d;
   d.path = path;
-  ReadOnlyFile file(path);
+  InputFile file(path);
   FdSource source(file.fd());
   FreeFormatReader deck(source, path);
   try {

@@ -15,9 +15,9 @@ std::string shortest(double v) {
 }
 }  // namespace
 
-void write_grid_csv(const tool::DeckContents& deck, const std::string& results,
+void write_grid_csv(const tool::DeckContents& deck, tool::InputFile& results,
                     tool::OutputFile& out) {
-  GridResultsReader reader(results, deck.grid);
+  GridResultsReader reader(results, deck);
   std::string text = "row,col,x,y,estimate,variance\n";
   text.reserve(kFlushAt + 256);
   // A deck written relative to an origin: the node coordinates in the

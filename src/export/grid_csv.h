@@ -4,13 +4,14 @@
 #include <string>
 
 #include "companion/deck_input.h"
+#include "companion/input_file.h"
 #include "companion/output_file.h"
 
 namespace dk::exporter {
 
 // "row,col,x,y,estimate,variance", then each record with GRID.OUT's own
 // number texts (which read back to the same floats), committed to `out`.
-void write_grid_csv(const tool::DeckContents& deck, const std::string& results,
+void write_grid_csv(const tool::DeckContents& deck, tool::InputFile& results,
                     tool::OutputFile& out);
 
 }  // namespace dk::exporter

@@ -24,10 +24,10 @@ plot::GridMapSetup grid_map_setup(const tool::DeckContents& deck) {
   return setup;
 }
 
-void write_grid_png(const tool::DeckContents& deck, const std::string& results,
+void write_grid_png(const tool::DeckContents& deck, tool::InputFile& results,
                     tool::OutputFile& out) {
   require_nodes(deck.grid, deck.path);
-  GridResultsReader reader(results, deck.grid);
+  GridResultsReader reader(results, deck);
   plot::GridMapBuilder map(grid_map_setup(deck));
   GridResult r;
   while (reader.next(r)) map.add(r.row, r.col, r.estimate, r.variance);
