@@ -84,9 +84,15 @@ std::string run_command(const Options& opt) {
       throw ToolFailure(opt.png + ": " + e.what());
     }
   }
-  if (outputs.deck_out)
-    new_deck = rewrite_variogram_record(read_whole(opt.deck), opt.deck,
-                                        record.substr(0, record.size() - 1));
+  if (outputs.deck_out) {
+    const std::string search = search_line(a.search.NCLOSE, a.search.RADIUS);
+    new_deck = opt.keep_search
+                   ? rewrite_variogram_record(read_whole(opt.deck), opt.deck,
+                                              record.substr(0, record.size() - 1))
+                   : rewrite_model_records(read_whole(opt.deck), opt.deck,
+                                           record.substr(0, record.size() - 1),
+                                           search.substr(0, search.size() - 1));
+  }
   if (outputs.table) outputs.table->write(table_csv(a.exp));
   if (outputs.png) outputs.png->write(png_bytes);
   if (outputs.deck_out) outputs.deck_out->write(new_deck);

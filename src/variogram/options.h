@@ -9,6 +9,10 @@ namespace dk::vario {
 
 inline constexpr char kProgramName[] = "driftkrig-variogram";
 inline constexpr int kMaxLags = 10000;
+// Each direction's lags are summed per thread: 36 directions (every 5
+// degrees) of kMaxLags lags take about 120 MB per block of data.
+inline constexpr int kMaxDirections = 36;
+inline constexpr int kMaxThreads = 1024;
 
 struct Options {
   std::string deck;
@@ -18,6 +22,7 @@ struct Options {
   bool isotropic = false;
   bool record_only = false;
   bool force = false;  // for --table and --png; never for --deck-out
+  bool keep_search = false;  // --deck-out keeps the deck's NCLOSE and RADIUS
   std::string table, png, deck_out;
   int threads = 0;     // 0: every CPU the process may run on
   bool help = false, version = false;

@@ -11,9 +11,15 @@ namespace dk::vario {
 // reads back as the same float: the shortest such text.
 std::string deck_number(float value);
 
+// The model as the deck stores it. Throws ToolFailure naming the field for
+// a value beyond the largest float.
+VariogramRecord deck_record(const SphericalModel& m);
+
 // The record to paste into a deck: NUGGET SILL RANGE ANGLE RATIO, each
 // rounded to float as the deck stores it, and a line end.
 std::string record_line(const SphericalModel& m);
+// The search record NCLOSE RADIUS, and a line end.
+std::string search_line(std::int32_t NCLOSE, float RADIUS);
 
 std::string report_text(const Analysis& a, const std::string& deck_name);
 

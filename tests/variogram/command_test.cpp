@@ -97,15 +97,16 @@ TEST_F(VariogramCommand, LagTablesAndCsv) {
       "135,1,0,,\n"
       "135,2,9,1.4142135623730954,0.5\n",
       read_file(dir_ + "/lags.csv"));
-  // --record prints the report's last line, alone.
+  // --record prints the report's record line, alone.
   const RunResult rec = run({"--cutoff", "2", "--width", "1", "--record", "lattice.dat"});
   EXPECT_EQ(rec.status, 0);
-  const std::size_t last = r.out.rfind('\n', r.out.size() - 2);
-  EXPECT_BYTES(r.out.substr(last + 1), rec.out);
+  const std::string title = "Variogram record (NUGGET SILL RANGE ANGLE RATIO):\n";
+  const std::size_t at = r.out.find(title) + title.size();
+  EXPECT_BYTES(r.out.substr(at, r.out.find('\n', at) + 1 - at), rec.out);
 }
 
 // The example deck: the fitted record in the report reads back through
-// --deck-out, which changes the variogram line and nothing else.
+// --deck-out --keep-search, which changes the variogram line and nothing else.
 TEST_F(VariogramCommand, DeckOutKeepsEveryOtherByte) {
   struct Case {
     std::string deck, head, tail;  // the record line is head + RECORD + tail
@@ -131,7 +132,7 @@ TEST_F(VariogramCommand, DeckOutKeepsEveryOtherByte) {
     write_file(dir_ + "/" + in, deck);
     const RunResult rec = run({"--record", "--cutoff", "2", in});
     ASSERT_EQ(rec.status, 0) << rec.err;
-    const RunResult r = run({"--record", "--cutoff", "2", "--deck-out", out, in});
+    const RunResult r = run({"--record", "--cutoff", "2", "--keep-search", "--deck-out", out, in});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_BYTES(rec.out, r.out);
     EXPECT_BYTES(c.head + rec.out.substr(0, rec.out.size() - 1) + tail,
