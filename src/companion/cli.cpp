@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <new>
 
+#include "base/failure.h"
+
 namespace dk::tool {
 namespace {
 
@@ -12,6 +14,21 @@ void print_line(std::string_view prog, std::string_view message) {
 }
 
 }  // namespace
+
+std::string failure_line(const RunFailure& f) {
+  const std::string report = f.report();
+  std::string line;
+  std::size_t pos = 0;
+  while (pos < report.size()) {
+    std::size_t end = report.find("\r\n", pos);
+    if (end == std::string::npos) end = report.size();
+    std::string part = report.substr(pos, end - pos);
+    if (part.rfind("- ", 0) == 0) part.erase(0, 2);
+    if (!part.empty()) line += (line.empty() ? "" : ": ") + part;
+    pos = end + 2;
+  }
+  return line;
+}
 
 int run_tool(std::string_view prog, const std::function<int()>& body) {
   try {
@@ -26,6 +43,9 @@ int run_tool(std::string_view prog, const std::function<int()>& body) {
     return 1;
   } catch (const std::exception& e) {
     print_line(prog, e.what());
+    return 1;
+  } catch (const RunFailure& f) {
+    print_line(prog, failure_line(f));
     return 1;
   } catch (...) {
     print_line(prog, "unexpected internal failure");

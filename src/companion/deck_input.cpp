@@ -13,21 +13,6 @@
 namespace dk::tool {
 namespace {
 
-// A failure report (several CR LF lines) as one plain line.
-std::string one_line(const std::string& report) {
-  std::string line;
-  std::size_t pos = 0;
-  while (pos < report.size()) {
-    std::size_t end = report.find("\r\n", pos);
-    if (end == std::string::npos) end = report.size();
-    std::string part = report.substr(pos, end - pos);
-    if (part.rfind("- ", 0) == 0) part.erase(0, 2);
-    if (!part.empty()) line += (line.empty() ? "" : ": ") + part;
-    pos = end + 2;
-  }
-  return line;
-}
-
 class ReadOnlyFile {
  public:
   explicit ReadOnlyFile(const std::string& path)
@@ -59,7 +44,7 @@ DeckContents load_deck(const std::string& path) {
     DataRecordHolder holder;
     read_data(deck, holder, d.data, d.data_extent);
   } catch (const RunFailure& f) {
-    throw ToolFailure(path + ": " + one_line(f.report()));
+    throw ToolFailure(path + ": " + failure_line(f));
   }
   return d;
 }

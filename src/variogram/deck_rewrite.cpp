@@ -39,8 +39,12 @@ RecordsRead read_alone(const std::string& record, const std::string& search,
   RecordsRead r;
   StringSource alone(record + "\n" + search + "\n");
   FreeFormatReader reader(alone, name);
-  reader.read({&r.vg[0], &r.vg[1], &r.vg[2], &r.vg[3], &r.vg[4]});
-  if (!search.empty()) reader.read({&r.NCLOSE, &r.RADIUS});
+  try {
+    reader.read({&r.vg[0], &r.vg[1], &r.vg[2], &r.vg[3], &r.vg[4]});
+    if (!search.empty()) reader.read({&r.NCLOSE, &r.RADIUS});
+  } catch (const RunFailure& f) {
+    throw tool::ToolFailure(name + ": the new records do not read back: " + tool::failure_line(f));
+  }
   return r;
 }
 

@@ -40,8 +40,8 @@ std::vector<double> angle_list(const std::string& opt, const std::string& text) 
     const double a = parse_number(opt, item);
     for (double b : angles)
       if (fold_half_turn(a) == fold_half_turn(b))
-        throw UsageError("direction '" + item + "' given twice in " + opt + " (" +
-                         angle_label(b) + " is the same direction)");
+        throw UsageError("direction '" + item + "' given twice in " + opt +
+                         (a == b ? "" : " (" + angle_label(b) + " is the same direction)"));
     angles.push_back(a);
     if (angles.size() > static_cast<std::size_t>(kMaxDirections))
       throw UsageError(opt + " takes at most " + std::to_string(kMaxDirections) + " directions");

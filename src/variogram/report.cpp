@@ -79,7 +79,14 @@ std::string deck_number(float value) {
                        : std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed,
                                        precision);
     std::string text(buf, r.ptr);
-    if (parse_real(text, name) == value) return text;
+    float back = 0;
+    try {
+      back = parse_real(text, name);
+    } catch (const RunFailure& f) {
+      throw tool::ToolFailure("cannot print " + shortest(value) + " as a deck number: " +
+                              tool::failure_line(f));
+    }
+    if (back == value) return text;
     if (precision < 0) {
       // Read through double, a text at a float's rounding boundary could
       // land on its neighbour: then more digits.
@@ -100,10 +107,20 @@ VariogramRecord deck_record(const SphericalModel& m) {
     if (!(std::fabs(x) <= std::numeric_limits<float>::max()))
       throw tool::ToolFailure(std::string("the fitted ") + fields[k].first + " " +
                               format("%.6g", x) + " is beyond the largest number a deck holds (" +
-                              format("%.6g", std::numeric_limits<float>::max()) +
-                              "): scale the values or the coordinates");
+                              format("%.6g", std::numeric_limits<float>::max()) + "): scale the " +
+                              (k == 2 ? "coordinates or give a shorter --cutoff" : "values"));
     v[k] = static_cast<float>(x);
   }
+  // SILL and RANGE scale the whole model: below the smallest normal float
+  // they lose their digits or print as 0, a record the program cannot use.
+  for (int k : {1, 2})
+    if (fields[k].second > 0 && !(v[k] >= std::numeric_limits<float>::min()))
+      throw tool::ToolFailure(std::string("the fitted ") + fields[k].first + " " +
+                              format("%.6g", fields[k].second) +
+                              " is below the smallest number a deck holds in full (" +
+                              format("%.6g", std::numeric_limits<float>::min()) + "; it would print as " +
+                              deck_number(v[k]) + "): scale the " +
+                              (k == 1 ? "values" : "coordinates"));
   return {v[0], v[1], v[2], v[3], v[4]};
 }
 

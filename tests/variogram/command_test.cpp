@@ -276,6 +276,105 @@ TEST_F(VariogramCommand, UsageErrors) {
   EXPECT_EQ(listing(dir_), std::set<std::string>{"lattice.dat"});
 }
 
+// Every count derived from an option is checked against its limit in a wide
+// type: at the limit the run goes through, beyond it one line. (--width 3e-8
+// overflowed the lag count to one lag and never ended; --threads 1e3 and a
+// direction given twice were taken.)
+TEST_F(VariogramCommand, OptionValuesAtAndBeyondTheirLimits) {
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string err;  // without the program's name and the usage hint
+  };
+  const std::string five_degrees = [] {
+    std::string s;
+    for (int a = 0; a < 180; a += 5) s += (s.empty() ? "" : ",") + std::to_string(a);
+    return s;
+  }();
+  const Case cases[] = {
+      // The default cutoff is 1.41421 (a third of the diagonal).
+      {{"--cutoff", "2", "--width", "0.0002"}, 0, ""},  // 10000 lags
+      {{"--cutoff", "2", "--width", "0.00019999"}, 2,
+       "--cutoff over --width gives more than 10000 lags"},
+      {{"--width", "0.0001"}, 1,
+       "lattice.dat: lag width 0.0001 gives 14143 lags up to the cutoff 1.41421; at most 10000"},
+      {{"--width", "3e-8"}, 1,
+       "lattice.dat: lag width 3e-08 gives 4.71405e+07 lags up to the cutoff 1.41421; at most "
+       "10000"},
+      {{"--width", "1e-300"}, 1,
+       "lattice.dat: lag width 1e-300 gives 1.41421e+300 lags up to the cutoff 1.41421; at "
+       "most 10000"},
+      {{"--cutoff", "2", "--threads", "1024"}, 0, ""},
+      {{"--threads", "1025"}, 2, "--threads must be a whole number from 1 to 1024, not '1025'"},
+      {{"--threads", "1e3"}, 2, "--threads must be a whole number from 1 to 1024, not '1e3'"},
+      {{"--threads", "4.0"}, 2, "--threads must be a whole number from 1 to 1024, not '4.0'"},
+      {{"--threads", "99999999999999999999"}, 2,
+       "--threads must be a whole number from 1 to 1024, not '99999999999999999999'"},
+      {{"--cutoff", "2", "--directions", five_degrees}, 0, ""},  // 36 directions
+      {{"--directions", five_degrees + ",3"}, 2, "--directions takes at most 36 directions"},
+      {{"--directions", "10,10"}, 2, "direction '10' given twice in --directions"},
+      {{"--directions", "0,90,180"}, 2,
+       "direction '180' given twice in --directions (0 is the same direction)"},
+      {{"--cutoff", "3e38"}, 0, ""},  // a pure nugget: RANGE is the cutoff
+      {{"--cutoff", "1e40"}, 1,
+       "the fitted RANGE 1e+40 is beyond the largest number a deck holds (3.40282e+38): scale "
+       "the coordinates or give a shorter --cutoff"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"--record", "lattice.dat"});
+    SCOPED_TRACE(c.args.front() + " " + c.args[1] + " " + c.args.back().substr(0, 20));
+    const RunResult r = run(args);
+    EXPECT_EQ(r.status, c.status);
+    if (c.status == 0) {
+      EXPECT_BYTES("", r.err);
+      EXPECT_NE(r.out, "");
+    } else {
+      EXPECT_BYTES("", r.out);
+      EXPECT_BYTES("driftkrig-variogram: " + c.err + "\n" +
+                       (c.status == 2 ? "Try 'driftkrig-variogram --help' for more information.\n"
+                                      : ""),
+                   r.err);
+    }
+  }
+}
+
+// Fitted values beyond what a deck's float holds: one line naming the field
+// (a SILL above the largest float was undefined behaviour and ended in
+// "unexpected internal failure"; one below the smallest normal float printed
+// a record of zeros or of lost digits).
+TEST_F(VariogramCommand, FittedValuesBeyondFloatRangeAreRefusedNamingTheField) {
+  auto scaled = [](const std::string& factor) {
+    std::string d = "1\n0.1 1.0 5.0 0.0 1.0\n10 5.0\n0\n";
+    for (int y = 0; y < 4; ++y)
+      for (int x = 0; x < 4; ++x)
+        d += std::to_string(x) + factor + " " + std::to_string(y) + ".0 " + std::to_string(x) + ".0\n";
+    return d;
+  };
+  write_file(dir_ + "/huge.dat", scaled("e20"));
+  write_file(dir_ + "/tiny.dat", scaled("e-25"));
+  write_file(dir_ + "/small.dat", scaled("e-15"));
+  RunResult r = run({"--cutoff", "2", "--record", "huge.dat"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_BYTES("", r.out);
+  EXPECT_BYTES("driftkrig-variogram: the fitted NUGGET 3.91892e+39 is beyond the largest number "
+               "a deck holds (3.40282e+38): scale the values\n",
+               r.err);
+  r = run({"--cutoff", "2", "--record", "tiny.dat"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_BYTES("", r.out);
+  EXPECT_BYTES("driftkrig-variogram: the fitted SILL 3.91892e-51 is below the smallest number a "
+               "deck holds in full (1.17549e-38; it would print as 0): scale the values\n",
+               r.err);
+  // 1e-15 times the lattice's record, as the deck reads it back.
+  r = run({"--cutoff", "2", "--record", "small.dat"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  const RunResult plain = run({"--cutoff", "2", "--record", "lattice.dat"});
+  EXPECT_EQ(plain.out, "0.3918919 0.3918919 2 0 1\n");
+  EXPECT_EQ(r.out.substr(0, 2), "0.") << r.out;
+  EXPECT_NE(r.out.find(" 2 0 1\n"), std::string::npos) << r.out;
+}
+
 TEST_F(VariogramCommand, HelpAndVersion) {
   RunResult r = run({"--help"});
   EXPECT_EQ(r.status, 0);
