@@ -72,9 +72,10 @@ bool shows_structure(const FitResult& iso, const std::vector<FitPoint>& omni);
 // model, its two extra parameters (ANGLE, RATIO) must bring the weighted SS
 // down to at most kMaxAnisotropicShareOfSS of the isotropic one's. The
 // points of a variogram are strongly correlated, so an F test's threshold
-// does not hold: isotropic fields (800 points, 36 seeds) gave shares down to
-// 0.55 and fitted RATIOs up to 3.4; fields of RATIO 9 give shares of 0.1 to
-// 0.4, of RATIO 4 from 0.2 to 0.8 (kept on about half the seeds).
+// does not hold. Isotropic fields (800 points in a square of 3 ranges, 36
+// seeds) gave shares above 0.5 on 32 seeds and 0.32 to 0.46 on 4, with
+// fitted RATIOs up to 5.6; fields of RATIO 9 gave 0.14 to 0.46 (18 seeds),
+// of RATIO 4 from 0.18 to 0.78 (below 0.5 on 12 of 18).
 inline constexpr double kMaxAnisotropicShareOfSS = 0.5;
 
 struct FitChoice {
