@@ -1,5 +1,6 @@
 #include "variogram/report.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -50,7 +51,8 @@ std::string model_row(const char* label, const SphericalModel& m, double wss) {
   return buf;
 }
 
-// Words filled into lines of at most 78 columns.
+}  // namespace
+
 std::string wrapped(const std::string& text) {
   std::string out, line;
   std::size_t pos = 0;
@@ -67,8 +69,6 @@ std::string wrapped(const std::string& text) {
   }
   return out + line + "\n";
 }
-
-}  // namespace
 
 std::string deck_number(float value) {
   char buf[128];
@@ -210,8 +210,12 @@ std::string report_text(const Analysis& a, const std::string& deck_name) {
             std::to_string(a.deck_search.NCLOSE) + " " + deck_number(a.deck_search.RADIUS) + ".";
   else
     note += "No datum has " + std::to_string(q.wanted) + " other data (NMIN " +
-            std::to_string(a.deck_search.NMIN) +
-            " + 1): with this drift order no datum can be estimated; RADIUS takes in all data.";
+            std::to_string(a.deck_search.NMIN) + " + 1 + " + std::to_string(kNeighbourMargin) +
+            ", at most NCLOSE): RADIUS takes in all data" +
+            (a.sample.size() <= static_cast<std::size_t>(std::max(a.deck_search.NMIN, 0)) + 1
+                 ? "; with this drift order no datum can be estimated (a datum needs more than NMIN "
+                   "neighbours)."
+                 : ".");
   s += wrapped(note);
   return s;
 }

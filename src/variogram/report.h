@@ -23,6 +23,9 @@ std::string search_line(std::int32_t NCLOSE, float RADIUS);
 
 std::string report_text(const Analysis& a, const std::string& deck_name);
 
+// Words filled into lines of at most 78 columns, each ended.
+std::string wrapped(const std::string& text);
+
 // Header direction,lag,pairs,distance,semivariance; lag 0 of "all" holds
 // the pairs at distance 0; lags without pairs have empty numbers.
 std::string table_csv(const Experimental& e);
