@@ -1,9 +1,12 @@
 #include "companion/cli.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <new>
 
 #include "base/failure.h"
+#include "base/standard_streams.h"
 
 namespace dk::tool {
 namespace {
@@ -11,6 +14,10 @@ namespace {
 void print_line(std::string_view prog, std::string_view message) {
   std::fprintf(stderr, "%.*s: %.*s\n", static_cast<int>(prog.size()), prog.data(),
                static_cast<int>(message.size()), message.data());
+}
+
+std::string stdout_failure(int err) {
+  return std::string("write error on standard output: ") + std::strerror(err);
 }
 
 }  // namespace
@@ -31,6 +38,10 @@ std::string failure_line(const RunFailure& f) {
 }
 
 int run_tool(std::string_view prog, const std::function<int()>& body) {
+  if (const int err = secure_standard_streams()) {
+    print_line(prog, stdout_failure(err));
+    return 1;
+  }
   try {
     return body();
   } catch (const UsageError& e) {
@@ -51,6 +62,12 @@ int run_tool(std::string_view prog, const std::function<int()>& body) {
     print_line(prog, "unexpected internal failure");
     return 1;
   }
+}
+
+void write_stdout(std::string_view text) {
+  errno = 0;
+  if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0)
+    throw ToolFailure(errno != 0 ? stdout_failure(errno) : "write error on standard output");
 }
 
 std::string version_text(std::string_view prog) {

@@ -29,9 +29,15 @@ struct ToolFailure : std::runtime_error {
 // was doing; run_tool reports one that escapes with this line.
 std::string failure_line(const RunFailure& f);
 
-// Runs `body` and turns what it throws into the message and exit status
-// above; returns body's own status otherwise.
+// Makes the standard descriptors safe first (a closed standard output ends
+// the command at once, before any file is read or written), then runs `body`
+// and turns what it throws into the message and exit status above; returns
+// body's own status otherwise.
 int run_tool(std::string_view prog, const std::function<int()>& body);
+
+// All of `text` to standard output, flushed; a ToolFailure when it cannot go
+// out (a full device, a closed pipe).
+void write_stdout(std::string_view text);
 
 // The --version text: "PROG (driftkrig) VERSION\n".
 std::string version_text(std::string_view prog);

@@ -76,11 +76,11 @@ void export_cross_validation(const tool::DeckContents& deck, const CommandLine& 
 
 int run_export(const CommandLine& cl) {
   if (cl.help) {
-    std::fputs(help_text().c_str(), stdout);
+    tool::write_stdout(help_text());
     return 0;
   }
   if (cl.version) {
-    std::fputs(tool::version_text("driftkrig-export").c_str(), stdout);
+    tool::write_stdout(tool::version_text("driftkrig-export"));
     return 0;
   }
   const tool::DeckContents deck = tool::load_deck(cl.deck);
