@@ -10,6 +10,7 @@
 #include "companion/output_file.h"
 #include "plot/variogram_plots.h"
 #include "variogram/analysis.h"
+#include "variogram/compare.h"
 #include "variogram/deck_rewrite.h"
 #include "variogram/picture.h"
 #include "variogram/report.h"
@@ -73,6 +74,7 @@ std::string run_command(const Options& opt) {
   Outputs outputs(opt);
   const Analysis a = analyse(deck, opt, outputs.png != nullptr);
   const std::string record = record_line(a.fit.model);
+  const std::string text = opt.record_only ? record : report_with_comparison(a, deck, opt);
 
   std::string png_bytes, new_deck;
   if (outputs.png) {
@@ -98,7 +100,7 @@ std::string run_command(const Options& opt) {
   if (outputs.deck_out) outputs.deck_out->write(new_deck);
   for (OutputFile* f : {outputs.table.get(), outputs.png.get(), outputs.deck_out.get()})
     if (f) f->commit();
-  return opt.record_only ? record : report_text(a, opt.deck);
+  return text;
 }
 
 }  // namespace dk::vario

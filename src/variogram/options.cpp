@@ -105,6 +105,8 @@ Options parse_arguments(const std::vector<std::string>& args) {
     else if (name == "--png") o.png = file_arg();
     else if (name == "--deck-out") o.deck_out = file_arg();
     else if (name == "--keep-search") flag(o.keep_search);
+    else if (name == "--compare") scan.no_value(), o.compare = Options::Compare::All;
+    else if (name == "--no-compare") scan.no_value(), o.compare = Options::Compare::None;
     else if (name == "--threads") o.threads = thread_count(name, arg());
     else if (scan.is_long()) {
       throw UsageError("unrecognized option '" + scan.word() + "'");
@@ -125,6 +127,7 @@ Options parse_arguments(const std::vector<std::string>& args) {
 static_assert(kDefaultCutoffShareOfDiagonal == 1.0 / 3.0, "the help text says one third");
 static_assert(kMaxAnisotropicShareOfSS == 0.5 && kMaxRangeOverCutoff == 1.25,
               "the help text says half and 1.25 cutoffs");
+static_assert(kMaxDataForDefaultComparison == 3000, "the help text says 3000 data");
 
 std::string help_text() {
   const std::string dirs = list_text(std::begin(kDefaultDirections), std::end(kDefaultDirections));
@@ -158,6 +161,13 @@ std::string help_text() {
          "  kept only where its weighted SS is at most half that of the best isotropic\n"
          "  model on the same points. RANGE is at most 1.25 cutoffs.\n"
          "  --isotropic        fit the omnidirectional variogram only, RATIO 1\n"
+         "\n"
+         "Cross-validation of the candidates (each datum estimated from the others by\n"
+         "driftkrig's engine, each model with its search), by default the deck's model\n"
+         "and the kept one for decks of at most 3000 data:\n"
+         "  --compare          the deck's model, the isotropic and the anisotropic fit,\n"
+         "                     whatever the number of data\n"
+         "  --no-compare       no cross-validation\n"
          "\n"
          "Output:\n"
          "  --record           print only the fitted record\n"

@@ -375,6 +375,55 @@ TEST_F(VariogramCommand, FittedValuesBeyondFloatRangeAreRefusedNamingTheField) {
   EXPECT_NE(r.out.find(" 2 0 1\n"), std::string::npos) << r.out;
 }
 
+// The cross-validation of the candidates: by default the deck's model and
+// the kept one for a few thousand data, every candidate with --compare, none
+// with --no-compare or beyond 3000 data; a deck whose drift order leaves no
+// datum enough neighbours says that no candidate estimates anything.
+TEST_F(VariogramCommand, ComparisonOfTheCandidates) {
+  const std::string title = "Cross-validation, each datum estimated from the others by driftkrig's engine:\n";
+  RunResult r = run({"--cutoff", "2", "lattice.dat"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::size_t at = r.out.find(title);
+  ASSERT_NE(at, std::string::npos);
+  EXPECT_NE(r.out.find("\ndeck              10          5     16/16 ", at), std::string::npos) << r.out.substr(at);
+  EXPECT_NE(r.out.find("\npure nugget *     10 ", at), std::string::npos) << r.out.substr(at);
+  // The example keeps the anisotropic fit; --compare adds the isotropic one.
+  write_file(dir_ + "/cv.dat", read_file(std::string(EXAMPLES_DIR) + "/cv.dat"));
+  r = run({"cv.dat"});
+  at = r.out.find(title);
+  ASSERT_NE(at, std::string::npos);
+  EXPECT_NE(r.out.find("\nanisotropic *     16 ", at), std::string::npos) << r.out.substr(at);
+  EXPECT_EQ(r.out.find("\nisotropic ", at), std::string::npos) << r.out.substr(at);
+  r = run({"--compare", "cv.dat"});
+  at = r.out.find(title);
+  ASSERT_NE(at, std::string::npos);
+  EXPECT_NE(r.out.find("\nisotropic         16 ", at), std::string::npos) << r.out.substr(at);
+  r = run({"--no-compare", "cv.dat"});
+  EXPECT_EQ(r.out.find(title), std::string::npos);
+
+  std::string many = "1\n0.1 1.0 5.0 0.0 1.0\n10 5.0\n0\n";
+  for (int i = 0; i < 3001; ++i)
+    many += std::to_string(i % 7) + " " + std::to_string(i / 55) + " " + std::to_string(i % 55) + "\n";
+  write_file(dir_ + "/many.dat", many);
+  r = run({"many.dat"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out.find(title), std::string::npos);
+
+  // ISTAT 4: NMIN 18, and 15 other data.
+  write_file(dir_ + "/none.dat", "1\n0.1 1.0 5.0 0.0 1.0\n10 5.0\n4\n" + lattice_data());
+  r = run({"--cutoff", "2", "--compare", "none.dat"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  at = r.out.find(title);
+  ASSERT_NE(at, std::string::npos);
+  EXPECT_NE(r.out.find("      0/16          -         -         -         -\n", at), std::string::npos)
+      << r.out.substr(at);
+  EXPECT_NE(r.out.find("\nNo candidate estimates any datum: no datum has more than NMIN 18 neighbours\n"
+                       "within RADIUS, or every system is singular.\n",
+                       at),
+            std::string::npos)
+      << r.out.substr(at);
+}
+
 TEST_F(VariogramCommand, HelpAndVersion) {
   RunResult r = run({"--help"});
   EXPECT_EQ(r.status, 0);
