@@ -141,6 +141,40 @@ TEST_F(VariogramCommand, DeckOutKeepsEveryOtherByte) {
   }
 }
 
+// Without --keep-search, --deck-out puts the suggested search record in
+// place of the deck's as well (both as the report prints them), with every
+// other byte kept; a search record over two lines becomes one.
+TEST_F(VariogramCommand, DeckOutWritesTheSuggestedSearch) {
+  struct Case {
+    std::string head, mid, tail;  // head + RECORD + mid + SEARCH + tail
+    bool split = false;           // the deck's search record as "10\n5.0"
+  };
+  const Case cases[] = {
+      {"1\n", "\n", "\n0\n" + lattice_data()},
+      {"1\r\n  ", "  note\r\n\t", " search\r\n0\r\n" + lattice_data("\r\n")},
+      {"1\n", "\n", "\n0\n" + lattice_data(), true},
+  };
+  const std::string vg_title = "Variogram record (NUGGET SILL RANGE ANGLE RATIO):\n";
+  const std::string search_title = "Search record (NCLOSE RADIUS):\n";
+  auto line_after = [](const std::string& text, const std::string& title) {
+    const std::size_t at = text.find(title) + title.size();
+    return text.substr(at, text.find('\n', at) - at);
+  };
+  int k = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(k);
+    const std::string in = "s" + std::to_string(k) + ".dat", out = "t" + std::to_string(k++) + ".dat";
+    write_file(dir_ + "/" + in, c.head + "0.1 1.0 5.0 0.0 1.0" + c.mid +
+                                    (c.split ? "10\n5.0" : "10 5.0") + c.tail);
+    const RunResult r = run({"--cutoff", "2", "--no-compare", "--deck-out", out, in});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string rec = line_after(r.out, vg_title), search = line_after(r.out, search_title);
+    EXPECT_EQ(search.rfind("10 ", 0), 0u) << search;  // the deck's NCLOSE
+    EXPECT_NE(search, "10 5.0");
+    EXPECT_BYTES(c.head + rec + c.mid + search + c.tail, read_file(dir_ + "/" + out));
+  }
+}
+
 // What was removed before the variogram, on line 2 of the report.
 TEST_F(VariogramCommand, DriftNotes) {
   const std::string head = "1\n0.1 1.0 5.0 0.0 1.0\n10 5.0\n";

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "model/search.h"
 #include "model/variogram.h"
 #include "variogram/model_fit.h"
+#include "variogram/compare.h"
 #include "variogram/report.h"
 #include "variogram/residuals.h"
 #include "variogram/search_fit.h"
@@ -214,6 +216,18 @@ TEST(SearchSuggestion, StatedShareOfTheDataHaveEnoughNeighbours) {
       EXPECT_EQ(q.covered, covered(q.RADIUS));
       EXPECT_GE(covered(q.RADIUS), need);
       EXPECT_LT(covered(std::nextafter(q.RADIUS, 0.0f)), need);
+      // And the program's cross-validation with that search estimates at
+      // least the share.
+      tool::DeckContents deck;
+      deck.data = data;
+      deck.sp.NCLOSE = NCLOSE;
+      deck.sp.ISTAT = 1;
+      deck.sp.NMIN = NMIN;
+      deck.data_extent = {*std::max_element(data.X.begin(), data.X.end()),
+                          *std::max_element(data.Y.begin(), data.Y.end())};
+      const Comparison c = compare_candidates(deck, {{"kept", rec, NCLOSE, q.RADIUS, true}}, {});
+      ASSERT_EQ(c.scores[0].failure, "");
+      EXPECT_GE(c.scores[0].count, need);
     }
 }
 
