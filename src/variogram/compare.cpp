@@ -12,11 +12,12 @@
 namespace dk::vario {
 namespace {
 
-// Each datum's outcome into the table, on the worker that estimates it:
-// only that datum's elements are written.
+// Each datum's outcome into the table and the flags, on the worker that
+// estimates it: only that datum's elements are written.
 class CvCollector final : public PointConsumer {
  public:
-  CvCollector(const DataSet& data, CandidateScore& s) : data_(data), s_(s) {}
+  CvCollector(const DataSet& data, CandidateScore& s, std::vector<unsigned char>& singular)
+      : data_(data), s_(s), singular_(singular) {}
   void point(std::size_t, const PointResult& r) override {
     const auto i = static_cast<std::int32_t>(r.point + 1);
     const auto k = static_cast<std::size_t>(r.point);
@@ -28,11 +29,11 @@ class CvCollector final : public PointConsumer {
     }
   }
   void write_chunk(std::size_t, const ChunkSpan&) override {}
-  std::vector<unsigned char> singular_;
 
  private:
   const DataSet& data_;
   CandidateScore& s_;
+  std::vector<unsigned char>& singular_;
 };
 
 // ME, MSE and MJ of the data picked by `take`, by the program's summary.
@@ -93,8 +94,8 @@ Comparison compare_candidates(const tool::DeckContents& deck, const std::vector<
     CandidateScore s;
     s.table = JackknifeTable(data.NDATA);
     s.estimated.assign(n, 0);
-    CvCollector collect(data, s);
-    collect.singular_.assign(n, 0);
+    std::vector<unsigned char> singular(n, 0);
+    CvCollector collect(data, s, singular);
     SearchParams sp = deck.sp;
     sp.NCLOSE = cand.NCLOSE;
     sp.RADIUS = cand.RADIUS;
@@ -115,7 +116,7 @@ Comparison compare_candidates(const tool::DeckContents& deck, const std::vector<
     } else {
       for (std::size_t k = 0; k < n; ++k) {
         s.count += s.estimated[k];
-        s.singular += collect.singular_[k];
+        s.singular += singular[k];
       }
     }
     c.scores.push_back(std::move(s));
@@ -190,6 +191,10 @@ std::string comparison_text(const Comparison& c) {
                   some && c.common > 0 ? g(r.common_MSE).c_str() : "-");
     s += row;
   }
+  for (std::size_t i = 0; i < c.candidates.size(); ++i)
+    if (c.scores[i].singular > 0)
+      s += c.candidates[i].name + ": " + std::to_string(c.scores[i].singular) +
+           " data not estimated because their kriging system is singular.\n";
   s += wrapped("* the model kept. Each model with its search (RADIUS in its anisotropic distance). "
                "The means are over the data each model estimates; a mean squared standardized "
                "error (error^2 / kriging variance) near 1 says the variance fits. " +
