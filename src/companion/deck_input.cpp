@@ -14,20 +14,6 @@
 namespace dk::tool {
 namespace {
 
-std::string one_line(const std::string& report) {
-  std::string line;
-  std::size_t pos = 0;
-  while (pos < report.size()) {
-    std::size_t end = report.find("\r\n", pos);
-    if (end == std::string::npos) end = report.size();
-    std::string part = report.substr(pos, end - pos);
-    if (part.rfind("- ", 0) == 0) part.erase(0, 2);
-    if (!part.empty()) line += (line.empty() ? "" : ": ") + part;
-    pos = end + 2;
-  }
-  return line;
-}
-
 // The rest of the line from byte `offset` on, at most a few kilobytes.
 std::string rest_of_line(int fd, std::uint64_t offset) {
   char buf[4096];
@@ -38,8 +24,6 @@ std::string rest_of_line(int fd, std::uint64_t offset) {
 }
 
 }  // namespace
-
-std::string failure_line(const RunFailure& f) { return one_line(f.report()); }
 
 DeckContents load_deck(const std::string& path) {
   DeckContents d;
@@ -57,7 +41,7 @@ DeckContents load_deck(const std::string& path) {
     DataRecordHolder holder;
     read_data(deck, holder, d.data, d.data_extent);
   } catch (const RunFailure& f) {
-    throw ToolFailure(path + ": " + one_line(f.report()));
+    throw ToolFailure(path + ": " + failure_line(f));
   }
   return d;
 }

@@ -31,10 +31,6 @@ struct DeckContents {
   Origin origin;
 };
 
-// A run-time failure report (several CR LF lines) as one plain line, such as
-// "run-time error F6103: READ(deck.dat): invalid real".
-std::string failure_line(const RunFailure& f);
-
 // Reads the whole deck; a deck of neither mode is read up to IOPT only, as a
 // run would. The deck is opened read-only and never created. A missing or
 // unreadable deck or a read failure throws ToolFailure with one line, such

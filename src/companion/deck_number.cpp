@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "base/failure.h"
+#include "companion/cli.h"
 #include "deck/free_format.h"
 
 namespace dk::tool {
@@ -15,7 +17,15 @@ std::string deck_number(float value) {
                        : std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed,
                                        precision);
     std::string text(buf, r.ptr);
-    if (parse_real(text, name) == value) return text;
+    float back = 0;
+    try {
+      back = parse_real(text, name);
+    } catch (const RunFailure& f) {
+      const auto r2 = std::to_chars(buf, buf + sizeof buf, value);
+      throw ToolFailure("cannot print " + std::string(buf, r2.ptr) + " as a deck number: " +
+                        failure_line(f));
+    }
+    if (back == value) return text;
     if (precision < 0) {
       // Read through double, a text at a float's rounding boundary could
       // land on its neighbour: then more digits.

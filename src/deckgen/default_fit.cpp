@@ -7,18 +7,15 @@ namespace dk::deckgen {
 
 VariogramRecord fit_default(const tool::DeckContents& deck, std::string& note) {
   // What driftkrig-variogram DECK does without options.
-  vario::Analysis a;
+  vario::DeckModelFit fit;
   try {
-    a = vario::analyse(deck, vario::Options{}, false);
+    fit = vario::fit_deck_model(deck);
   } catch (const tool::ToolFailure& e) {
     throw tool::ToolFailure(std::string(e.what()) +
                             "; give the model with --variogram or --variogram-from");
   }
-  const vario::SphericalModel& m = a.fit.model;
-  note = std::string("fitted by driftkrig-variogram's fit") +
-         (a.fit.pure_nugget ? " (pure nugget: no spatial structure)" : "") + ", " + a.drift_note;
-  return {static_cast<float>(m.NUGGET), static_cast<float>(m.SILL), static_cast<float>(m.RANGE),
-          static_cast<float>(m.ANGLE), static_cast<float>(m.RATIO)};
+  note = "fitted by driftkrig-variogram's fit (" + fit.kept + " model kept), " + fit.drift_note;
+  return fit.vg;
 }
 
 }  // namespace dk::deckgen

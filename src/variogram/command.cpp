@@ -10,6 +10,7 @@
 #include "companion/output_file.h"
 #include "plot/variogram_plots.h"
 #include "variogram/analysis.h"
+#include "variogram/compare.h"
 #include "variogram/deck_rewrite.h"
 #include "variogram/picture.h"
 #include "variogram/report.h"
@@ -73,6 +74,7 @@ std::string run_command(const Options& opt) {
   Outputs outputs(opt);
   const Analysis a = analyse(deck, opt, outputs.png != nullptr);
   const std::string record = record_line(a.fit.model);
+  const std::string text = opt.record_only ? record : report_with_comparison(a, deck, opt);
 
   std::string png_bytes, new_deck;
   if (outputs.png) {
@@ -84,15 +86,21 @@ std::string run_command(const Options& opt) {
       throw ToolFailure(opt.png + ": " + e.what());
     }
   }
-  if (outputs.deck_out)
-    new_deck = rewrite_variogram_record(read_whole(opt.deck), opt.deck,
-                                        record.substr(0, record.size() - 1));
+  if (outputs.deck_out) {
+    const std::string search = search_line(a.search.NCLOSE, a.search.RADIUS);
+    new_deck = opt.keep_search
+                   ? rewrite_variogram_record(read_whole(opt.deck), opt.deck,
+                                              record.substr(0, record.size() - 1))
+                   : rewrite_model_records(read_whole(opt.deck), opt.deck,
+                                           record.substr(0, record.size() - 1),
+                                           search.substr(0, search.size() - 1));
+  }
   if (outputs.table) outputs.table->write(table_csv(a.exp));
   if (outputs.png) outputs.png->write(png_bytes);
   if (outputs.deck_out) outputs.deck_out->write(new_deck);
   for (OutputFile* f : {outputs.table.get(), outputs.png.get(), outputs.deck_out.get()})
     if (f) f->commit();
-  return opt.record_only ? record : report_text(a, opt.deck);
+  return text;
 }
 
 }  // namespace dk::vario
