@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "companion/paths.h"
 #include "plot/cv_plots.h"
 
 namespace dk::exporter {
@@ -15,11 +16,6 @@ void append_shortest(std::string& out, T v) {
 }
 
 }  // namespace
-
-std::string deck_title(const std::string& deck_path) {
-  const auto slash = deck_path.rfind('/');
-  return slash == std::string::npos ? deck_path : deck_path.substr(slash + 1);
-}
 
 void write_cv_csv(const tool::DeckContents& deck, const CvReport& report, tool::OutputFile& out) {
   std::string text = "loc,x,y,value,estimate,error,jackknife,variance\n";
@@ -36,18 +32,18 @@ void write_cv_csv(const tool::DeckContents& deck, const CvReport& report, tool::
     text += '\n';
   }
   out.write(text);
-  out.commit();
+  out.finish();
 }
 
 void write_cv_png(const tool::DeckContents& deck, const CvReport& report, tool::OutputFile& out) {
   plot::CvPicture picture;
-  picture.title = deck_title(deck.path);
+  picture.title = tool::file_name(deck.path);
   for (const CvTableLine& t : report.lines)
     picture.points.push_back({deck.data.x(t.loc), deck.data.y(t.loc), deck.data.value(t.loc),
                               t.estimate, t.error, t.variance});
   for (const CvStatistic& s : report.summary) picture.summary.emplace_back(s.label, s.value);
   out.write(plot::render_cv_png(picture));
-  out.commit();
+  out.finish();
 }
 
 }  // namespace dk::exporter

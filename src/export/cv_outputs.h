@@ -18,7 +18,4 @@ void write_cv_csv(const tool::DeckContents& deck, const CvReport& report, tool::
 // the six statistics as printed.
 void write_cv_png(const tool::DeckContents& deck, const CvReport& report, tool::OutputFile& out);
 
-// The deck's file name without its directories: the pictures' title.
-std::string deck_title(const std::string& deck_path);
-
 }  // namespace dk::exporter

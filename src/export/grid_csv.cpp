@@ -32,7 +32,7 @@ void write_grid_csv(const tool::DeckContents& deck, const std::string& results,
     }
   }
   out.write(text);
-  out.commit();
+  out.finish();
 }
 
 }  // namespace dk::exporter

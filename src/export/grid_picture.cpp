@@ -1,6 +1,6 @@
 #include "export/grid_picture.h"
 
-#include "export/cv_outputs.h"
+#include "companion/paths.h"
 #include "export/grid_frame.h"
 #include "export/grid_results.h"
 
@@ -9,7 +9,7 @@ namespace dk::exporter {
 plot::GridMapSetup grid_map_setup(const tool::DeckContents& deck) {
   const GridFrame f = grid_frame(deck.grid);
   plot::GridMapSetup setup;
-  setup.title = deck_title(deck.path);
+  setup.title = tool::file_name(deck.path);
   setup.nrow = f.nrow;
   setup.ncol = f.ncol;
   setup.x_min = f.x_min;
@@ -32,7 +32,7 @@ void write_grid_png(const tool::DeckContents& deck, const std::string& results,
   GridResult r;
   while (reader.next(r)) map.add(r.row, r.col, r.estimate, r.variance);
   out.write(map.render_png());
-  out.commit();
+  out.finish();
 }
 
 }  // namespace dk::exporter

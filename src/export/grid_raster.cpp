@@ -8,6 +8,9 @@
 #include <memory>
 
 #include "companion/cli.h"
+#include "companion/paths.h"
+#include "companion/temporary_file.h"
+#include "export/dataset_files.h"
 #include "export/gdal_session.h"
 #include "export/grid_frame.h"
 #include "export/grid_results.h"
@@ -33,14 +36,6 @@ CPLStringList option_list(const std::vector<std::string>& options) {
   CPLStringList list;
   for (const auto& o : options) list.AddString(o.c_str());
   return list;
-}
-
-// The temporary's name without its extension: the stem of its side files.
-std::string stem_of(const std::string& path) {
-  const auto slash = path.rfind('/');
-  const auto dot = path.rfind('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return path;
-  return path.substr(0, dot);
 }
 
 // Fills the raster from the records, in chunks of whole rows in the order
@@ -185,11 +180,11 @@ void write_grid_raster(const tool::DeckContents& deck, const std::string& result
 
   // A driver that only copies gets a plain GeoTIFF to copy from, written
   // beside the output and removed afterwards.
-  std::unique_ptr<tool::OutputFile> staging;
+  std::unique_ptr<tool::TemporaryFile> staging;
   std::string target = out.temp_path();
   if (!direct) {
-    staging = std::make_unique<tool::OutputFile>(out.path() + ".part.tif", true);
-    target = staging->temp_path();
+    staging = std::make_unique<tool::TemporaryFile>(out.path(), ".tif");
+    target = staging->path();
   }
   {
     GDALDriver* writer = direct ? drv : GetGDALDriverManager()->GetDriverByName("GTiff");
@@ -223,8 +218,9 @@ void write_grid_raster(const tool::DeckContents& deck, const std::string& result
   }
 
   // Side files the driver wrote beside the temporary (a .prj, an .aux.xml)
-  // move with it.
-  const std::string stem = stem_of(out.temp_path());
+  // move with it; files that GDAL would take for the replaced dataset's, or
+  // for side files of the new one, go or stop the commit.
+  const std::string stem = tool::without_extension(out.temp_path());
   std::vector<std::string> sidecars = {out.temp_path() + ".aux.xml", stem + ".prj"};
   {
     Dataset back(GDALDataset::Open(out.temp_path().c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY));
@@ -239,7 +235,13 @@ void write_grid_raster(const tool::DeckContents& deck, const std::string& result
     }
     gdal.take_error();
   }
-  out.commit(sidecars);
+  std::vector<std::pair<std::string, std::string>> new_files;
+  for (const auto& f : sidecars)
+    if (VSIStatBufL st; VSIStatL(f.c_str(), &st) == 0) new_files.emplace_back(f, out.final_name_for(f));
+  new_files.emplace_back(out.temp_path(), out.path());
+  const std::vector<std::string> displaced = displaced_dataset_files(out.path(), new_files, name);
+  gdal.take_error();
+  out.finish(sidecars, displaced);
 }
 
 }  // namespace dk::exporter

@@ -1,0 +1,18 @@
+#include "companion/file_identity.h"
+
+#include <sys/stat.h>
+
+namespace dk::tool {
+
+std::optional<FileIdentity> identity_of(const std::string& path) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+  return FileIdentity{st.st_dev, st.st_ino};
+}
+
+bool same_file(const std::string& a, const std::string& b) {
+  const auto ia = identity_of(a);
+  return ia && ia == identity_of(b);
+}
+
+}  // namespace dk::tool
