@@ -8,6 +8,7 @@
 #include "base/byte_source.h"
 #include "base/failure.h"
 #include "companion/cli.h"
+#include "companion/quoting.h"
 #include "deck/free_format.h"
 
 namespace dk::tool {
@@ -32,7 +33,7 @@ class ReadOnlyFile {
  public:
   explicit ReadOnlyFile(const std::string& path)
       : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
-    if (fd_ < 0) throw ToolFailure(path + ": " + std::strerror(errno));
+    if (fd_ < 0) throw ToolFailure(quoted_name(path) + ": " + std::strerror(errno));
   }
   ~ReadOnlyFile() { ::close(fd_); }
   ReadOnlyFile(const ReadOnlyFile&) = delete;
@@ -50,7 +51,8 @@ DeckContents load_deck(const std::string& path) {
   d.path = path;
   ReadOnlyFile file(path);
   FdSource source(file.fd());
-  FreeFormatReader deck(source, path);
+  // The name the reader's failure reports give: quoted, as in every message.
+  FreeFormatReader deck(source, quoted_name(path));
   try {
     deck.read({&d.IOPT});
     if (d.IOPT != kCrossValidation && d.IOPT != kGridEstimation) return d;
@@ -59,7 +61,7 @@ DeckContents load_deck(const std::string& path) {
     DataRecordHolder holder;
     read_data(deck, holder, d.data, d.data_extent);
   } catch (const RunFailure& f) {
-    throw ToolFailure(path + ": " + one_line(f.report()));
+    throw ToolFailure(quoted_name(path) + ": " + one_line(f.report()));
   }
   return d;
 }

@@ -1,6 +1,7 @@
 #include "export/grid_picture.h"
 
 #include "companion/paths.h"
+#include "companion/quoting.h"
 #include "export/grid_frame.h"
 #include "export/grid_results.h"
 
@@ -26,7 +27,7 @@ plot::GridMapSetup grid_map_setup(const tool::DeckContents& deck) {
 
 void write_grid_png(const tool::DeckContents& deck, const std::string& results,
                     tool::OutputFile& out) {
-  require_nodes(deck.grid, deck.path);
+  require_nodes(deck.grid, tool::quoted_name(deck.path));
   GridResultsReader reader(results, deck.grid);
   plot::GridMapBuilder map(grid_map_setup(deck));
   GridResult r;

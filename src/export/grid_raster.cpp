@@ -9,6 +9,7 @@
 
 #include "companion/cli.h"
 #include "companion/paths.h"
+#include "companion/quoting.h"
 #include "companion/temporary_file.h"
 #include "export/dataset_files.h"
 #include "export/gdal_session.h"
@@ -114,7 +115,8 @@ Dataset create(GDALDriver& drv, const std::string& path, const GridFrame& frame,
                         nbands, GDT_Float32, options.List()));
   if (!ds) {
     const std::string e = gdal.take_error();
-    throw tool::ToolFailure(out_name + ": " + (e.empty() ? "GDAL cannot create it" : e));
+    throw tool::ToolFailure(tool::quoted_name(out_name) + ": " +
+                            (e.empty() ? "GDAL cannot create it" : e));
   }
   return ds;
 }
@@ -173,7 +175,7 @@ void write_grid_raster(const tool::DeckContents& deck, const std::string& result
   if (bands == Bands::both && one_band_format(name)) bands = Bands::estimate;
   const int nbands = bands == Bands::both ? 2 : 1;
 
-  const GridFrame frame = raster_frame(deck.grid, deck.path);
+  const GridFrame frame = raster_frame(deck.grid, tool::quoted_name(deck.path));
   GridResultsReader reader(results, deck.grid);
   const CPLStringList options = option_list(request.creation_options);
   const bool direct = drv->GetMetadataItem(GDAL_DCAP_CREATE) != nullptr;
@@ -205,13 +207,15 @@ void write_grid_raster(const tool::DeckContents& deck, const std::string& result
     Dataset src(GDALDataset::Open(target.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY));
     if (!src) {
       const std::string e = gdal.take_error();
-      throw tool::ToolFailure(out.path() + ": " + (e.empty() ? "GDAL cannot read back its copy source" : e));
+      throw tool::ToolFailure(tool::quoted_name(out.path()) + ": " +
+                              (e.empty() ? "GDAL cannot read back its copy source" : e));
     }
     Dataset copy(drv->CreateCopy(out.temp_path().c_str(), src.get(), FALSE, options.List(),
                                  nullptr, nullptr));
     if (!copy) {
       const std::string e = gdal.take_error();
-      throw tool::ToolFailure(out.path() + ": " + (e.empty() ? "GDAL cannot write it" : e));
+      throw tool::ToolFailure(tool::quoted_name(out.path()) + ": " +
+                              (e.empty() ? "GDAL cannot write it" : e));
     }
     copy.reset();
     gdal.check(out.path());

@@ -7,6 +7,7 @@
 
 #include "base/failure.h"
 #include "companion/cli.h"
+#include "companion/quoting.h"
 #include "export/grid_number.h"
 #include "report/fields.h"
 #include "runs/grid_run.h"
@@ -41,13 +42,13 @@ GridResultsReader::GridResultsReader(std::string path, const GridRecord& grid)
     for (std::int32_t c = 1; c <= grid_.NCOL; ++c) x_fields_[c] = float_field(geometry_.xnode(c));
   }
   fd_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd_ < 0) throw tool::ToolFailure(path_ + ": " + std::strerror(errno));
+  if (fd_ < 0) throw tool::ToolFailure(tool::quoted_name(path_) + ": " + std::strerror(errno));
 }
 
 GridResultsReader::~GridResultsReader() { ::close(fd_); }
 
 void GridResultsReader::fail(std::int64_t line, const std::string& what) const {
-  throw tool::ToolFailure(path_ + ":" + std::to_string(line) + ": " + what);
+  throw tool::ToolFailure(tool::quoted_name(path_) + ":" + std::to_string(line) + ": " + what);
 }
 
 const std::string& GridResultsReader::y_field(std::int32_t row) {
@@ -69,7 +70,7 @@ bool GridResultsReader::refill() {
   for (;;) {
     const ssize_t got = ::read(fd_, buf_.data() + len_, buf_.size() - len_);
     if (got < 0 && errno == EINTR) continue;
-    if (got < 0) throw tool::ToolFailure(path_ + ": " + std::strerror(errno));
+    if (got < 0) throw tool::ToolFailure(tool::quoted_name(path_) + ": " + std::strerror(errno));
     if (got == 0) {
       eof_ = true;
       return false;

@@ -54,13 +54,13 @@ std::string run_command(const Options& opt) {
     }
   }
   if (outputs.deck_out)
-    new_deck = rewrite_variogram_record(tool::read_whole_file(opt.deck), opt.deck,
+    new_deck = rewrite_variogram_record(tool::read_whole_file(opt.deck), tool::quoted_name(opt.deck),
                                         record.substr(0, record.size() - 1));
   if (outputs.table) outputs.table->write(table_csv(a.exp));
   if (outputs.png) outputs.png->write(png_bytes);
   if (outputs.deck_out) outputs.deck_out->write(new_deck);
   outputs.set.commit();
-  return opt.record_only ? record : report_text(a, opt.deck);
+  return opt.record_only ? record : report_text(a, tool::quoted_name(opt.deck));
 }
 
 }  // namespace dk::vario
