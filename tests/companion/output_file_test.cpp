@@ -2,13 +2,16 @@
 
 #include <dirent.h>
 #include <fstream>
+#include <iterator>
 #include <set>
+#include <vector>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 #include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -132,10 +135,15 @@ TEST_F(OutputFileTest, OnlyARegularFileIsReplaced) {
       {at("stdout.csv"),
        at("stdout.csv") + ": is a symbolic link (only regular files are replaced)"},
       {at("fifo.csv"), at("fifo.csv") + ": is not a regular file (only regular files are replaced)"},
-      {"/dev/null", "/dev/null: is not a regular file (only regular files are replaced)"},
   };
+  std::vector<Case> all(std::begin(cases), std::end(cases));
+  // A device of the scratch directory's own (as root), never one of the
+  // system's: a fault here would replace it.
+  if (::mknod(at("null.csv").c_str(), S_IFCHR | 0666, ::makedev(1, 3)) == 0)
+    all.push_back({at("null.csv"),
+                   at("null.csv") + ": is not a regular file (only regular files are replaced)"});
   const auto before = listing();
-  for (const Case& c : cases) {
+  for (const Case& c : all) {
     for (bool replace : {false, true}) {
       SCOPED_TRACE(c.path + (replace ? " (replace)" : ""));
       try {

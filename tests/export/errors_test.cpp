@@ -51,6 +51,8 @@ TEST(ExportErrors, RefusesWithOneLineAndWritesNothing) {
   ASSERT_EQ(::mkdir((s / "dir.csv").c_str(), 0777), 0);
   ASSERT_EQ(::symlink("/proc/self/fd/1", (s / "stdout.csv").c_str()), 0);
   ASSERT_EQ(::symlink("taken.tif", (s / "alias.tif").c_str()), 0);
+  // (Never a device of the system's, such as /dev/null: a fault would replace it.)
+  ASSERT_EQ(::mkfifo((s / "fifo.csv").c_str(), 0666), 0);
   // A copy of the deck under the name of the raster's side file, and an
   // orphan side file that GDAL would take for the new raster's.
   test::write_file(s / "o.prj", grid_deck());
@@ -117,8 +119,8 @@ TEST(ExportErrors, RefusesWithOneLineAndWritesNothing) {
        "stdout.csv: is a symbolic link (only regular files are replaced)"},
       {"a link to a file", {"-f", "deck.dat", "GRID.OUT", "alias.tif"}, 1,
        "alias.tif: is a symbolic link (only regular files are replaced)"},
-      {"a device", {"-f", "-of", "CSV", "deck.dat", "GRID.OUT", "/dev/null"}, 1,
-       "/dev/null: is not a regular file (only regular files are replaced)"},
+      {"a FIFO", {"-f", "deck.dat", "GRID.OUT", "fifo.csv"}, 1,
+       "fifo.csv: is not a regular file (only regular files are replaced)"},
       {"a name with a line end", {"deck.dat", "GRID.OUT", "a\nb\x1b[2J.xyz1"}, 1,
        "'a'$'\\n''b'$'\\033''[2J.xyz1': unknown output format .xyz1: name one with -of"},
       {"a missing deck of an odd name", {"it's.dat", "GRID.OUT", "o.tif"}, 1,

@@ -203,6 +203,8 @@ TEST_F(VariogramCommand, OutputsAreOneSet) {
   ASSERT_EQ(::mkdir((dir_ + "/dir.csv").c_str(), 0777), 0);
   ASSERT_EQ(::symlink("lattice.dat", (dir_ + "/alias.png").c_str()), 0);
   ASSERT_EQ(::symlink("/proc/self/fd/1", (dir_ + "/stdout.png").c_str()), 0);
+  // (Never a device of the system's, such as /dev/null: a fault would replace it.)
+  ASSERT_EQ(::mkfifo((dir_ + "/fifo.png").c_str(), 0666), 0);
   write_file(dir_ + "/a b.dat", lattice_deck());
   struct Case {
     std::vector<std::string> args;
@@ -221,8 +223,8 @@ TEST_F(VariogramCommand, OutputsAreOneSet) {
       {{"--force", "--png", "alias.png"}, 1, "alias.png: is the deck itself\n"},
       {{"--force", "--png", "stdout.png"}, 1,
        "stdout.png: is a symbolic link (only regular files are replaced)\n"},
-      {{"--force", "--table", "t.csv", "--png", "/dev/null"}, 1,
-       "/dev/null: is not a regular file (only regular files are replaced)\n"},
+      {{"--force", "--table", "t.csv", "--png", "fifo.png"}, 1,
+       "fifo.png: is not a regular file (only regular files are replaced)\n"},
   };
   const std::set<std::string> before = listing(dir_);
   for (const Case& c : cases) {
