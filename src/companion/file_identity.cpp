@@ -10,9 +10,4 @@ std::optional<FileIdentity> identity_of(const std::string& path) {
   return FileIdentity{st.st_dev, st.st_ino};
 }
 
-bool same_file(const std::string& a, const std::string& b) {
-  const auto ia = identity_of(a);
-  return ia && ia == identity_of(b);
-}
-
 }  // namespace dk::tool

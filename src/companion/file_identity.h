@@ -17,7 +17,4 @@ struct FileIdentity {
 // The file `path` names, following symbolic links; none if it does not exist.
 std::optional<FileIdentity> identity_of(const std::string& path);
 
-// True when both names exist and are one file.
-bool same_file(const std::string& a, const std::string& b);
-
 }  // namespace dk::tool

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "companion/cli.h"
+#include "support/files.h"
 
 namespace dk::tool {
 namespace {
@@ -44,12 +45,7 @@ class OutputFileTest : public ::testing::Test {
     ::closedir(d);
     return names;
   }
-  static std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  static std::string slurp(const std::string& path) { return test::read_file(path); }
   static void put(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
   }
