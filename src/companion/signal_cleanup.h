@@ -11,7 +11,10 @@ namespace dk::tool {
 // SIGTERM, SIGPIPE, SIGALRM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,
 // SIGUSR1, SIGUSR2: every terminating one a process can catch) removes the
 // registered names, then takes its default action; one the process was
-// started ignoring stays ignored. SIGKILL cannot be caught.
+// started ignoring stays ignored. SIGKILL cannot be caught. The signals of a
+// fault (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT) keep their default
+// action: the process's memory is then not to be trusted, and the core
+// shows the fault.
 class RemovedOnSignal {
  public:
   RemovedOnSignal() = default;
