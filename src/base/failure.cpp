@@ -104,7 +104,8 @@ std::string RunFailure::report() const {
   switch (kind) {
     case Kind::File:
       r += "run-time error F" + std::to_string(number) + op_text(op) + file +
-           ")\r\n- " + file_message(number) + "\r\n";
+           ")\r\n- " +
+           (message.empty() ? std::string(file_message(number)) : message) + "\r\n";
       break;
     case Kind::Fp:
       r += "run-time error M" + std::to_string(number) +
@@ -126,12 +127,13 @@ int RunFailure::exit_status() const {
   return kind == Kind::Fp ? fp_text(fp).status : 1;
 }
 
-void fail_file(int number, FileOp op, const std::string& file) {
+void fail_file(int number, FileOp op, const std::string& file, std::string message) {
   RunFailure f;
   f.kind = RunFailure::Kind::File;
   f.number = number;
   f.op = op;
   f.file = file;
+  f.message = std::move(message);
   throw f;
 }
 

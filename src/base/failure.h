@@ -31,14 +31,18 @@ struct RunFailure {
   FpFault fp = FpFault::Invalid;
   MathFunc func = MathFunc::Sqrt;
   MathKind math = MathKind::Domain;
-  std::string message;     // the whole message line of a refusal
+  std::string message;     // the whole message line of a refusal; for a file
+                           // failure, one for a condition other than the
+                           // number's usual one (empty: the usual one)
+  std::int64_t point = -1; // the target point (0, 1, ...) that raised it, in a run's point loop
 
   // The bytes written to standard error for this failure.
   std::string report() const;
   int exit_status() const;
 };
 
-[[noreturn]] void fail_file(int number, FileOp op, const std::string& file);
+[[noreturn]] void fail_file(int number, FileOp op, const std::string& file,
+                            std::string message = {});
 [[noreturn]] void fail_fp(FpFault fault);
 [[noreturn]] void fail_math(MathFunc func, MathKind kind);
 // A deck or environment this program refuses outright (exit status 1); the

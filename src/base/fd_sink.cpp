@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +12,14 @@
 namespace dk {
 namespace {
 constexpr std::size_t kBlock = 1 << 16;
+}
+
+RunFailure stream_write_failure(int fd, int err) {
+  RunFailure f;
+  f.kind = RunFailure::Kind::Refusal;
+  f.message = std::string("cannot write ") + (fd == 1 ? "standard output" : "standard error") +
+              ": " + std::strerror(err);
+  return f;
 }
 
 FdSink::~FdSink() {
@@ -24,6 +33,11 @@ long long FdSink::terminal() const {
   struct stat st;
   if (::isatty(fd_) != 1 || ::fstat(fd_, &st) != 0) return -1;
   return static_cast<long long>(st.st_rdev);
+}
+
+int FdSink::terminal_columns() const {
+  struct winsize ws {};
+  return ::ioctl(fd_, TIOCGWINSZ, &ws) == 0 ? ws.ws_col : 0;
 }
 
 void FdSink::write(std::string_view bytes) {
@@ -49,9 +63,7 @@ void FdSink::flush() {
 void FdSink::write_out(const char* p, std::size_t n) {
   if (const int err = write_fully(fd_, p, n, EIO)) {
     failed_ = true;
-    fail_refuse(std::string("cannot write ") +
-                (fd_ == 1 ? "standard output" : "standard error") + ": " +
-                std::strerror(err));
+    throw stream_write_failure(fd_, err);
   }
 }
 

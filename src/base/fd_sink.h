@@ -4,9 +4,13 @@
 #include <string>
 #include <string_view>
 
+#include "base/failure.h"
 #include "base/sink.h"
 
 namespace dk {
+
+// The failure of a write of `err` to standard output (fd 1) or error.
+RunFailure stream_write_failure(int fd, int err);
 
 class FdSink final : public ByteSink {
  public:
@@ -19,6 +23,8 @@ class FdSink final : public ByteSink {
   void flush() override;
   std::size_t room() const override;
   long long terminal() const override;
+  int terminal_columns() const override;
+  int descriptor() const override { return fd_; }
 
  private:
   void write_out(const char* p, std::size_t n);

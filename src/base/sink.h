@@ -18,6 +18,11 @@ class ByteSink {
   // The terminal the bytes go to (its device number), or -1 when they go
   // to anything else; a progress line is shown only on a terminal.
   virtual long long terminal() const { return -1; }
+  // The width of that terminal in columns, 0 when unknown.
+  virtual int terminal_columns() const { return 0; }
+  // The descriptor the bytes go to, -1 for a sink in memory; for writes
+  // that cannot wait for the sink (a signal handler's).
+  virtual int descriptor() const { return -1; }
 };
 
 class StringSink final : public ByteSink {

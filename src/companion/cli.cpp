@@ -1,7 +1,11 @@
 #include "companion/cli.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <new>
+
+#include "base/standard_streams.h"
 
 namespace dk::tool {
 namespace {
@@ -11,9 +15,17 @@ void print_line(std::string_view prog, std::string_view message) {
                static_cast<int>(message.size()), message.data());
 }
 
+std::string stdout_failure(int err) {
+  return std::string("write error on standard output: ") + std::strerror(err);
+}
+
 }  // namespace
 
 int run_tool(std::string_view prog, const std::function<int()>& body) {
+  if (const int err = secure_standard_streams()) {
+    print_line(prog, stdout_failure(err));
+    return 1;
+  }
   try {
     return body();
   } catch (const UsageError& e) {
@@ -33,8 +45,16 @@ int run_tool(std::string_view prog, const std::function<int()>& body) {
   }
 }
 
+void write_stdout(std::string_view text) {
+  errno = 0;
+  if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0)
+    throw ToolFailure(errno != 0 ? stdout_failure(errno) : "write error on standard output");
+}
+
 std::string version_text(std::string_view prog) {
   return std::string(prog) + " (driftkrig) " DK_VERSION "\n";
 }
+
+std::string version_number() { return DK_VERSION; }
 
 }  // namespace dk::tool

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "base/failure.h"
+#include "companion/origin_note.h"
 #include "deck/readers.h"
 #include "model/dataset.h"
 #include "model/search.h"
@@ -24,7 +26,14 @@ struct DeckContents {
   GridRecord grid;        // grid decks only
   DataSet data;           // datum i at index i - 1
   DataMaxima data_extent; // the data's largest x and y, as the reader finds them
+  // From the note after IOPT (driftkrig-deck --origin): the deck's
+  // coordinates are relative to it. (0, 0) when the deck names none.
+  Origin origin;
 };
+
+// A run-time failure report (several CR LF lines) as one plain line, such as
+// "run-time error F6103: READ(deck.dat): invalid real".
+std::string failure_line(const RunFailure& f);
 
 // Reads the whole deck; a deck of neither mode is read up to IOPT only, as a
 // run would. The deck is opened read-only and never created. A missing or

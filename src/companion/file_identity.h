@@ -16,5 +16,8 @@ struct FileIdentity {
 
 // The file `path` names, following symbolic links; none if it does not exist.
 std::optional<FileIdentity> identity_of(const std::string& path);
+// The file open on `fd`: for an input opened once (a FIFO, a pipe), the file
+// actually read, whatever its name names by now.
+std::optional<FileIdentity> identity_of(int fd);
 
 }  // namespace dk::tool

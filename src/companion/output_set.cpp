@@ -55,10 +55,12 @@ int move_file(const std::string& from, const std::string& to, bool replace) {
 
 }  // namespace
 
-OutputSet::OutputSet(const std::vector<std::string>& inputs, std::string refusal) {
+OutputSet::OutputSet(const std::vector<std::string>& inputs, std::string refusal,
+                     const std::vector<FileIdentity>& open_inputs) {
   auto p = std::make_shared<ProtectedFiles>();
   for (const auto& in : inputs)
     if (const auto id = identity_of(in)) p->files.push_back(*id);
+  p->files.insert(p->files.end(), open_inputs.begin(), open_inputs.end());
   p->refusal = std::move(refusal);
   inputs_ = std::move(p);
 }

@@ -17,9 +17,12 @@ namespace dk::tool {
 // complete.
 class OutputSet {
  public:
-  // `inputs` are the files the command reads; an output that is one of them
-  // is refused with "NAME: " and `refusal`.
-  OutputSet(const std::vector<std::string>& inputs, std::string refusal);
+  // `inputs` are the files the command reads, by name, and `open_inputs`
+  // those it has open, by the identity of their descriptors (a FIFO or a
+  // pipe is not opened again); an output that is one of them is refused
+  // with "NAME: " and `refusal`.
+  OutputSet(const std::vector<std::string>& inputs, std::string refusal,
+            const std::vector<FileIdentity>& open_inputs = {});
 
   // A new output; a UsageError when it names a file that another output of
   // the set names, a ToolFailure when it cannot be written (OutputFile).

@@ -1,4 +1,6 @@
-// A whole file read into memory, for inputs that are read as one text.
+// A whole file read into memory, for inputs that are read as one text and
+// opened for nothing else (an input already open is read through its
+// InputFile: InputFile::read_rest).
 #pragma once
 
 #include <string>

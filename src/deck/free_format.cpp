@@ -177,6 +177,7 @@ int FreeFormatReader::peek_slow() {
       plain_subs_ = ahead;
       return static_cast<unsigned char>(kSub);
     }
+    if (line_bytes_ + ahead > kMaxLineBytes) line_too_long();
     if (!load_more()) {
       end_seen_ = true;
       return kEnd;
@@ -184,9 +185,16 @@ int FreeFormatReader::peek_slow() {
   }
 }
 
+void FreeFormatReader::line_too_long() const {
+  fail_file(ferr::kReadError, FileOp::Read, name_,
+            "line longer than " + std::to_string(kMaxLineBytes) + " bytes");
+}
+
 // Past the byte that peek() returned.
 inline void FreeFormatReader::advance() {
   mid_line_ = buf_[pos_] != '\n';
+  if (!mid_line_) line_bytes_ = 0;
+  else if (++line_bytes_ > kMaxLineBytes) line_too_long();
   ++pos_;
   if (plain_subs_ > 0) --plain_subs_;
 }

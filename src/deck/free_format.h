@@ -1,6 +1,7 @@
 // Free-format (list-directed) reading of the input deck.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -20,6 +21,15 @@ using Target = std::variant<std::int32_t*, float*>;
 // Each returns the value or fails with its READ error for `deck_name`.
 std::int32_t parse_integer(std::string_view text, const std::string& deck_name);
 float parse_real(std::string_view text, const std::string& deck_name);
+
+// The most bytes one line of a deck may hold before its line feed. A line
+// holds one read's values (six numbers at most) and what follows them
+// unread: tens of bytes in any written or generated deck, a few hundred in
+// a wide export; a MiB is far beyond that, yet bounds what the reader holds
+// of a line (the text of one value, a run of 0x1A bytes looked ahead) and
+// ends an input that has no line ends at all (/dev/zero) at once. A longer
+// line fails with error 6500: what follows it cannot be read as a deck.
+inline constexpr std::size_t kMaxLineBytes = std::size_t{1} << 20;
 
 class FreeFormatReader {
  public:
@@ -45,6 +55,9 @@ class FreeFormatReader {
     std::uint64_t end = 0;
   };
   Span last_read_span() const { return span_; }
+  // The byte offset of the next byte to be read; after a failed read, where
+  // it stopped.
+  std::uint64_t position() const { return offset(); }
 
  private:
   static constexpr int kEnd = -1;
@@ -54,6 +67,7 @@ class FreeFormatReader {
   void advance();
   bool load_more();
   void skip_rest_of_line();
+  [[noreturn]] void line_too_long() const;
   void assign(const Target& t, std::string_view text);
 
   ByteSource& source_;
@@ -67,6 +81,7 @@ class FreeFormatReader {
   bool end_seen_ = false;          // only 0x1A bytes (or nothing) remain
   std::size_t plain_subs_ = 0;     // 0x1A bytes ahead known to be ordinary
   bool mid_line_ = false;          // the last byte consumed was not a line feed
+  std::size_t line_bytes_ = 0;     // bytes consumed since the last line feed
   std::string value_;              // text of the value being read
 };
 

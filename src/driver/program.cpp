@@ -8,6 +8,7 @@
 #include "base/failure.h"
 #include "deck/free_format.h"
 #include "base/fd_sink.h"
+#include "base/standard_streams.h"
 #include "report/grid_file.h"
 #include "report/report.h"
 #include "runs/cross_validation.h"
@@ -140,10 +141,23 @@ int run_program(const std::vector<std::string>& args, ProgramIo& io, const Engin
 }
 
 int run_main(int argc, char** argv, const Engine& engine) {
+  // Before any file is opened: a file opened on a closed standard
+  // descriptor would receive that stream (the report appended to the deck).
+  const int out_error = secure_standard_streams();
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   FdSource in(0);
   FdSink out(1);
   FdSink err(2);
+  if (out_error != 0) {
+    // The failure the first write of the report would meet, before it.
+    const RunFailure failure = stream_write_failure(1, out_error);
+    try {
+      err.write(failure.report());
+      err.flush();
+    } catch (...) {
+    }
+    return failure.exit_status();
+  }
   ProgramIo io{in, out, err};
   return run_program(args, io, engine);
 }

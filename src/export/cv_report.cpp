@@ -6,9 +6,9 @@
 #include "base/sink.h"
 #include "companion/cli.h"
 #include "companion/quoting.h"
-#include "companion/whole_file.h"
 #include "deck/echo.h"
 #include "export/grid_number.h"
+#include "export/text_lines.h"
 #include "report/fields.h"
 #include "report/layouts.h"
 #include "report/report.h"
@@ -20,21 +20,6 @@ constexpr std::size_t kTableLine = 74;   // I4 and seven E10.3
 constexpr std::size_t kDeckFields = 34;  // LOC, Y, X, VALUE
 constexpr std::size_t kSummaryLabel = 33;  // 10 blanks and the 23-character label
 constexpr std::int32_t kFirstHidden = 10000;  // the first LOC that I4 prints as ****
-
-// The report's lines: the text between line ends (CR LF).
-std::vector<std::string_view> split_lines(std::string_view text) {
-  std::vector<std::string_view> lines;
-  std::size_t pos = 0;
-  for (;;) {
-    const std::size_t end = text.find("\r\n", pos);
-    if (end == std::string_view::npos) {
-      lines.push_back(text.substr(pos));
-      return lines;
-    }
-    lines.push_back(text.substr(pos, end - pos));
-    pos = end + 2;
-  }
-}
 
 // An Ew.3 field as the report prints it: blanks, [-].dddE[+-]dd.
 bool parse_e_field(std::string_view field, double& out) {
@@ -65,8 +50,9 @@ std::string deck_fields(const DataSet& data, std::int32_t loc) {
 
 }  // namespace
 
-CvReport read_cv_report(const std::string& path, const tool::DeckContents& deck) {
-  const std::string text = tool::read_whole_file(path);
+CvReport read_cv_report(tool::InputFile& report_file, const tool::DeckContents& deck) {
+  const std::string& path = report_file.path();
+  const std::string text = report_file.read_rest();
   auto fail = [&](std::size_t line, const std::string& what) {
     throw tool::ToolFailure(tool::quoted_name(path) + ":" + std::to_string(line + 1) + ": " + what);
   };
@@ -158,7 +144,7 @@ CvReport read_cv_report(const std::string& path, const tool::DeckContents& deck)
       if (c != ' ' || (!name.empty() && name.back() != ' ')) name += c;
     }
     while (!name.empty() && name.back() == ' ') name.pop_back();
-    out.summary.push_back({name, std::string(trim_field(line.substr(kSummaryLabel)))});
+    out.summary.push_back({name, std::string(trim_field(line.substr(kSummaryLabel))), v});
     i += 2;
   }
   return out;

@@ -1,14 +1,11 @@
 #include "export/export_command.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
+#include <vector>
 
-#include "base/failure.h"
 #include "companion/cli.h"
 #include "companion/deck_input.h"
+#include "companion/file_identity.h"
+#include "companion/input_file.h"
 #include "companion/output_set.h"
 #include "companion/paths.h"
 #include "companion/quoting.h"
@@ -22,13 +19,7 @@
 namespace dk::exporter {
 namespace {
 
-void check_readable(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw tool::ToolFailure(tool::quoted_name(path) + ": " + std::strerror(errno));
-  ::close(fd);
-}
-
-void export_grid(const tool::DeckContents& deck, const CommandLine& cl,
+void export_grid(const tool::DeckContents& deck, tool::InputFile& results, const CommandLine& cl,
                  const OutputFormat& format, tool::OutputSet& outputs) {
   switch (format.kind) {
     case OutputKind::raster: {
@@ -38,24 +29,25 @@ void export_grid(const tool::DeckContents& deck, const CommandLine& cl,
         throw tool::ToolFailure(tool::quoted_name(cl.output) + ": a raster's name needs an extension");
       RasterRequest request{format.driver, cl.crs, cl.creation_options, cl.bands};
       check_raster_request(request);
-      write_grid_raster(deck, cl.results, outputs.add(cl.output, cl.force), request);
+      write_grid_raster(deck, results, outputs.add(cl.output, cl.force), request);
       break;
     }
     case OutputKind::csv:
-      write_grid_csv(deck, cl.results, outputs.add(cl.output, cl.force));
+      write_grid_csv(deck, results, outputs.add(cl.output, cl.force));
       break;
     case OutputKind::png:
-      write_grid_png(deck, cl.results, outputs.add(cl.output, cl.force));
+      write_grid_png(deck, results, outputs.add(cl.output, cl.force));
       break;
   }
 }
 
-void export_cross_validation(const tool::DeckContents& deck, const CommandLine& cl,
-                             const OutputFormat& format, tool::OutputSet& outputs) {
+void export_cross_validation(const tool::DeckContents& deck, tool::InputFile& results,
+                             const CommandLine& cl, const OutputFormat& format,
+                             tool::OutputSet& outputs) {
   if (format.kind == OutputKind::raster)
     throw tool::ToolFailure(tool::quoted_name(cl.deck) +
                             ": a cross-validation deck's results go to CSV or PNG, not to a raster");
-  const CvReport report = read_cv_report(cl.results, deck);
+  const CvReport report = read_cv_report(results, deck);
   tool::OutputFile& out = outputs.add(cl.output, cl.force);
   if (format.kind == OutputKind::csv) write_cv_csv(deck, report, out);
   else write_cv_png(deck, report, out);
@@ -65,11 +57,11 @@ void export_cross_validation(const tool::DeckContents& deck, const CommandLine& 
 
 int run_export(const CommandLine& cl) {
   if (cl.help) {
-    std::fputs(help_text().c_str(), stdout);
+    tool::write_stdout(help_text());
     return 0;
   }
   if (cl.version) {
-    std::fputs(tool::version_text("driftkrig-export").c_str(), stdout);
+    tool::write_stdout(tool::version_text("driftkrig-export"));
     return 0;
   }
   const tool::DeckContents deck = tool::load_deck(cl.deck);
@@ -77,24 +69,23 @@ int run_export(const CommandLine& cl) {
   if (format.kind != OutputKind::raster &&
       (!cl.crs.empty() || !cl.creation_options.empty() || cl.band_given))
     throw tool::UsageError("--crs, -co and -b are for raster formats only");
-  check_readable(cl.results);
+  // Opened once: a FIFO or a pipe cannot be opened again to be read.
+  tool::InputFile results(cl.results);
   // A run's files are never replaced, not even with --force; nor are they
-  // by a side file of the output.
-  tool::OutputSet outputs({cl.deck, cl.results},
-                          "is the run's deck or results, which stay as they are");
-  try {
-    if (deck.IOPT == tool::kGridEstimation) {
-      export_grid(deck, cl, format, outputs);
-    } else if (deck.IOPT == tool::kCrossValidation) {
-      export_cross_validation(deck, cl, format, outputs);
-    } else {
-      throw tool::ToolFailure(tool::quoted_name(cl.deck) + ": neither a cross-validation deck (1) nor a grid deck (2): IOPT is " +
-                              std::to_string(deck.IOPT));
-    }
-  } catch (const RunFailure&) {
-    // Only the node coordinates are computed here, as a run would.
+  // by a side file of the output. The results are known by the descriptor
+  // they are read through.
+  std::vector<tool::FileIdentity> open_inputs;
+  if (const auto id = tool::identity_of(results.fd())) open_inputs.push_back(*id);
+  tool::OutputSet outputs({cl.deck}, "is the run's deck or results, which stay as they are",
+                          open_inputs);
+  if (deck.IOPT == tool::kGridEstimation) {
+    export_grid(deck, results, cl, format, outputs);
+  } else if (deck.IOPT == tool::kCrossValidation) {
+    export_cross_validation(deck, results, cl, format, outputs);
+  } else {
     throw tool::ToolFailure(tool::quoted_name(cl.deck) +
-                            ": the grid's node coordinates overflow the float range");
+                            ": neither a cross-validation deck (1) nor a grid deck (2): IOPT is " +
+                            std::to_string(deck.IOPT));
   }
   outputs.commit();
   return 0;

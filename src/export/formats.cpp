@@ -9,9 +9,13 @@
 #include "companion/cli.h"
 #include "companion/paths.h"
 #include "companion/quoting.h"
-#include "export/gdal_session.h"
+#include "geo/gdal_session.h"
 
 namespace dk::exporter {
+
+using geo::GdalSession;
+using geo::raster_writer;
+
 namespace {
 
 std::string lower(std::string s) {
@@ -48,7 +52,7 @@ std::vector<std::string> writers_for(const std::string& ext) {
 }  // namespace
 
 OutputFormat choose_format(const std::string& output, const std::string& name) {
-  GdalSession gdal;
+  GdalSession gdal("driftkrig-export");
   if (!name.empty()) {
     const std::string n = lower(name);
     if (n == "csv") return {OutputKind::csv, ""};

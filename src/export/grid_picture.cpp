@@ -8,7 +8,7 @@
 namespace dk::exporter {
 
 plot::GridMapSetup grid_map_setup(const tool::DeckContents& deck) {
-  const GridFrame f = grid_frame(deck.grid);
+  const GridFrame f = at_origin(grid_frame(deck.grid), deck.origin);
   plot::GridMapSetup setup;
   setup.title = tool::file_name(deck.path);
   setup.nrow = f.nrow;
@@ -21,14 +21,14 @@ plot::GridMapSetup grid_map_setup(const tool::DeckContents& deck) {
   setup.cols_left_right = !f.flip_cols;
   setup.data_xy.reserve(deck.data.X.size());
   for (std::int32_t i = 1; i <= deck.data.NDATA; ++i)
-    setup.data_xy.emplace_back(deck.data.x(i), deck.data.y(i));
+    setup.data_xy.emplace_back(deck.origin.x + deck.data.x(i), deck.origin.y + deck.data.y(i));
   return setup;
 }
 
-void write_grid_png(const tool::DeckContents& deck, const std::string& results,
+void write_grid_png(const tool::DeckContents& deck, tool::InputFile& results,
                     tool::OutputFile& out) {
   require_nodes(deck.grid, tool::quoted_name(deck.path));
-  GridResultsReader reader(results, deck.grid);
+  GridResultsReader reader(results, deck);
   plot::GridMapBuilder map(grid_map_setup(deck));
   GridResult r;
   while (reader.next(r)) map.add(r.row, r.col, r.estimate, r.variance);

@@ -1,6 +1,7 @@
 #include "kriging/solve.h"
 
 #include <bit>
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 
@@ -44,6 +45,10 @@
 
 #ifndef DK_KRIGING_SOLVE_SHARED
 #define DK_KRIGING_SOLVE_SHARED
+// The proofs of the double path assume that double expressions are
+// evaluated in double, each operation rounded once to 53 bits; under x87
+// (-m32 without SSE2) they would be held in 64 bits and rounded twice.
+static_assert(FLT_EVAL_METHOD == 0, "the double paths need double evaluated as double");
 namespace dk {
 namespace solve_detail {
 

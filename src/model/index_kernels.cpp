@@ -1,6 +1,13 @@
 #include "model/index_kernels.h"
 
+#include <cfloat>
 #include <limits>
+
+// The lanes repeat a scalar double path whose proof assumes that double
+// expressions are evaluated in double, each operation rounded once to 53
+// bits; under x87 (-m32 without SSE2) they would be held in 64 bits and
+// rounded twice.
+static_assert(FLT_EVAL_METHOD == 0, "the double paths need double evaluated as double");
 
 // Compiled for every SIMD target, chosen at run time, as the kriging kernels
 // are: the lanes do exactly the scalar arithmetic (a separate multiply and

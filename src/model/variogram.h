@@ -2,6 +2,7 @@
 #pragma once
 
 #include <bit>
+#include <cfloat>
 #include <cstdint>
 
 #include "base/checked.h"
@@ -71,6 +72,11 @@ inline float VGRAM(const Variogram& vg, Point p1, Point p2) {
   const std::uint32_t e = (std::bit_cast<std::uint32_t>(r) >> 23) & 0xff;
   return (off > 16 || off < -16) && e >= 2 && e <= 253;
 }
+
+// The proof of VgramKernel's double path below assume that double expressions are
+// evaluated in double, each operation rounded once to 53 bits; under x87
+// (-m32 without SSE2) they would be held in 64 bits and rounded twice.
+static_assert(FLT_EVAL_METHOD == 0, "the double paths need double evaluated as double");
 
 // VGRAM for many pairs under one variogram block, as KSYS needs it: the
 // same value as VGRAM, failing where VGRAM fails.

@@ -19,7 +19,8 @@ struct Engine {
   int thread_count() const;
 };
 
-// CPUs in this process's affinity mask (at least 1).
+// CPUs this process may use (at least 1): its affinity mask, narrowed by
+// the CPU quota of its cgroup.
 int usable_cpus();
 
 }  // namespace dk

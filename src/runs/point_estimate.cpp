@@ -4,18 +4,18 @@
 
 namespace dk {
 
-PointOutcome estimate_point(const SharedBlocks& blocks, const SearchParams& sp,
-                            const DataIndex* index, Point target, std::int32_t excluded,
-                            PointWork& work, Estimate& result) {
+PointOutcome estimate_point(const KrigingInputs& in, const DataIndex* index, Point target,
+                            std::int32_t excluded, PointWork& work, Estimate& result) {
+  const SearchParams& sp = in.sp;
   if (index)
-    index->search(blocks.data, blocks.vg, sp, target, excluded, work.list, work.scratch);
+    index->search(in.data, in.vg, sp, target, excluded, work.list, work.scratch);
   else
-    search(blocks.data, blocks.vg, sp, target, excluded, work.list);
+    search(in.data, in.vg, sp, target, excluded, work.list);
   if (!(work.list.NFOUND > sp.NMIN)) return PointOutcome::TooFewNeighbours;
-  if (!KSYS(work.sys, blocks.data, blocks.vg, blocks.drift_scale, work.list, target,
+  if (!KSYS(work.sys, in.data, in.vg, in.drift_scale, work.list, target,
             sp.ISTAT, work.sol))
     return PointOutcome::Singular;
-  result = estimate(work.sol, work.list, blocks.data, blocks.vg);
+  result = estimate(work.sol, work.list, in.data, in.vg);
   return PointOutcome::Estimated;
 }
 

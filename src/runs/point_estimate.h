@@ -8,8 +8,9 @@
 #include "kriging/ksys.h"
 #include "model/data_index.h"
 #include "model/search.h"
+#include "model/dataset.h"
+#include "model/variogram.h"
 #include "runs/point_work.h"
-#include "runs/run_context.h"
 
 namespace dk {
 
@@ -19,10 +20,17 @@ enum class PointOutcome {
   Estimated,
 };
 
+// What every point of a run is estimated from.
+struct KrigingInputs {
+  const DataSet& data;
+  const Variogram& vg;  // set up by angle_setup: ANGLE in radians
+  Extent drift_scale;   // what the drift terms divide by
+  SearchParams sp;
+};
+
 // `index` null: the full scan.
-PointOutcome estimate_point(const SharedBlocks& blocks, const SearchParams& sp,
-                            const DataIndex* index, Point target, std::int32_t excluded,
-                            PointWork& work, Estimate& result);
+PointOutcome estimate_point(const KrigingInputs& in, const DataIndex* index, Point target,
+                            std::int32_t excluded, PointWork& work, Estimate& result);
 
 // The shortest text that reads back as the same float, for messages.
 std::string float_text(float v);

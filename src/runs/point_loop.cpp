@@ -1,15 +1,15 @@
 #include "runs/point_loop.h"
 
 #include <algorithm>
-#include <condition_variable>
-#include <mutex>
+#include <exception>
 #include <optional>
-#include <string_view>
 #include <system_error>
 #include <thread>
 #include <vector>
 
-#include "runs/progress_line.h"
+#include "base/failure.h"
+#include "model/data_index.h"
+#include "runs/chunk_ring.h"
 
 namespace dk {
 namespace {
@@ -22,182 +22,136 @@ std::int64_t chunk_size(std::int64_t points, int workers) {
   return std::clamp<std::int64_t>(share, 16, 256);
 }
 
-// One stretch's output to the report, GRID.OUT and standard error, exactly
-// as point after point would write it (the report's line, then the
-// GRID.OUT record, then any warning); then its failure, if it had one.
-//
-// Only what leaves the program can tell the order, so the points go in
-// runs: a run starts with a point whose line may make the report write out
-// its buffer, goes on while the lines fit in that buffer, and ends with a
-// warning if one comes. The GRID.OUT records of the whole run go out
-// together before the rest of its lines; where that writing fails, only
-// the lines up to the point at which it failed follow, and then the
-// failure, as one point after the other would have had it.
-void write_in_order(const PointOutput& out, RunContext& ctx, ProgressLine& progress) {
-  const std::string_view report = out.report_bytes();
-  const std::string_view grid = out.grid_bytes();
-  const std::string_view warnings = out.warning_bytes();
-  const std::vector<PointOutput::End>& ends = out.ends();
-  ByteSink& sink = ctx.report.sink();
-  auto start = [&](std::size_t i) { return i == 0 ? PointOutput::End{0, 0, 0} : ends[i - 1]; };
-  auto line = [&](std::size_t i) {
-    return report.substr(start(i).report, ends[i].report - start(i).report);
-  };
-  auto warned = [&](std::size_t i) { return ends[i].warnings > start(i).warnings; };
-  std::vector<std::size_t> grid_ends;
-  for (std::size_t i = 0; i < ends.size();) {
-    if (!line(i).empty()) sink.write(line(i));
-    std::size_t j = i + 1;
-    for (std::size_t room = sink.room(); j < ends.size() && !warned(j - 1); ++j) {
-      if (line(j).size() > room) break;
-      room -= line(j).size();
-    }
-    grid_ends.clear();
-    for (std::size_t k = i; k < j; ++k) grid_ends.push_back(ends[k].grid - start(i).grid);
-    const std::size_t records = ends[j - 1].grid - start(i).grid;
-    const std::size_t stored =
-        records == 0 ? j - i
-                     : ctx.grid.append_points(grid.substr(start(i).grid, records),
-                                              grid_ends.data(), j - i);
-    for (std::size_t k = i + 1; k <= i + stored && k < j; ++k)
-      if (!line(k).empty()) sink.write(line(k));
-    if (stored < j - i) ctx.grid.raise_write_failure();
-    if (warned(j - 1)) {
-      progress.erase();
-      ctx.warnings.write(warnings.substr(start(j - 1).warnings,
-                                         ends[j - 1].warnings - start(j - 1).warnings));
-    }
-    i = j;
-  }
-  if (out.failure) std::rethrow_exception(out.failure);
-}
+// How a chunk ended: at its end, or at the point that failed.
+struct ChunkEnd {
+  std::int64_t end = 0;
+  std::exception_ptr failure;
+};
 
 }  // namespace
 
-void run_points(RunContext& ctx, const SearchParams& sp, std::int64_t points,
-                const PointJob& job) {
-  if (points <= 0) return;
-  const SharedBlocks& b = ctx.blocks;
-  const bool plain = ctx.engine.plain;
-  std::optional<DataIndex> index;
-  if (!plain) index.emplace(b.data, b.vg, sp.RADIUS);
+// What stays from run to run.
+struct PointEngine::Setup {
+  KrigingInputs in;
+  bool plain;
+  int wanted;                      // workers wanted: 0 for the plain engine
+  std::optional<DataIndex> index;  // none: the full scan
+  std::vector<PointWork> works;    // one per worker, or the calling thread's
 
-  const int wanted = plain ? 0 : ctx.engine.thread_count();
-  const std::int64_t chunk = chunk_size(points, wanted);
-  const std::int64_t nchunks = (points + chunk - 1) / chunk;
-  const int workers = static_cast<int>(std::min<std::int64_t>(wanted, nchunks));
-  std::vector<PointWork> works(static_cast<std::size_t>(std::max(workers, 1)));
-  if (plain) works[0].use_reference_kernels();
-  ProgressLine progress(ctx.warnings, ctx.report.sink(), points, ctx.engine.progress_after);
+  Setup(const KrigingInputs& inputs, const Engine& engine)
+      : in(inputs), plain(engine.plain), wanted(engine.plain ? 0 : engine.thread_count()) {
+    if (!plain) index.emplace(in.data, in.vg, in.sp.RADIUS);
+    works.resize(static_cast<std::size_t>(std::max(wanted, 1)));
+    if (plain) works[0].use_reference_kernels();
+  }
+};
+using PointEngineSetup = PointEngine::Setup;
 
-  // Chunk c into `out`, stopping at the first failure; never throws.
-  auto compute = [&](std::int64_t c, PointOutput& out, PointWork& work) {
-    out.clear();
-    PointKriging kriging{b, sp, index ? &*index : nullptr, work};
-    const std::int64_t first = c * chunk;
-    const std::int64_t end = std::min(points, first + chunk);
+namespace {
+
+// One run's chunks over an engine's set-up.
+class Loop {
+ public:
+  Loop(const PointEngineSetup& setup, const Targets& targets, PointConsumer& consumer,
+       std::int64_t first, std::int64_t end)
+      : setup_(setup), targets_(targets), consumer_(consumer), first_(first), end_(end) {
+    const int wanted = setup.wanted;
+    chunk_ = chunk_size(end - first, wanted);
+    chunks_ = (end - first + chunk_ - 1) / chunk_;
+    workers_ = static_cast<int>(std::min<std::int64_t>(wanted, chunks_));
+  }
+
+  int workers() const { return workers_; }
+  std::int64_t chunks() const { return chunks_; }
+
+  // Chunk c in `slot`, stopping at the first failure; never throws.
+  void compute(std::int64_t c, std::size_t slot, PointWork& work) {
+    ChunkEnd& done = ends_[slot];
+    const std::int64_t first = first_ + c * chunk_;
+    const std::int64_t end = std::min(end_, first + chunk_);
+    const DataIndex* index = setup_.index ? &*setup_.index : nullptr;
+    std::int64_t k = first;
     try {
-      for (std::int64_t k = first; k < end; ++k) job(k, kriging, out);
-    } catch (...) {
-      out.failure = std::current_exception();
-    }
-  };
-
-  // At most `ring` chunks in flight, so memory stays bounded on any grid:
-  // a few outputs per worker, which it fills in turn (its own memory, warm
-  // in its cache), each free again once written; a worker whose chunk is
-  // slow to come holds the others up only once theirs are all full.
-  constexpr std::size_t kOutputsPerWorker = 4;
-  const std::int64_t ring =
-      static_cast<std::int64_t>(kOutputsPerWorker) * std::int64_t{std::max(workers, 1)};
-  std::vector<PointOutput> outputs(static_cast<std::size_t>(ring));
-  std::vector<char> output_busy(static_cast<std::size_t>(ring), 0);
-  std::vector<std::size_t> output_of(static_cast<std::size_t>(ring));  // of chunk c at c % ring
-  std::vector<char> ready(static_cast<std::size_t>(ring), 0);
-  // Chunk c's output, which is ready, to the report, GRID.OUT and standard
-  // error, then the progress; throws its failure or one in writing it.
-  auto write_chunk = [&](std::int64_t c) {
-    write_in_order(outputs[output_of[static_cast<std::size_t>(c % ring)]], ctx, progress);
-    progress.update(std::min(points, (c + 1) * chunk));
-  };
-  std::mutex m;
-  std::condition_variable changed;
-  std::int64_t next = 0;     // next chunk to hand out
-  std::int64_t written = 0;  // chunks written so far
-  bool writing = false;      // a worker is writing chunks out
-  bool stop = false;
-  std::exception_ptr write_fault;   // a chunk's failure, or one in writing it
-  std::exception_ptr worker_fault;  // a worker's own, outside any chunk
-
-  // The output goes out in order from the workers themselves: whoever
-  // finishes the chunk due next writes it, from its own cache, and every one
-  // after it that is ready, while the others go on computing.
-  auto write_ready = [&](std::unique_lock<std::mutex>& lock) {
-    while (!writing && !stop && written < nchunks &&
-           ready[static_cast<std::size_t>(written % ring)]) {
-      writing = true;
-      const std::int64_t w = written;
-      const auto s = static_cast<std::size_t>(w % ring);
-      const std::size_t o = output_of[s];
-      lock.unlock();
-      try {
-        write_chunk(w);
-      } catch (...) {
-        lock.lock();
-        write_fault = std::current_exception();
-        stop = true;
-        writing = false;
-        return;
+      consumer_.begin_chunk(slot, first);
+      for (; k < end; ++k) {
+        PointResult r{k, {}, PointOutcome::TooFewNeighbours, {}};
+        std::int32_t excluded;
+        r.target = targets_.point(k, excluded);
+        r.outcome = estimate_point(setup_.in, index, r.target, excluded, work, r.estimate);
+        consumer_.point(slot, r);
       }
-      lock.lock();
-      ready[s] = 0;
-      output_busy[o] = 0;
-      written = w + 1;
-      writing = false;
+      done = ChunkEnd{end, nullptr};
+    } catch (RunFailure& f) {
+      f.point = k;
+      done = ChunkEnd{k, std::current_exception()};
+    } catch (...) {
+      done = ChunkEnd{k, std::current_exception()};
     }
-  };
+  }
+
+  // Chunk c, computed into `slot`, to the consumer; then its failure.
+  void write(std::int64_t c, std::size_t slot) {
+    const ChunkEnd& done = ends_[slot];
+    consumer_.write_chunk(slot, ChunkSpan{first_ + c * chunk_, done.end, !done.failure});
+    if (done.failure) std::rethrow_exception(done.failure);
+  }
+
+  void slots(std::size_t count) {
+    ends_.resize(count);
+    consumer_.slots(count);
+  }
+
+ private:
+  const PointEngineSetup& setup_;
+  const Targets& targets_;
+  PointConsumer& consumer_;
+  const std::int64_t first_, end_;
+  std::int64_t chunk_ = 0, chunks_ = 0;
+  int workers_ = 0;
+  std::vector<ChunkEnd> ends_;  // per slot
+};
+
+}  // namespace
+
+PointEngine::PointEngine(const KrigingInputs& in, const Engine& engine)
+    : setup_(std::make_unique<Setup>(in, engine)) {}
+
+PointEngine::~PointEngine() = default;
+
+RunEnd run_points(const KrigingInputs& in, const Engine& engine, const Targets& targets,
+                  PointConsumer& consumer, const std::atomic<bool>* stop, std::int64_t first,
+                  std::int64_t end) {
+  if (end < 0 || end > targets.count()) end = targets.count();
+  if (std::max<std::int64_t>(first, 0) >= end) return RunEnd::Finished;
+  return PointEngine(in, engine).run(targets, consumer, stop, first, end);
+}
+
+RunEnd PointEngine::run(const Targets& targets, PointConsumer& consumer,
+                        const std::atomic<bool>* stop, std::int64_t first, std::int64_t end) {
+  if (end < 0 || end > targets.count()) end = targets.count();
+  if (first < 0) first = 0;
+  if (first >= end) return RunEnd::Finished;
+  Loop loop(*setup_, targets, consumer, first, end);
+  auto work = [&](int id) -> PointWork& { return setup_->works[static_cast<std::size_t>(id)]; };
+  ChunkRing ring(loop.chunks(), loop.workers(), stop);
+  loop.slots(ring.slot_count());
+  auto write = [&](std::int64_t c, std::size_t slot) { loop.write(c, slot); };
 
   auto worker = [&](int id) {
     try {
-      for (;;) {
-        std::int64_t c;
-        const std::size_t mine = kOutputsPerWorker * static_cast<std::size_t>(id);
-        std::size_t o = mine + kOutputsPerWorker;  // a free one of its outputs, once there is
-        auto free_output = [&] {
-          for (o = mine; o < mine + kOutputsPerWorker; ++o)
-            if (!output_busy[o]) return true;
-          return false;
-        };
-        {
-          std::unique_lock lock(m);
-          changed.wait(lock, [&] {
-            return stop || next >= nchunks || (next < written + ring && free_output());
-          });
-          if (stop || next >= nchunks) return;
-          output_busy[o] = 1;
-          c = next++;
-          output_of[static_cast<std::size_t>(c % ring)] = o;
-        }
-        compute(c, outputs[o], works[static_cast<std::size_t>(id)]);
-        {
-          std::unique_lock lock(m);
-          ready[static_cast<std::size_t>(c % ring)] = 1;
-          write_ready(lock);
-        }
-        changed.notify_all();
+      while (const std::optional<ChunkRing::Claim> claim = ring.claim(id)) {
+        loop.compute(claim->chunk, claim->slot, work(id));
+        ring.computed(*claim, write);
       }
     } catch (...) {
-      std::lock_guard lock(m);
-      if (!worker_fault) worker_fault = std::current_exception();
-      stop = true;
-      changed.notify_all();
+      ring.worker_failed(std::current_exception());
     }
   };
 
   // As many workers as the system grants; a refused thread is no failure.
   std::vector<std::thread> pool;
-  pool.reserve(static_cast<std::size_t>(workers));
-  for (int id = 0; id < workers; ++id) {
+  pool.reserve(static_cast<std::size_t>(loop.workers()));
+  for (int id = 0; id < loop.workers(); ++id) {
     try {
       pool.emplace_back(worker, id);
     } catch (const std::system_error&) {
@@ -205,38 +159,36 @@ void run_points(RunContext& ctx, const SearchParams& sp, std::int64_t points,
     }
   }
 
-  if (pool.empty()) {  // the calling thread does the work itself, in output 0
-    for (std::int64_t c = 0; c < nchunks; ++c) {
-      output_of[static_cast<std::size_t>(c % ring)] = 0;
-      compute(c, outputs[0], works[0]);
-      write_chunk(c);
+  if (pool.empty()) {  // the calling thread does the work itself, in slot 0
+    for (std::int64_t c = 0; c < loop.chunks(); ++c) {
+      if (ring.stop_requested()) return RunEnd::Stopped;
+      loop.compute(c, 0, work(0));
+      loop.write(c, 0);
     }
-    return;
+    return RunEnd::Finished;
   }
 
   auto finish = [&] {
-    {
-      std::lock_guard lock(m);
-      stop = true;
-    }
-    changed.notify_all();
+    ring.end();
     for (std::thread& t : pool) t.join();
   };
   try {
-    std::unique_lock lock(m);
-    changed.wait(lock, [&] { return written == nchunks || stop; });
+    ring.wait();
   } catch (...) {
     finish();
     throw;
   }
   finish();
-  if (write_fault) std::rethrow_exception(write_fault);
+  if (ring.write_fault) std::rethrow_exception(ring.write_fault);
+  if (ring.written() == loop.chunks()) return RunEnd::Finished;
+  if (!ring.worker_fault) return RunEnd::Stopped;
   // A worker failed outside its chunks: the chunks ready before the first
   // one missing still go out, in order, then that failure.
-  for (; written < nchunks; ++written) {
-    if (!ready[static_cast<std::size_t>(written % ring)]) std::rethrow_exception(worker_fault);
-    write_chunk(written);
+  for (std::int64_t c = ring.written(); c < loop.chunks(); ring.mark_written(c++)) {
+    if (!ring.ready(c)) std::rethrow_exception(ring.worker_fault);
+    loop.write(c, ring.slot_of(c));
   }
+  return RunEnd::Finished;
 }
 
 }  // namespace dk

@@ -7,7 +7,6 @@ void PointOutput::clear() {
   grid_.clear();
   warnings_.clear();
   ends_.clear();
-  failure = nullptr;
 }
 
 }  // namespace dk

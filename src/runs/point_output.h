@@ -5,7 +5,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <exception>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,10 +32,6 @@ class alignas(64) PointOutput {
   void end_point() { ends_.push_back({report_.text.size(), grid_.size(), warnings_.size()}); }
 
   void clear();
-
-  // What ended the stretch early (a RunFailure, or anything else such as
-  // running out of memory), raised after the points before it are written.
-  std::exception_ptr failure;
 
   struct End {
     std::size_t report, grid, warnings;

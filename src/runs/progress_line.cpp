@@ -1,12 +1,51 @@
 #include "runs/progress_line.h"
 
+#include <algorithm>
+#include <array>
+#include <atomic>
 #include <cstdio>
+#include <unistd.h>
 
 namespace dk {
 namespace {
 
 // A few redraws a second: enough to look alive, too few to cost anything.
 constexpr auto kRedraw = std::chrono::milliseconds(250);
+
+// The longest line drawn, whatever the terminal's width.
+constexpr std::size_t kMaxWidth = 200;
+
+// What a signal handler needs to erase the line: it can see nothing but
+// static storage, so this is the one piece of state outside the line
+// itself. There is one progress line at a time (the point loop's); it sets
+// `fd` while its handlers are installed and `width` while it is on the
+// screen, and the handler writes "\r", `width` blanks and "\r" from `kBlanks`.
+struct SignalErase {
+  std::atomic<int> fd{-1};
+  std::atomic<std::size_t> width{0};
+};
+SignalErase g_signal_erase;
+constexpr std::array<char, kMaxWidth + 1> kBlanks = [] {
+  std::array<char, kMaxWidth + 1> b{};
+  b.fill(' ');
+  b[0] = '\r';
+  return b;
+}();
+
+extern "C" void erase_and_die(int sig) {
+  const int fd = g_signal_erase.fd.load();
+  const std::size_t width = std::min(g_signal_erase.width.load(), kMaxWidth);
+  if (fd >= 0 && width > 0) {
+    // Nothing to be done about a failed write on the way out.
+    if (::write(fd, kBlanks.data(), width + 1) > 0) {
+      [[maybe_unused]] const ssize_t rc = ::write(fd, "\r", 1);
+    }
+  }
+  // The action was reset to the default on entry (SA_RESETHAND); the signal
+  // stays blocked until the handler returns, then ends the program as it
+  // would have without the line.
+  ::raise(sig);
+}
 
 std::string duration_text(double seconds) {
   const auto s = static_cast<long long>(seconds + 0.5);
@@ -20,21 +59,28 @@ std::string duration_text(double seconds) {
 
 }  // namespace
 
-std::string progress_text(std::int64_t done, std::int64_t total, double seconds) {
-  std::string t = "driftkrig: ";
-  t += std::to_string(done);
-  t += " of ";
-  t += std::to_string(total);
-  t += " points";
+std::string progress_text(std::int64_t done, std::int64_t total, double seconds, int columns) {
+  const std::string d = std::to_string(done), t = std::to_string(total);
+  std::string rate, left;
   if (seconds > 0 && done > 0) {
-    const double rate = static_cast<double>(done) / seconds;
-    t += ", ";
-    t += std::to_string(static_cast<long long>(rate + 0.5));
-    t += " points/s, ";
-    t += duration_text(static_cast<double>(total - done) / rate);
-    t += " left";
+    const double r = static_cast<double>(done) / seconds;
+    rate = std::to_string(static_cast<long long>(r + 0.5)) + " points/s";
+    left = duration_text(static_cast<double>(total - done) / r) + " left";
   }
-  return t;
+  const std::string head = "driftkrig: ";
+  const std::string of = d + " of " + t + " points", slash = d + "/" + t;
+  // From the whole text to the shortest, each without a part of the one before.
+  const std::string forms[] = {
+      head + of + (rate.empty() ? "" : ", " + rate + ", " + left),
+      head + of + (left.empty() ? "" : ", " + left),
+      head + slash + (left.empty() ? "" : ", " + left),
+      head + slash,
+  };
+  if (columns <= 0) return forms[0];
+  const std::size_t room = std::min(static_cast<std::size_t>(columns) - 1, kMaxWidth);
+  for (const std::string& f : forms)
+    if (f.size() <= room) return f;
+  return "";
 }
 
 ProgressLine::ProgressLine(ByteSink& err, const ByteSink& out, std::int64_t total,
@@ -44,7 +90,22 @@ ProgressLine::ProgressLine(ByteSink& err, const ByteSink& out, std::int64_t tota
       total_(total),
       start_(Clock::now()),
       first_(start_ + after),
-      next_(first_) {}
+      next_(first_) {
+  if (!shown_at_all_ || err.descriptor() < 0) return;
+  g_signal_erase.width = 0;
+  g_signal_erase.fd = err.descriptor();
+  struct sigaction erase {};
+  erase.sa_handler = erase_and_die;
+  sigemptyset(&erase.sa_mask);
+  erase.sa_flags = SA_RESETHAND;
+  for (int i = 0; i < 3; ++i) {
+    // A signal that is ignored (nohup) or handled by someone else stays so.
+    if (::sigaction(kSignals[i], nullptr, &before_[i]) != 0 ||
+        (before_[i].sa_flags & SA_SIGINFO) != 0 || before_[i].sa_handler != SIG_DFL)
+      continue;
+    replaced_[i] = ::sigaction(kSignals[i], &erase, nullptr) == 0;
+  }
+}
 
 ProgressLine::~ProgressLine() {
   try {
@@ -52,6 +113,9 @@ ProgressLine::~ProgressLine() {
   } catch (...) {
     // Standard error is gone; nothing more can be shown on it.
   }
+  for (int i = 0; i < 3; ++i)
+    if (replaced_[i]) ::sigaction(kSignals[i], &before_[i], nullptr);
+  if (shown_at_all_ && err_.descriptor() >= 0) g_signal_erase.fd = -1;
 }
 
 void ProgressLine::update(std::int64_t done) {
@@ -62,15 +126,28 @@ void ProgressLine::update(std::int64_t done) {
   next_ = now + kRedraw;
 }
 
+// The signal handler erases what may be on the screen at any moment: while
+// a line is drawn over a longer one, the longer width.
+void ProgressLine::set_width(std::size_t width) {
+  width_ = width;
+  g_signal_erase.width = width;
+}
+
 void ProgressLine::draw(std::int64_t done, Clock::time_point now) {
   const double seconds = std::chrono::duration<double>(now - start_).count();
+  const std::string text = progress_text(done, total_, seconds, err_.terminal_columns());
+  if (text.empty()) {  // too narrow for any form of it
+    erase();
+    return;
+  }
   std::string line(1, '\r');
-  line += progress_text(done, total_, seconds);
-  const std::size_t width = line.size() - 1;
+  line += text;
+  const std::size_t width = text.size();
   if (width < width_) line.append(width_ - width, ' ');  // over the longer old one
+  if (width > width_) set_width(width);
   err_.write(line);
   err_.flush();
-  width_ = width;
+  set_width(width);
 }
 
 void ProgressLine::erase() {
@@ -78,9 +155,10 @@ void ProgressLine::erase() {
   std::string blank = "\r";
   blank.append(width_, ' ');
   blank += '\r';
-  width_ = 0;
+  width_ = 0;  // not again, should the write fail
   err_.write(blank);
   err_.flush();
+  g_signal_erase.width = 0;
 }
 
 }  // namespace dk

@@ -4,9 +4,15 @@
 // is that same terminal: the line would be drawn over the report's last
 // line, which stays open on the screen, and the report shows the progress
 // anyway.
+//
+// The line fits the terminal's width, shortened or left out where it is
+// narrow, so that it never wraps (a wrapped line cannot be redrawn in
+// place). While it is on the screen, SIGINT, SIGTERM and SIGHUP erase it
+// before their default action ends the program.
 #pragma once
 
 #include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <string>
 
@@ -23,7 +29,7 @@ class ProgressLine {
   ProgressLine(const ProgressLine&) = delete;
   ProgressLine& operator=(const ProgressLine&) = delete;
   // Erases the line: nothing of it stays behind when the loop ends, by
-  // return or by a failure.
+  // return or by a failure. The signals' actions are as they were before.
   ~ProgressLine();
 
   // `done` points written so far; redraws when the last drawing is old enough.
@@ -34,6 +40,7 @@ class ProgressLine {
 
  private:
   void draw(std::int64_t done, Clock::time_point now);
+  void set_width(std::size_t width);
 
   ByteSink& err_;
   const bool shown_at_all_;
@@ -42,9 +49,16 @@ class ProgressLine {
   const Clock::time_point first_;  // no line before this
   Clock::time_point next_;         // no redraw before this
   std::size_t width_ = 0;          // characters of the line on the screen
+  static constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
+  struct sigaction before_[3] = {};  // the actions replaced while the line is shown
+  bool replaced_[3] = {};
 };
 
-// The line's text: points done of the total, points per second, time left.
-std::string progress_text(std::int64_t done, std::int64_t total, double seconds);
+// The line's text: points done of the total, points per second, time left;
+// shortened to fit `columns` (leaving the last column free, where a
+// terminal may wrap), empty when even the shortest form does not fit.
+// `columns` 0 (not known) takes the whole text.
+std::string progress_text(std::int64_t done, std::int64_t total, double seconds,
+                          int columns = 0);
 
 }  // namespace dk

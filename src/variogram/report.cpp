@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdio>
 
-#include "deck/free_format.h"
 
 namespace dk::vario {
 namespace {
@@ -47,26 +46,6 @@ std::string model_row(const char* label, const SphericalModel& m, double wss) {
 }
 
 }  // namespace
-
-std::string deck_number(float value) {
-  char buf[128];
-  const std::string name = "record";
-  for (int precision = -1; precision <= 60; ++precision) {
-    const auto r = precision < 0
-                       ? std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed)
-                       : std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed,
-                                       precision);
-    std::string text(buf, r.ptr);
-    if (parse_real(text, name) == value) return text;
-    if (precision < 0) {
-      // Read through double, a text at a float's rounding boundary could
-      // land on its neighbour: then more digits.
-      const std::size_t dot = text.find('.');
-      precision = dot == std::string::npos ? 0 : static_cast<int>(text.size() - dot - 1);
-    }
-  }
-  return shortest(value);  // not reached for finite floats
-}
 
 std::string record_line(const SphericalModel& m) {
   return deck_number(static_cast<float>(m.NUGGET)) + " " +

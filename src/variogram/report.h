@@ -3,13 +3,12 @@
 
 #include <string>
 
+#include "companion/deck_number.h"
 #include "variogram/analysis.h"
 
 namespace dk::vario {
 
-// A float as plain decimal digits (no exponent) that the deck's reader
-// reads back as the same float: the shortest such text.
-std::string deck_number(float value);
+using tool::deck_number;
 
 // The record to paste into a deck: NUGGET SILL RANGE ANGLE RATIO, each
 // rounded to float as the deck stores it, and a line end.

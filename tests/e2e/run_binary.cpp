@@ -44,6 +44,9 @@ RunResult run_program_with(const std::string& dir, const std::vector<std::string
     dup2(in, 0);
     dup2(out, 1);
     dup2(err, 2);
+    for (const int fd : {in, out, err})
+      if (fd > 2) close(fd);
+    for (const int fd : options.closed) close(fd);
     if (options.max_processes >= 0) {
       const rlimit lim{static_cast<rlim_t>(options.max_processes),
                        static_cast<rlim_t>(options.max_processes)};
@@ -51,6 +54,14 @@ RunResult run_program_with(const std::string& dir, const std::vector<std::string
       // The leak checker needs a thread of its own at exit.
       setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
     }
+#ifndef __SANITIZE_ADDRESS__
+    // The sanitizers reserve far more address space than they use.
+    if (options.max_memory >= 0) {
+      const rlimit lim{static_cast<rlim_t>(options.max_memory),
+                       static_cast<rlim_t>(options.max_memory)};
+      if (setrlimit(RLIMIT_AS, &lim) != 0) _exit(124);
+    }
+#endif
     if (options.uid >= 0 && (setgid(static_cast<gid_t>(options.uid)) != 0 ||
                              setuid(static_cast<uid_t>(options.uid)) != 0))
       _exit(125);

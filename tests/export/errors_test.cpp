@@ -40,12 +40,27 @@ TEST(ExportErrors, RefusesWithOneLineAndWritesNothing) {
   test::write_file(s / "moved.out", with(g, 40, "        5.500000"));
   test::write_file(s / "outside.out", with(g, 12, "           6"));
   test::write_file(s / "wide.out", with(g, 72, " \r\n"));
+  test::write_file(s / "huge.out", with(g, 56, "          1E+999"));
+  test::write_file(s / "huge2.out", with(g, 74, "         -1E+999"));
+  test::write_file(s / "huge3.out", with(g, 40, "         3.5E+38"));
   test::write_file(s / "three.dat", "3\n");
   test::write_file(s / "bad.dat", "2\n0.1 x\n");
   std::string flat = grid_deck();
   flat.replace(flat.find("10.0 10.0"), 9, "10.0 0.0");
   test::write_file(s / "flat.dat", flat);
   test::write_file(s / "cv.dat", cv_deck());
+  // Rows going up from near the largest float: row 5's y is beyond it; and
+  // a grid whose first y is.
+  std::string tall = grid_deck(), far = grid_deck();
+  tall.replace(tall.find("4 5 40.0 50.0 10.0 10.0"), 23, "5 5 3.0E38 50.0 -1.0E37 10.0");
+  far.replace(far.find("4 5 40.0 50.0 10.0 10.0"), 23, "4 5 3.0E38 50.0 1.0E38 10.0");
+  test::write_file(s / "tall.dat", tall);
+  test::write_file(s / "far.dat", far);
+  test::write_file(s / "row5.out", with(g, 0, "           5"));
+  std::string vast = grid_deck();
+  vast.replace(vast.find("4 5 40.0 50.0 10.0 10.0"), 23, "2000000000 2000000000 40.0 50.0 10.0 10.0");
+  test::write_file(s / "vast.dat", vast);
+  test::write_file(s / "none.out", "");
   test::write_file(s / "taken.tif", "mine");
   // What an output's name may not replace, with --force neither.
   ASSERT_EQ(::mkdir((s / "dir.csv").c_str(), 0777), 0);
@@ -83,9 +98,22 @@ TEST(ExportErrors, RefusesWithOneLineAndWritesNothing) {
       {"wrong line length", {"deck.dat", "wide.out", "o.tif"}, 1,
        "wide.out:1: not the first line of a GRID.OUT record (72 characters: row, column, y, x, "
        "estimate)"},
+      {"estimate beyond floats", {"deck.dat", "huge.out", "o.csv"}, 1,
+       "huge.out:1: the estimate 1E+999 is beyond the float range"},
+      {"variance beyond floats", {"deck.dat", "huge2.out", "o.tif"}, 1,
+       "huge2.out:2: the kriging variance -1E+999 is beyond the float range"},
+      {"x beyond floats", {"deck.dat", "huge3.out", "o.csv"}, 1,
+       "huge3.out:1: x 3.5E+38 is beyond the float range"},
       {"a report for GRID.OUT", {"deck.dat", "report.txt", "o.csv"}, 1,
        "report.txt:1: not the first line of a GRID.OUT record (72 characters: row, column, y, "
        "x, estimate)"},
+      {"a row's y beyond floats", {"tall.dat", "row5.out", "o.csv"}, 1,
+       "row5.out:1: the deck's y of row 5 overflows the float range: results of another deck"},
+      {"the grid's corner beyond floats", {"far.dat", "GRID.OUT", "o.csv"}, 1,
+       "far.dat: the grid's node coordinates overflow the float range"},
+      {"a raster beyond GDAL's count", {"vast.dat", "none.out", "o.tif"}, 1,
+       "o.tif: a raster of 2000000000 x 2000000000 nodes in 2 bands of 32-bit floats is beyond "
+       "the 2^63 bytes GDAL can count"},
       {"cells without area", {"flat.dat", "GRID.OUT", "o.tif"}, 1,
        "flat.dat: the grid's cells have no area (DX or DY is 0)"},
       {"cross-validation to a raster", {"cv.dat", "report.txt", "o.tif"}, 1,

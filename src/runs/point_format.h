@@ -1,0 +1,50 @@
+// How the report shows one target point: its report line and GRID.OUT
+// record, its standard-error warning, or nothing, laid out into a
+// PointOutput (formatted where the point was estimated, written in order
+// later by write_in_order in runs/report_writer.h).
+#pragma once
+
+#include "model/dataset.h"
+#include "runs/jackknife.h"
+#include "runs/point_loop.h"
+#include "runs/point_output.h"
+#include "runs/targets.h"
+
+namespace dk {
+
+class PointFormat {
+ public:
+  explicit PointFormat(const Targets& targets) : targets_(targets) {}
+  virtual ~PointFormat() = default;
+
+  // A point without enough neighbours: nothing; a singular one: its
+  // warning; an estimated one: its line (and record). Then the point's end.
+  void put(const PointResult& r, PointOutput& out) const;
+
+ protected:
+  virtual void estimated(const PointResult& r, PointOutput& out) const = 0;
+  const Targets& targets_;
+};
+
+// A grid node's line and GRID.OUT record.
+class GridPointFormat final : public PointFormat {
+ public:
+  using PointFormat::PointFormat;
+
+ private:
+  void estimated(const PointResult& r, PointOutput& out) const override;
+};
+
+// A datum's line; its terms also into `table` (datum i's elements only).
+class CvPointFormat final : public PointFormat {
+ public:
+  CvPointFormat(const Targets& targets, const DataSet& data, JackknifeTable& table)
+      : PointFormat(targets), data_(data), table_(table) {}
+
+ private:
+  void estimated(const PointResult& r, PointOutput& out) const override;
+  const DataSet& data_;
+  JackknifeTable& table_;
+};
+
+}  // namespace dk

@@ -1,0 +1,66 @@
+#include "runs/report_writer.h"
+
+#include <string_view>
+
+namespace dk {
+
+// One stretch's output to the report, GRID.OUT and standard error, exactly
+// as point after point would write it (the report's line, then the
+// GRID.OUT record, then any warning).
+//
+// Only what leaves the program can tell the order, so the points go in
+// runs: a run starts with a point whose line may make the report write out
+// its buffer, goes on while the lines fit in that buffer, and ends with a
+// warning if one comes. The GRID.OUT records of the whole run go out
+// together before the rest of its lines; where that writing fails, only
+// the lines up to the point at which it failed follow, and then the
+// failure, as one point after the other would have had it.
+void write_in_order(const PointOutput& out, RunContext& ctx, ProgressLine& progress) {
+  const std::string_view report = out.report_bytes();
+  const std::string_view grid = out.grid_bytes();
+  const std::string_view warnings = out.warning_bytes();
+  const std::vector<PointOutput::End>& ends = out.ends();
+  ByteSink& sink = ctx.report.sink();
+  auto start = [&](std::size_t i) { return i == 0 ? PointOutput::End{0, 0, 0} : ends[i - 1]; };
+  auto line = [&](std::size_t i) {
+    return report.substr(start(i).report, ends[i].report - start(i).report);
+  };
+  auto warned = [&](std::size_t i) { return ends[i].warnings > start(i).warnings; };
+  std::vector<std::size_t> grid_ends;
+  for (std::size_t i = 0; i < ends.size();) {
+    if (!line(i).empty()) sink.write(line(i));
+    std::size_t j = i + 1;
+    for (std::size_t room = sink.room(); j < ends.size() && !warned(j - 1); ++j) {
+      if (line(j).size() > room) break;
+      room -= line(j).size();
+    }
+    grid_ends.clear();
+    for (std::size_t k = i; k < j; ++k) grid_ends.push_back(ends[k].grid - start(i).grid);
+    const std::size_t records = ends[j - 1].grid - start(i).grid;
+    const std::size_t stored =
+        records == 0 ? j - i
+                     : ctx.grid.append_points(grid.substr(start(i).grid, records),
+                                              grid_ends.data(), j - i);
+    for (std::size_t k = i + 1; k <= i + stored && k < j; ++k)
+      if (!line(k).empty()) sink.write(line(k));
+    if (stored < j - i) ctx.grid.raise_write_failure();
+    if (warned(j - 1)) {
+      progress.erase();
+      ctx.warnings.write(warnings.substr(start(j - 1).warnings,
+                                         ends[j - 1].warnings - start(j - 1).warnings));
+    }
+    i = j;
+  }
+}
+
+ReportWriter::ReportWriter(RunContext& ctx, const PointFormat& format, std::int64_t points)
+    : ctx_(ctx),
+      format_(format),
+      progress_(ctx.warnings, ctx.report.sink(), points, ctx.engine.progress_after) {}
+
+void ReportWriter::write_chunk(std::size_t slot, const ChunkSpan& span) {
+  write_in_order(outputs_[slot], ctx_, progress_);
+  if (span.complete) progress_.update(span.end);
+}
+
+}  // namespace dk

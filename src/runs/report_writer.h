@@ -1,0 +1,42 @@
+// The program's consumer of the point loop: each point's report line,
+// GRID.OUT record or standard-error warning, formatted on the worker that
+// estimated it (into the chunk's PointOutput, by a PointFormat) and written
+// in order, exactly as point after point would write it, with the progress
+// line beside.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "runs/point_format.h"
+#include "runs/point_loop.h"
+#include "runs/point_output.h"
+#include "runs/progress_line.h"
+#include "runs/run_context.h"
+
+namespace dk {
+
+class ReportWriter final : public PointConsumer {
+ public:
+  // A progress line for `points` points.
+  ReportWriter(RunContext& ctx, const PointFormat& format, std::int64_t points);
+
+  void slots(std::size_t count) override { outputs_.resize(count); }
+  void begin_chunk(std::size_t slot, std::int64_t) override { outputs_[slot].clear(); }
+  void point(std::size_t slot, const PointResult& r) override { format_.put(r, outputs_[slot]); }
+  void write_chunk(std::size_t slot, const ChunkSpan& span) override;
+
+ private:
+  RunContext& ctx_;
+  const PointFormat& format_;
+  std::vector<PointOutput> outputs_;  // per slot
+  ProgressLine progress_;
+};
+
+// A stretch of points' output (formatted by a PointFormat) to the report,
+// GRID.OUT and standard error, exactly as point after point would write
+// it; a GRID.OUT write failure raised after the lines of the points before
+// it, as one point after the other would have it.
+void write_in_order(const PointOutput& out, RunContext& ctx, ProgressLine& progress);
+
+}  // namespace dk

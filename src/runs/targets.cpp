@@ -1,0 +1,37 @@
+#include "runs/targets.h"
+
+#include <algorithm>
+
+#include "model/search.h"
+#include "runs/point_estimate.h"
+
+namespace dk {
+
+Targets Targets::grid(const GridRecord& rec) {
+  const std::int64_t ncol = rec.NCOL;
+  const std::int64_t nodes = rec.NCOL < 1 ? 0 : std::max<std::int64_t>(rec.NROW, 0) * ncol;
+  return Targets(GridGeometry(rec), nullptr, std::max<std::int64_t>(ncol, 1), nodes);
+}
+
+Targets Targets::data(const DataSet& data) {
+  return Targets(GridGeometry(GridRecord{}), &data, 1, std::max<std::int64_t>(data.NDATA, 0));
+}
+
+Point Targets::point(std::int64_t k, std::int32_t& excluded) const {
+  if (data_) {
+    excluded = static_cast<std::int32_t>(k + 1);
+    return data_->point(excluded);
+  }
+  excluded = kNoExclusion;
+  const float y = geo_.ynode(row(k));
+  return Point{geo_.xnode(column(k)), y};
+}
+
+std::string Targets::singular_warning(std::int64_t k, Point target) const {
+  if (data_) return dk::singular_warning("datum " + std::to_string(k + 1), target, "datum");
+  return dk::singular_warning(
+      "grid node row " + std::to_string(row(k)) + ", column " + std::to_string(column(k)),
+      target, "node");
+}
+
+}  // namespace dk
