@@ -9,6 +9,7 @@
 #include "base/failure.h"
 #include "companion/cli.h"
 #include "companion/input_file.h"
+#include "companion/quoting.h"
 #include "deck/free_format.h"
 
 namespace dk::tool {
@@ -30,7 +31,8 @@ DeckContents load_deck(const std::string& path) {
   d.path = path;
   InputFile file(path);
   FdSource source(file.fd());
-  FreeFormatReader deck(source, path);
+  // The name the reader's failure reports give: quoted, as in every message.
+  FreeFormatReader deck(source, quoted_name(path));
   try {
     deck.read({&d.IOPT});
     if (const auto o = origin_in_note(rest_of_line(file.fd(), deck.last_read_span().end)))
@@ -41,7 +43,7 @@ DeckContents load_deck(const std::string& path) {
     DataRecordHolder holder;
     read_data(deck, holder, d.data, d.data_extent);
   } catch (const RunFailure& f) {
-    throw ToolFailure(path + ": " + failure_line(f));
+    throw ToolFailure(quoted_name(path) + ": " + failure_line(f));
   }
   return d;
 }

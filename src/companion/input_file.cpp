@@ -6,12 +6,13 @@
 #include <unistd.h>
 
 #include "companion/cli.h"
+#include "companion/quoting.h"
 
 namespace dk::tool {
 
 InputFile::InputFile(std::string path) : path_(std::move(path)) {
   fd_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd_ < 0) throw ToolFailure(path_ + ": " + std::strerror(errno));
+  if (fd_ < 0) throw ToolFailure(quoted_name(path_) + ": " + std::strerror(errno));
 }
 
 InputFile::~InputFile() { ::close(fd_); }
@@ -20,7 +21,7 @@ std::size_t InputFile::read(char* buf, std::size_t size) {
   for (;;) {
     const ssize_t got = ::read(fd_, buf, size);
     if (got >= 0) return static_cast<std::size_t>(got);
-    if (errno != EINTR) throw ToolFailure(path_ + ": " + std::strerror(errno));
+    if (errno != EINTR) throw ToolFailure(quoted_name(path_) + ": " + std::strerror(errno));
   }
 }
 

@@ -9,7 +9,8 @@ namespace dk::tool {
 
 class InputFile {
  public:
-  // Opens `path` read-only; failing that, a ToolFailure "PATH: reason".
+  // Opens `path` read-only; failing that, a ToolFailure "PATH: reason", the
+  // name quoted as in every message.
   explicit InputFile(std::string path);
   ~InputFile();
   InputFile(const InputFile&) = delete;

@@ -2,16 +2,17 @@
 
 #include <cmath>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
-#include <sys/stat.h>
 
 #include "base/byte_source.h"
 #include "base/failure.h"
 #include "companion/cli.h"
 #include "companion/deck_input.h"
 #include "companion/deck_number.h"
-#include "companion/output_file.h"
+#include "companion/file_identity.h"
+#include "companion/output_set.h"
+#include "companion/paths.h"
+#include "companion/quoting.h"
+#include "companion/whole_file.h"
 #include "deck/free_format.h"
 #include "deckgen/deck_check.h"
 #include "deckgen/deck_text.h"
@@ -36,28 +37,16 @@ std::string number(double v) {
   return buf;
 }
 
-bool same_file(const std::string& a, const std::string& b) {
-  struct stat sa, sb;
-  return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
-         sa.st_ino == sb.st_ino;
-}
-
-std::string base_name(const std::string& path) { return path.substr(path.rfind('/') + 1); }
-
 // The five values of the first read of FILE, as the program would read a
 // variogram record there.
 VariogramRecord record_from(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  if (!f) throw ToolFailure(path + ": cannot be read");
-  std::ostringstream s;
-  s << f.rdbuf();
-  StringSource src(s.str());
-  FreeFormatReader reader(src, path);
+  StringSource src(tool::read_whole_file(path));
+  FreeFormatReader reader(src, tool::quoted_name(path));
   VariogramRecord v;
   try {
     reader.read({&v.NUGGET, &v.SILL, &v.RANGE, &v.ANGLE, &v.RATIO});
   } catch (const RunFailure& e) {
-    throw ToolFailure(path + ": not a variogram record NUGGET SILL RANGE ANGLE RATIO (" +
+    throw ToolFailure(tool::quoted_name(path) + ": not a variogram record NUGGET SILL RANGE ANGLE RATIO (" +
                       tool::failure_line(e) + ")");
   }
   return v;
@@ -103,10 +92,19 @@ int run_command(const Options& opt) {
     return r.readable ? 0 : 1;
   }
 
-  for (const std::string* in : {&opt.points, &opt.like, &opt.variogram_from})
-    if (!in->empty() && (*in == opt.output || same_file(*in, opt.output)))
-      throw ToolFailure(opt.output + ": is an input (" + *in + ")");
-  tool::OutputFile out(opt.output, opt.force);
+  // The output is none of the inputs, under any name: the one it is is
+  // named here, and the set checks again before the rename.
+  std::vector<std::string> inputs;
+  const auto output_id = tool::identity_of(opt.output);
+  for (const std::string* in : {&opt.points, &opt.like, &opt.variogram_from}) {
+    if (in->empty()) continue;
+    if (*in == opt.output || (output_id && tool::identity_of(*in) == output_id))
+      throw ToolFailure(tool::quoted_name(opt.output) + ": is an input (" + tool::quoted_name(*in) +
+                        ")");
+    inputs.push_back(*in);
+  }
+  tool::OutputSet outputs(inputs, "is an input");
+  tool::OutputFile& out = outputs.add(opt.output, opt.force);
   std::optional<GridSpec> grid;
   if (!opt.cross_validation)
     grid = opt.like.empty() ? grid_over((*opt.bounds)[0], (*opt.bounds)[1], (*opt.bounds)[2],
@@ -117,7 +115,7 @@ int run_command(const Options& opt) {
                                   opt.value_field, opt.t_srs});
   report_left_out(pts);
   if (grid && !grid->crs.empty() && !pts.crs.empty() && grid->crs != pts.crs)
-    warn("warning: " + opt.like + " is in " + grid->crs + ", the points in " + pts.crs +
+    warn("warning: " + tool::quoted_name(opt.like) + " is in " + grid->crs + ", the points in " + pts.crs +
          (opt.t_srs.empty() ? " (--t_srs reprojects the points)" : ""));
   std::optional<tool::Origin> origin = opt.origin;
   if (opt.origin_auto) origin = lower_left_origin(pts);
@@ -135,9 +133,9 @@ int run_command(const Options& opt) {
     d.X.push_back(static_cast<float>(pts.x[i] - o.x));
   }
   if (pts.x.size() > static_cast<std::size_t>(INT32_MAX))
-    throw ToolFailure(opt.points + ": more points than driftkrig counts");
+    throw ToolFailure(tool::quoted_name(opt.points) + ": more points than driftkrig counts");
   d.NDATA = static_cast<std::int32_t>(pts.x.size());
-  plan.data_note = pts.field + " of " + base_name(opt.points) + " layer " + pts.layer +
+  plan.data_note = pts.field + " of " + tool::file_name(opt.points) + " layer " + pts.layer +
                    (pts.crs.empty() ? "" : ", CRS " + pts.crs) +
                    (opt.where.empty() ? "" : ", where " + opt.where);
   plan.ISTAT = opt.drift;
@@ -147,7 +145,7 @@ int run_command(const Options& opt) {
     plan.vg = *opt.variogram;
   } else if (!opt.variogram_from.empty()) {
     plan.vg = record_from(opt.variogram_from);
-    plan.vg_note = "from " + base_name(opt.variogram_from);
+    plan.vg_note = "from " + tool::file_name(opt.variogram_from);
   } else {
     tool::DeckContents fit_input;
     fit_input.path = opt.points;
@@ -177,7 +175,7 @@ int run_command(const Options& opt) {
            " from the cell centres meant" + (origin ? "" : " (--origin may help)"));
   }
   out.write(deck_text(plan));
-  out.commit();
+  outputs.commit();
   return 0;
 }
 

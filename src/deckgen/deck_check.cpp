@@ -1,12 +1,8 @@
 #include "deckgen/deck_check.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
-#include <cstring>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 #include "base/byte_source.h"
@@ -14,6 +10,8 @@
 #include "companion/cli.h"
 #include "companion/deck_input.h"
 #include "companion/deck_number.h"
+#include "companion/quoting.h"
+#include "companion/whole_file.h"
 #include "deck/free_format.h"
 #include "deckgen/precision.h"
 #include "model/variogram.h"
@@ -24,26 +22,6 @@ namespace {
 
 using Span = FreeFormatReader::Span;
 using tool::deck_number;
-
-std::string read_only(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw tool::ToolFailure(path + ": " + std::strerror(errno));
-  std::string bytes;
-  char buf[1 << 16];
-  for (;;) {
-    const ssize_t got = ::read(fd, buf, sizeof buf);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      const int e = errno;
-      ::close(fd);
-      throw tool::ToolFailure(path + ": " + std::strerror(e));
-    }
-    if (got == 0) break;
-    bytes.append(buf, static_cast<std::size_t>(got));
-  }
-  ::close(fd);
-  return bytes;
-}
 
 // Line and column (from 1) of byte offsets.
 class Lines {
@@ -160,10 +138,11 @@ double median_spacing(const Variogram& vg, const std::vector<float>& x, const st
 }  // namespace
 
 CheckResult check_deck(const std::string& path) {
-  const std::string bytes = read_only(path);
+  const std::string bytes = tool::read_whole_file(path);
   Check c{path, bytes, Lines(bytes), {}, {}, {}};
   StringSource source(bytes);
-  FreeFormatReader r(source, path);
+  // The name the reader's failure reports give: quoted, as in every message.
+  FreeFormatReader r(source, tool::quoted_name(path));
   CheckResult result;
 
   std::string reading = "IOPT";

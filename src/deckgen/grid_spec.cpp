@@ -10,6 +10,8 @@
 
 #include "base/failure.h"
 #include "companion/cli.h"
+#include "companion/paths.h"
+#include "companion/quoting.h"
 #include "deckgen/options.h"
 #include "geo/crs_name.h"
 #include "geo/gdal_session.h"
@@ -36,15 +38,15 @@ GridSpec grid_like(const std::string& raster) {
       GDALDataset::Open(raster.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY));
   if (!ds) {
     const std::string e = gdal.take_error();
-    throw ToolFailure(raster + ": " + (e.empty() ? "not a raster GDAL can read" : e));
+    throw ToolFailure(tool::quoted_name(raster) + ": " + (e.empty() ? "not a raster GDAL can read" : e));
   }
   double gt[6];
   if (ds->GetGeoTransform(gt) != CE_None)
-    throw ToolFailure(raster + ": the raster has no geotransform");
+    throw ToolFailure(tool::quoted_name(raster) + ": the raster has no geotransform");
   gdal.take_error();
   if (gt[2] != 0 || gt[4] != 0)
-    throw ToolFailure(raster + ": the raster is rotated (not north-up); driftkrig's grid is not");
-  if (gt[1] == 0 || gt[5] == 0) throw ToolFailure(raster + ": the raster's cells have no area");
+    throw ToolFailure(tool::quoted_name(raster) + ": the raster is rotated (not north-up); driftkrig's grid is not");
+  if (gt[1] == 0 || gt[5] == 0) throw ToolFailure(tool::quoted_name(raster) + ": the raster's cells have no area");
   GridSpec g;
   g.ncol = ds->GetRasterXSize();
   g.nrow = ds->GetRasterYSize();
@@ -52,8 +54,7 @@ GridSpec grid_like(const std::string& raster) {
   g.dy = -gt[5];
   g.ytop = gt[3];
   g.xright = gt[0] + static_cast<double>(g.ncol) * gt[1];
-  std::string base = raster.substr(raster.rfind('/') + 1);
-  g.note = "the cells of " + base;
+  g.note = "the cells of " + tool::file_name(raster);
   g.crs = geo::crs_name(ds->GetSpatialRef());
   return g;
 }

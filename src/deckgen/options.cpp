@@ -6,6 +6,7 @@
 
 #include "companion/arguments.h"
 #include "companion/cli.h"
+#include "companion/quoting.h"
 #include "model/search.h"
 
 namespace dk::deckgen {
@@ -124,11 +125,11 @@ Options parse_arguments(const std::vector<std::string>& args) {
   if (o.help || o.version) return o;
   const std::vector<std::string>& operands = scan.operands();
   if (!o.check.empty()) {
-    if (!operands.empty()) throw UsageError("--check takes the deck alone, not '" + operands[0] + "'");
+    if (!operands.empty()) throw UsageError("--check takes the deck alone, not " + tool::always_quoted_name(operands[0]));
     return o;
   }
   if (operands.size() < 2) throw UsageError("expected POINTS OUTPUT");
-  if (operands.size() > 2) throw UsageError("extra operand '" + operands[2] + "'");
+  if (operands.size() > 2) throw UsageError("extra operand " + tool::always_quoted_name(operands[2]));
   o.points = operands[0];
   o.output = operands[1];
   const int nmin = o.drift * o.drift + 2;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "companion/paths.h"
 #include "export/cv_statistics.h"
 #include "plot/cv_plots.h"
 #include "report/fields.h"
@@ -37,11 +38,6 @@ std::string data_count(std::size_t n) { return std::to_string(n) + (n == 1 ? " d
 
 }  // namespace
 
-std::string deck_title(const std::string& deck_path) {
-  const auto slash = deck_path.rfind('/');
-  return slash == std::string::npos ? deck_path : deck_path.substr(slash + 1);
-}
-
 void write_cv_csv(const tool::DeckContents& deck, const CvReport& report, tool::OutputFile& out) {
   std::string text = "loc,x,y,value,estimate,error,jackknife,variance\n";
   auto line = report.lines.begin();
@@ -67,12 +63,12 @@ void write_cv_csv(const tool::DeckContents& deck, const CvReport& report, tool::
     text += '\n';
   }
   out.write(text);
-  out.commit();
+  out.finish();
 }
 
 plot::CvPicture cv_picture(const tool::DeckContents& deck, const CvReport& report) {
   plot::CvPicture picture;
-  picture.title = deck_title(deck.path);
+  picture.title = tool::file_name(deck.path);
   const std::size_t all = static_cast<std::size_t>(std::max(deck.data.NDATA, 0));
   const std::size_t estimated = report.lines.size();
   auto line = report.lines.begin();
@@ -118,7 +114,7 @@ plot::CvPicture cv_picture(const tool::DeckContents& deck, const CvReport& repor
 
 void write_cv_png(const tool::DeckContents& deck, const CvReport& report, tool::OutputFile& out) {
   out.write(plot::render_cv_png(cv_picture(deck, report)));
-  out.commit();
+  out.finish();
 }
 
 }  // namespace dk::exporter

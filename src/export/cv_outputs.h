@@ -23,7 +23,4 @@ void write_cv_csv(const tool::DeckContents& deck, const CvReport& report, tool::
 plot::CvPicture cv_picture(const tool::DeckContents& deck, const CvReport& report);
 void write_cv_png(const tool::DeckContents& deck, const CvReport& report, tool::OutputFile& out);
 
-// The deck's file name without its directories: the pictures' title.
-std::string deck_title(const std::string& deck_path);
-
 }  // namespace dk::exporter

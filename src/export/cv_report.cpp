@@ -5,6 +5,7 @@
 
 #include "base/sink.h"
 #include "companion/cli.h"
+#include "companion/quoting.h"
 #include "deck/echo.h"
 #include "export/grid_number.h"
 #include "export/text_lines.h"
@@ -53,9 +54,10 @@ CvReport read_cv_report(tool::InputFile& report_file, const tool::DeckContents& 
   const std::string& path = report_file.path();
   const std::string text = report_file.read_rest();
   auto fail = [&](std::size_t line, const std::string& what) {
-    throw tool::ToolFailure(path + ":" + std::to_string(line + 1) + ": " + what);
+    throw tool::ToolFailure(tool::quoted_name(path) + ":" + std::to_string(line + 1) + ": " + what);
   };
-  if (text.empty()) throw tool::ToolFailure(path + ": empty: not the saved report of a run");
+  if (text.empty())
+    throw tool::ToolFailure(tool::quoted_name(path) + ": empty: not the saved report of a run");
 
   // What the run prints for this deck before its table: the echo and the
   // table header, through the program's own layouts.
@@ -125,7 +127,7 @@ CvReport read_cv_report(tool::InputFile& report_file, const tool::DeckContents& 
   if (!starts_summary) {
     const bool ended = i == lines.size() || (i + 1 == lines.size() && lines[i].empty());
     if (!ended) fail(i, "not a cross-validation table line or summary");
-    throw tool::ToolFailure(path + ": no cross-validation summary: the run failed (see its "
+    throw tool::ToolFailure(tool::quoted_name(path) + ": no cross-validation summary: the run failed (see its "
                             "standard error)");
   }
   for (std::size_t k = 0; k + 1 < layout.size(); k += 2) {

@@ -51,7 +51,7 @@ void write_grid_csv(const tool::DeckContents& deck, tool::InputFile& results,
     }
   }
   out.write(text);
-  out.commit();
+  out.finish();
 }
 
 }  // namespace dk::exporter

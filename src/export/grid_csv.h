@@ -10,7 +10,8 @@
 namespace dk::exporter {
 
 // "row,col,x,y,estimate,variance", then each record with GRID.OUT's own
-// number texts (which read back to the same floats), committed to `out`.
+// number texts (which read back to the same floats), to `out` (finished, for the
+// caller to commit).
 void write_grid_csv(const tool::DeckContents& deck, tool::InputFile& results,
                     tool::OutputFile& out);
 

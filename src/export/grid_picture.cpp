@@ -1,6 +1,7 @@
 #include "export/grid_picture.h"
 
-#include "export/cv_outputs.h"
+#include "companion/paths.h"
+#include "companion/quoting.h"
 #include "export/grid_frame.h"
 #include "export/grid_results.h"
 
@@ -9,7 +10,7 @@ namespace dk::exporter {
 plot::GridMapSetup grid_map_setup(const tool::DeckContents& deck) {
   const GridFrame f = at_origin(grid_frame(deck.grid), deck.origin);
   plot::GridMapSetup setup;
-  setup.title = deck_title(deck.path);
+  setup.title = tool::file_name(deck.path);
   setup.nrow = f.nrow;
   setup.ncol = f.ncol;
   setup.x_min = f.x_min;
@@ -26,13 +27,13 @@ plot::GridMapSetup grid_map_setup(const tool::DeckContents& deck) {
 
 void write_grid_png(const tool::DeckContents& deck, tool::InputFile& results,
                     tool::OutputFile& out) {
-  require_nodes(deck.grid, deck.path);
+  require_nodes(deck.grid, tool::quoted_name(deck.path));
   GridResultsReader reader(results, deck);
   plot::GridMapBuilder map(grid_map_setup(deck));
   GridResult r;
   while (reader.next(r)) map.add(r.row, r.col, r.estimate, r.variance);
   out.write(map.render_png());
-  out.commit();
+  out.finish();
 }
 
 }  // namespace dk::exporter

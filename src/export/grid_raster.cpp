@@ -8,10 +8,14 @@
 #include <memory>
 
 #include "companion/cli.h"
-#include "geo/gdal_session.h"
+#include "companion/paths.h"
+#include "companion/quoting.h"
+#include "companion/temporary_file.h"
+#include "export/dataset_files.h"
 #include "export/grid_frame.h"
 #include "export/grid_results.h"
 #include "export/raster_chunks.h"
+#include "geo/gdal_session.h"
 
 namespace dk::exporter {
 
@@ -40,21 +44,14 @@ CPLStringList option_list(const std::vector<std::string>& options) {
   return list;
 }
 
-// The temporary's name without its extension: the stem of its side files.
-std::string stem_of(const std::string& path) {
-  const auto slash = path.rfind('/');
-  const auto dot = path.rfind('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return path;
-  return path.substr(0, dot);
-}
-
 Dataset create(GDALDriver& drv, const std::string& path, const GridFrame& frame, int nbands,
                const CPLStringList& options, GdalSession& gdal, const std::string& out_name) {
   Dataset ds(drv.Create(path.c_str(), static_cast<int>(frame.ncol), static_cast<int>(frame.nrow),
                         nbands, GDT_Float32, options.List()));
   if (!ds) {
     const std::string e = gdal.take_error();
-    throw tool::ToolFailure(out_name + ": " + (e.empty() ? "GDAL cannot create it" : e));
+    throw tool::ToolFailure(tool::quoted_name(out_name) + ": " +
+                            (e.empty() ? "GDAL cannot create it" : e));
   }
   return ds;
 }
@@ -82,7 +79,7 @@ void require_countable(const GridFrame& frame, int nbands, const std::string& ou
   const std::uint64_t nodes = static_cast<std::uint64_t>(frame.nrow) * static_cast<std::uint64_t>(frame.ncol);
   const std::uint64_t node_bytes = static_cast<std::uint64_t>(nbands) * sizeof(float);
   if (nodes > static_cast<std::uint64_t>(INT64_MAX) / node_bytes)
-    throw tool::ToolFailure(out_name + ": a raster of " + std::to_string(frame.nrow) + " x " +
+    throw tool::ToolFailure(tool::quoted_name(out_name) + ": a raster of " + std::to_string(frame.nrow) + " x " +
                             std::to_string(frame.ncol) + " nodes in " + std::to_string(nbands) +
                             (nbands == 1 ? " band" : " bands") +
                             " of 32-bit floats is beyond the 2^63 bytes GDAL can count");
@@ -125,7 +122,7 @@ void write_grid_raster(const tool::DeckContents& deck, tool::InputFile& results,
   if (bands == Bands::both && one_band_format(name)) bands = Bands::estimate;
   const int nbands = bands == Bands::both ? 2 : 1;
 
-  const GridFrame frame = at_origin(raster_frame(deck.grid, deck.path), deck.origin);
+  const GridFrame frame = at_origin(raster_frame(deck.grid, tool::quoted_name(deck.path)), deck.origin);
   require_countable(frame, nbands, out.path());
   GridResultsReader reader(results, deck);
   const CPLStringList options = option_list(request.creation_options);
@@ -133,11 +130,11 @@ void write_grid_raster(const tool::DeckContents& deck, tool::InputFile& results,
 
   // A driver that only copies gets a plain GeoTIFF to copy from, written
   // beside the output and removed afterwards.
-  std::unique_ptr<tool::OutputFile> staging;
+  std::unique_ptr<tool::TemporaryFile> staging;
   std::string target = out.temp_path();
   if (!direct) {
-    staging = std::make_unique<tool::OutputFile>(out.path() + ".part.tif", true);
-    target = staging->temp_path();
+    staging = std::make_unique<tool::TemporaryFile>(out.path(), ".tif");
+    target = staging->path();
   }
   {
     GDALDriver* writer = direct ? drv : GetGDALDriverManager()->GetDriverByName("GTiff");
@@ -158,21 +155,24 @@ void write_grid_raster(const tool::DeckContents& deck, tool::InputFile& results,
     Dataset src(GDALDataset::Open(target.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY));
     if (!src) {
       const std::string e = gdal.take_error();
-      throw tool::ToolFailure(out.path() + ": " + (e.empty() ? "GDAL cannot read back its copy source" : e));
+      throw tool::ToolFailure(tool::quoted_name(out.path()) + ": " +
+                              (e.empty() ? "GDAL cannot read back its copy source" : e));
     }
     Dataset copy(drv->CreateCopy(out.temp_path().c_str(), src.get(), FALSE, options.List(),
                                  nullptr, nullptr));
     if (!copy) {
       const std::string e = gdal.take_error();
-      throw tool::ToolFailure(out.path() + ": " + (e.empty() ? "GDAL cannot write it" : e));
+      throw tool::ToolFailure(tool::quoted_name(out.path()) + ": " +
+                              (e.empty() ? "GDAL cannot write it" : e));
     }
     copy.reset();
     gdal.check(out.path());
   }
 
   // Side files the driver wrote beside the temporary (a .prj, an .aux.xml)
-  // move with it.
-  const std::string stem = stem_of(out.temp_path());
+  // move with it; files that GDAL would take for the replaced dataset's, or
+  // for side files of the new one, go or stop the commit.
+  const std::string stem = tool::without_extension(out.temp_path());
   std::vector<std::string> sidecars = {out.temp_path() + ".aux.xml", stem + ".prj"};
   {
     Dataset back(GDALDataset::Open(out.temp_path().c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY));
@@ -187,7 +187,13 @@ void write_grid_raster(const tool::DeckContents& deck, tool::InputFile& results,
     }
     gdal.take_error();
   }
-  out.commit(sidecars);
+  std::vector<std::pair<std::string, std::string>> new_files;
+  for (const auto& f : sidecars)
+    if (VSIStatBufL st; VSIStatL(f.c_str(), &st) == 0) new_files.emplace_back(f, out.final_name_for(f));
+  new_files.emplace_back(out.temp_path(), out.path());
+  const std::vector<std::string> displaced = displaced_dataset_files(out.path(), new_files, name);
+  gdal.take_error();
+  out.finish(sidecars, displaced);
 }
 
 }  // namespace dk::exporter

@@ -4,6 +4,7 @@
 
 #include "base/failure.h"
 #include "companion/cli.h"
+#include "companion/quoting.h"
 #include "export/grid_number.h"
 #include "export/text_lines.h"
 #include "report/fields.h"
@@ -35,7 +36,7 @@ GridGeometry node_geometry(const tool::DeckContents& deck) {
   try {
     return GridGeometry(deck.grid);
   } catch (const RunFailure&) {
-    throw tool::ToolFailure(deck.path + ": the grid's node coordinates overflow the float range");
+    throw tool::ToolFailure(tool::quoted_name(deck.path) + ": the grid's node coordinates overflow the float range");
   }
 }
 
@@ -50,7 +51,7 @@ GridResultsReader::GridResultsReader(tool::InputFile& results, const tool::DeckC
       x_fields_(kXSlots) {}
 
 void GridResultsReader::fail(std::int64_t line, const std::string& what) const {
-  throw tool::ToolFailure(path_ + ":" + std::to_string(line) + ": " + what);
+  throw tool::ToolFailure(tool::quoted_name(path_) + ":" + std::to_string(line) + ": " + what);
 }
 
 // Formatted when a record first needs it: a table of all NCOL columns

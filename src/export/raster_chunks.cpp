@@ -6,6 +6,7 @@
 #include <new>
 
 #include "companion/cli.h"
+#include "companion/quoting.h"
 
 namespace dk::exporter {
 
@@ -24,7 +25,7 @@ RasterChunks::RasterChunks(GDALDataset& ds, const GridFrame& frame, Bands bands,
   try {
     buf_.assign(plane_ * nbands_, kNoData);
   } catch (const std::bad_alloc&) {
-    throw tool::ToolFailure(out_name + ": not enough memory for " + std::to_string(rows_) +
+    throw tool::ToolFailure(tool::quoted_name(out_name) + ": not enough memory for " + std::to_string(rows_) +
                             (rows_ == 1 ? " raster row of " : " raster rows of ") +
                             std::to_string(frame.ncol) + " nodes (" +
                             std::to_string(plane_ * nbands_ * sizeof(float)) +
@@ -69,7 +70,7 @@ void RasterChunks::advance() {
   // A driver need not post a message with its failure.
   if (err != CE_None) {
     const std::string e = gdal_.take_error();
-    throw tool::ToolFailure(out_name_ + ": " +
+    throw tool::ToolFailure(tool::quoted_name(out_name_) + ": " +
                             (e.empty() ? "GDAL could not write raster rows " +
                                              std::to_string(first + 1) + " to " +
                                              std::to_string(first + n)

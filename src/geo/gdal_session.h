@@ -20,8 +20,8 @@ class GdalSession {
 
   // The first error GDAL reported since the last take ("" if none).
   std::string take_error();
-  // Throws ToolFailure "WHAT: GDAL's message" if GDAL reported an error
-  // since the last check.
+  // Throws ToolFailure "FILE: GDAL's message" (the file's name quoted) if
+  // GDAL reported an error since the last check.
   void check(const std::string& what);
 
  private:

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "companion/cli.h"
+#include "companion/quoting.h"
 #include "variogram/report.h"
 #include "variogram/residuals.h"
 
@@ -44,7 +45,7 @@ Sample deck_sample(const tool::DeckContents& deck, bool raw, std::string& note) 
 }
 
 Analysis analyse(const tool::DeckContents& deck, const Options& opt, bool with_map) {
-  const std::string& name = deck.path;
+  const std::string name = tool::quoted_name(deck.path);
   if (deck.IOPT != tool::kCrossValidation && deck.IOPT != tool::kGridEstimation)
     throw ToolFailure(name + ": IOPT " + std::to_string(deck.IOPT) +
                       " is neither 1 (cross-validation) nor 2 (grid): the deck holds no data");

@@ -4,6 +4,7 @@
 
 #include "base/failure.h"
 #include "companion/cli.h"
+#include "companion/quoting.h"
 #include "model/variogram.h"
 #include "runs/point_loop.h"
 #include "runs/targets.h"
@@ -209,7 +210,7 @@ std::string comparison_text(const Comparison& c) {
 
 std::string report_with_comparison(const Analysis& a, const tool::DeckContents& deck,
                                    const Options& opt) {
-  std::string report = report_text(a, deck.path);
+  std::string report = report_text(a, tool::quoted_name(deck.path));
   const bool all = opt.compare == Options::Compare::All;
   if (all || (opt.compare == Options::Compare::Default &&
               deck.data.NDATA <= kMaxDataForDefaultComparison)) {

@@ -6,6 +6,7 @@
 
 #include "companion/arguments.h"
 #include "companion/cli.h"
+#include "companion/quoting.h"
 #include "variogram/experimental.h"
 #include "variogram/model_fit.h"
 
@@ -117,7 +118,7 @@ Options parse_arguments(const std::vector<std::string>& args) {
   const std::vector<std::string>& operands = scan.operands();
   if (o.help || o.version) return o;
   if (operands.empty()) throw UsageError("missing deck operand");
-  if (operands.size() > 1) throw UsageError("extra operand '" + operands[1] + "'");
+  if (operands.size() > 1) throw UsageError("extra operand " + tool::always_quoted_name(operands[1]));
   o.deck = operands[0];
   if (o.cutoff && o.width && *o.cutoff / *o.width > kMaxLags)
     throw UsageError("--cutoff over --width gives more than " + std::to_string(kMaxLags) + " lags");

@@ -2,6 +2,7 @@
 // a source or a command line is refused with nothing written.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 
 #include <gdal_priv.h>
@@ -189,6 +190,9 @@ TEST(Sources, BadInputIsRefusedWithOneLineAndNothingWritten) {
   write_raster(s / "plain.tif", 4, 3, nullptr);
   test::write_file(s / "exists.dat", "keep\n");
   test::write_file(s / "plain.csv", "u,v,zinc\n1,2,3\n");
+  write_raster(s / "plain copy.tif", 4, 3, nullptr);
+  std::filesystem::create_directory(s / "dir.dat");
+  std::filesystem::create_symlink("exists.dat", s / "alias.dat");
   const std::vector<std::string> v = {"--variogram", "0 1 60 0 1", "--radius", "50"};
   auto with = [&](std::vector<std::string> a) {
     a.insert(a.begin(), v.begin(), v.end());
@@ -227,6 +231,25 @@ TEST(Sources, BadInputIsRefusedWithOneLineAndNothingWritten) {
        "driftkrig-deck: exists.dat: file exists (use --force to replace it)\n"},
       {"output is the input", with({"--cv", "--value", "zinc", "--force", "samples.gpkg", "samples.gpkg"}), 1,
        "driftkrig-deck: samples.gpkg: is an input (samples.gpkg)\n"},
+      {"output is the input under another name",
+       with({"--cv", "--value", "zinc", "--force", "samples.gpkg", "./samples.gpkg"}), 1,
+       "driftkrig-deck: ./samples.gpkg: is an input (samples.gpkg)\n"},
+      {"output a directory", with({"--cv", "--value", "zinc", "--force", "samples.gpkg", "dir.dat"}), 1,
+       "driftkrig-deck: dir.dat: is a directory\n"},
+      {"output a link", with({"--cv", "--value", "zinc", "--force", "samples.gpkg", "alias.dat"}), 1,
+       "driftkrig-deck: alias.dat: is a symbolic link (only regular files are replaced)\n"},
+      {"names quoted", with({"--value", "zinc", "--like", "plain copy.tif", "samples.gpkg", "out.dat"}),
+       1, "driftkrig-deck: 'plain copy.tif': the raster has no geotransform\n"},
+      {"variogram file missing",
+       {"--cv", "--value", "zinc", "--radius", "50", "--variogram-from", "it's.txt", "samples.gpkg",
+        "out.dat"},
+       1, "driftkrig-deck: \"it's.txt\": No such file or directory\n"},
+      {"extra operand quoted", {"--cv", "samples.gpkg", "out.dat", "more.dat"}, 2,
+       "driftkrig-deck: extra operand 'more.dat'\nTry 'driftkrig-deck --help' for more "
+       "information.\n"},
+      {"check with an operand", {"--check", "exists.dat", "it's.dat"}, 2,
+       "driftkrig-deck: --check takes the deck alone, not \"it's.dat\"\nTry 'driftkrig-deck "
+       "--help' for more information.\n"},
       {"no grid", with({"--value", "zinc", "samples.gpkg", "out.dat"}), 2,
        "driftkrig-deck: a grid deck needs --like RASTER, or --bounds XMIN YMIN XMAX YMAX with "
        "--cell SIZE (or --cv for cross-validation)\nTry 'driftkrig-deck --help' for more information.\n"},

@@ -196,6 +196,7 @@ TEST(Raster, WrittenInChunksOfRowsAsTheRecordsCome) {
       tool::OutputFile out(s / name, false);
       tool::InputFile results(s / "gaps.out");
       write_grid_raster(deck, results, out, request);
+      out.commit();
       const Raster raster = read_raster(s / name);
       expect_band(raster, 0, px, false);
       expect_band(raster, 1, px, true);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <set>
 
@@ -227,6 +229,54 @@ TEST_F(VariogramCommand, OutputsAreNeverReplacedUnlessAsked) {
   EXPECT_BYTES("driftkrig-variogram: lattice.dat: is the deck itself\n", r.err);
   EXPECT_BYTES(lattice_deck(), read_file(dir_ + "/lattice.dat"));
   EXPECT_EQ(listing(dir_), (std::set<std::string>{"lattice.dat", "old.csv", "old.dat"}));
+}
+
+// The outputs are one set: two names of one file are refused before
+// anything is written, --force or not, and so is anything but a regular
+// file; a name is quoted in every message.
+TEST_F(VariogramCommand, OutputsAreOneSet) {
+  ASSERT_EQ(::mkdir((dir_ + "/dir.csv").c_str(), 0777), 0);
+  ASSERT_EQ(::symlink("lattice.dat", (dir_ + "/alias.png").c_str()), 0);
+  ASSERT_EQ(::symlink("/proc/self/fd/1", (dir_ + "/stdout.png").c_str()), 0);
+  // (Never a device of the system's, such as /dev/null: a fault would replace it.)
+  ASSERT_EQ(::mkfifo((dir_ + "/fifo.png").c_str(), 0666), 0);
+  write_file(dir_ + "/a b.dat", lattice_deck());
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string message;
+  };
+  const std::string usage = "\nTry 'driftkrig-variogram --help' for more information.\n";
+  const Case cases[] = {
+      {{"--table", "a.out", "--png", "./a.out"}, 2,
+       "'a.out' and './a.out' are one file, named for two outputs" + usage},
+      {{"--force", "--table", "a.out", "--png", "./a.out"}, 2,
+       "'a.out' and './a.out' are one file, named for two outputs" + usage},
+      {{"--table", "t.csv", "--deck-out", "dir.csv/../t.csv"}, 2,
+       "'t.csv' and 'dir.csv/../t.csv' are one file, named for two outputs" + usage},
+      {{"--force", "--table", "dir.csv"}, 1, "dir.csv: is a directory\n"},
+      {{"--force", "--png", "alias.png"}, 1, "alias.png: is the deck itself\n"},
+      {{"--force", "--png", "stdout.png"}, 1,
+       "stdout.png: is a symbolic link (only regular files are replaced)\n"},
+      {{"--force", "--table", "t.csv", "--png", "fifo.png"}, 1,
+       "fifo.png: is not a regular file (only regular files are replaced)\n"},
+  };
+  const std::set<std::string> before = listing(dir_);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"--cutoff", "2", "lattice.dat"});
+    const RunResult r = run(args);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_BYTES("", r.out);
+    EXPECT_BYTES("driftkrig-variogram: " + c.message, r.err);
+    EXPECT_EQ(listing(dir_), before);
+  }
+  const RunResult r = run({"--cutoff", "0.5", "a b.dat"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_BYTES("driftkrig-variogram: 'a b.dat': no pair of data within the cutoff 0.5\n", r.err);
+  const RunResult extra = run({"lattice.dat", "b\nc.dat"});
+  EXPECT_BYTES("driftkrig-variogram: extra operand 'b'$'\\n''c.dat'" + usage, extra.err);
 }
 
 TEST_F(VariogramCommand, Picture) {
