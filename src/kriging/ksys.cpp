@@ -95,8 +95,8 @@ void clear_conditions(const SystemShape& s, bool reference) {
 // the right-hand side unless it came first, and the unbiasedness condition.
 // cov(p, q) is SILL - VGRAM(p, q) stored; its failures come in this order.
 template <class Cov>
-void neighbour_rows(const SystemShape& s, const Reuse& r, const Point* pts, float SILL, Point target,
-                    bool rhs_first, Cov cov, float* rhs) {
+void neighbour_rows(const SystemShape& s, const Reuse& r, const Point* pts, float SILL,
+                    Point target, bool rhs_first, Cov cov, float* rhs) {
   for (std::int32_t k = 1; k <= s.nfound; ++k) {
     const Point p = pts[k];
     if (!r.same_list) {

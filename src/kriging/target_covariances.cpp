@@ -52,9 +52,9 @@ void TargetCovariances(const VgramKernel& gamma, float SILL, Point target, const
     // Lanes beyond RANGE give SILL whatever g is (there g may be negative,
     // and is then not clear); non-finite differences make d or h fail the
     // test.
-    const MF64 ok =
-        hn::And(hn::And(hn::IsFinite(dx), hn::IsFinite(dy)),
-                hn::And(ClearOfMidpoints(dd, d, h), hn::Or(hn::Not(inside), ClearOfMidpoints(dd, g, gf))));
+    const MF64 finite = hn::And(hn::IsFinite(dx), hn::IsFinite(dy));
+    const MF64 ok = hn::And(finite, hn::And(ClearOfMidpoints(dd, d, h),
+                                            hn::Or(hn::Not(inside), ClearOfMidpoints(dd, g, gf))));
     const auto cov = hn::Sub(hn::DemoteTo(df, sill), hn::DemoteTo(df, hn::IfThenElse(inside, gf, sill)));
     if (HWY_UNLIKELY(!hn::AllTrue(dd, ok) || !hn::AllTrue(dd, hn::IsFinite(hn::PromoteTo(dd, cov))))) {
       for (std::int32_t i = k; i < k + lanes; ++i)

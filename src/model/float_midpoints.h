@@ -40,8 +40,10 @@
 
 namespace dk {
 
-inline constexpr std::uint64_t kMidMask = (std::uint64_t{1} << 29) - 1;  // bits below float precision
-inline constexpr std::uint64_t kMidBits = std::uint64_t{1} << 28;        // ... of a float midpoint
+// The bits of a double below float precision, and what they hold at a
+// float midpoint.
+inline constexpr std::uint64_t kMidMask = (std::uint64_t{1} << 29) - 1;
+inline constexpr std::uint64_t kMidBits = std::uint64_t{1} << 28;
 // How far from the midpoint a value of at most 7 units' error must lie.
 inline constexpr std::int64_t kMidClearance = 16;
 // Adding kExpTwo to a float's bits adds 2 to its exponent field; the field
@@ -50,7 +52,9 @@ inline constexpr std::uint32_t kExpTwo = 0x01000000u;
 inline constexpr std::uint32_t kExpTop = 0x7e000000u;
 
 // Fact 1: d on a float midpoint.
-inline bool on_midpoint(double d) { return (std::bit_cast<std::uint64_t>(d) & kMidMask) == kMidBits; }
+inline bool on_midpoint(double d) {
+  return (std::bit_cast<std::uint64_t>(d) & kMidMask) == kMidBits;
+}
 
 // r beyond the range where the midpoint tests hold: below 2^-125, or at
 // 2^127 and above, infinity included.
@@ -67,7 +71,8 @@ inline bool needs_extended(double d, float r) { return on_midpoint(d) || near_ra
 // units from a float midpoint, and r not near_range_edge().
 [[gnu::always_inline]] inline bool clear_of_midpoints(double d, float r) {
   const std::uint64_t b = std::bit_cast<std::uint64_t>(d);
-  const std::int64_t off = static_cast<std::int64_t>(b & kMidMask) - static_cast<std::int64_t>(kMidBits);
+  const std::int64_t below = static_cast<std::int64_t>(b & kMidMask);
+  const std::int64_t off = below - static_cast<std::int64_t>(kMidBits);
   const std::uint32_t e = (std::bit_cast<std::uint32_t>(r) >> 23) & 0xff;
   return (off > kMidClearance || off < -kMidClearance) && e >= 2 && e <= 253;
 }

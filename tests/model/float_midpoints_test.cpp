@@ -41,7 +41,8 @@ void MidpointVerdicts(const double* d, std::size_t n, std::uint8_t* clear, std::
     const auto one = hn::Set(dd, 1.0);
     hn::Store(hn::IfThenElseZero(ClearOfMidpoints(dd, v, hn::PromoteTo(dd, r)), one), dd, c);
     hn::Store(hn::IfThenElseZero(hn::RebindMask(dd, OnMidpoints(v)), one), dd, m);
-    hn::Store(hn::IfThenElseZero(hn::RebindMask(df, NearRangeEdges(df, r)), hn::Set(df, 1.0f)), df, e);
+    const auto edges = hn::RebindMask(df, NearRangeEdges(df, r));
+    hn::Store(hn::IfThenElseZero(edges, hn::Set(df, 1.0f)), df, e);
     for (std::size_t i = 0; i < lanes; ++i) {
       clear[k + i] = c[i] != 0;
       mid[k + i] = m[i] != 0;
