@@ -9,9 +9,10 @@
 // result is certainly the same (see model/float_midpoints.h): for RATIO >= 0
 // and float dx, dy, the products COSA dx, SINA dy, ... of floats are exact in
 // both, u and v are each one rounding of their exact value, and the squared
-// distance q is a sum of two non-negative terms from three more roundings;
-// so the double q lies within 6 units of its 53rd bit of the extended one,
-// and the double distance within 4 units of the extended distance.
+// distance q = (RATIO v) v + u u takes four more roundings, of non-negative
+// terms only; so the double q lies within 6 units of its 53rd bit of the
+// extended one, and the double distance within 4 units of the extended
+// distance.
 //
 // Scalar forms first; the vector form follows for the files that include
 // hwy/highway.h before this header, once for each SIMD target as the
