@@ -1,6 +1,5 @@
 #include "kriging/solve.h"
 
-#include <bit>
 #include <cmath>
 #include <cstring>
 
