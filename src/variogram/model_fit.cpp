@@ -1,5 +1,7 @@
 #include "variogram/model_fit.h"
 
+#include "model/anisotropic_distance.h"
+
 #include <nlopt.h>
 
 #include <algorithm>
@@ -73,9 +75,7 @@ std::string number(double v) {
 double model_distance(const SphericalModel& m, double hx, double hy) {
   const double a = m.ANGLE * (std::numbers::pi / 180.0);
   const double c = std::cos(a), s = std::sin(a);
-  const double u = c * hx + s * hy;  // along ANGLE
-  const double v = c * hy - s * hx;  // across
-  return std::sqrt(u * u + m.RATIO * v * v);
+  return anisotropic_distance_double(c, s, m.RATIO, hx, hy);
 }
 
 double model_gamma(const SphericalModel& m, double hx, double hy) {
