@@ -1,0 +1,454 @@
+// driftkrig._core: the engine's runs on arrays, the deck reader and the
+// report's number fields, for the Python package driftkrig (whose
+// __init__.py gives them their documented form).
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <initializer_list>
+#include <utility>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "base/sink.h"
+#include "companion/cli.h"
+#include "companion/deck_input.h"
+#include "companion/grid_frame.h"
+#include "deck/readers.h"
+#include "model/variogram.h"
+#include "python/array_consumer.h"
+#include "python/conversions.h"
+#include "python/failures.h"
+#include "python/interruptible.h"
+#include "report/layouts.h"
+#include "report/report.h"
+#include "runs/grid_run.h"
+#include "runs/jackknife.h"
+#include "runs/point_estimate.h"
+#include "runs/point_loop.h"
+#include "runs/targets.h"
+
+#ifdef DK_HAVE_VARIOGRAM
+#include "python/variogram_binding.h"
+#endif
+
+namespace py = pybind11;
+using namespace pybind11::literals;
+
+namespace dk::python {
+namespace {
+
+py::array_t<float> nan_array(std::vector<py::ssize_t> shape) {
+  py::array_t<float> a(shape);
+  float* p = a.mutable_data();
+  for (py::ssize_t i = 0; i < a.size(); ++i) p[i] = std::numeric_limits<float>::quiet_NaN();
+  return a;
+}
+
+py::array_t<float> float_array(const std::vector<float>& v) {
+  py::array_t<float> a(static_cast<py::ssize_t>(v.size()));
+  std::copy(v.begin(), v.end(), a.mutable_data());
+  return a;
+}
+
+Engine engine_of(const py::object& threads, bool plain) {
+  Engine e;
+  e.plain = plain;
+  e.threads = to_threads(threads);
+  return e;
+}
+
+// ---- Variogram and Grid ---------------------------------------------------
+
+VariogramRecord make_variogram(double nugget, double sill, double range, double angle,
+                               double ratio) {
+  return VariogramRecord{to_float("nugget", nugget), to_float("sill", sill),
+                         to_float("range", range), to_float("angle", angle),
+                         to_float("ratio", ratio)};
+}
+
+std::string variogram_repr(const VariogramRecord& v) {
+  return "Variogram(nugget=" + float_text(v.NUGGET) + ", sill=" + float_text(v.SILL) +
+         ", range=" + float_text(v.RANGE) + ", angle=" + float_text(v.ANGLE) +
+         ", ratio=" + float_text(v.RATIO) + ")";
+}
+
+bool same_bits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+GridRecord make_grid(std::int64_t nrow, std::int64_t ncol, double ytop, double xright, double dy,
+                     double dx) {
+  return GridRecord{to_int32("nrow", nrow), to_int32("ncol", ncol), to_float("ytop", ytop),
+                    to_float("xright", xright), to_float("dy", dy), to_float("dx", dx)};
+}
+
+std::int32_t cells(const char* name, double extent, double step) {
+  const double n = std::ceil(extent / step);
+  if (!(n <= std::numeric_limits<std::int32_t>::max()))
+    throw py::value_error(std::string("the bounds hold more than 2^31 - 1 cells of ") + name);
+  return n < 1 ? 1 : static_cast<std::int32_t>(n);
+}
+
+GridRecord grid_from_bounds(double xmin, double ymin, double xmax, double ymax, double dx,
+                            py::object dy_arg) {
+  const double dy = dy_arg.is_none() ? dx : dy_arg.cast<double>();
+  const std::initializer_list<std::pair<const char*, double>> given = {
+      {"xmin", xmin}, {"ymin", ymin}, {"xmax", xmax}, {"ymax", ymax}, {"dx", dx}, {"dy", dy}};
+  for (const auto& [name, v] : given) to_float(name, v);
+  if (!(dx > 0)) throw py::value_error("dx must be positive");
+  if (!(dy > 0)) throw py::value_error("dy must be positive");
+  if (!(xmax >= xmin)) throw py::value_error("xmax must not be below xmin");
+  if (!(ymax >= ymin)) throw py::value_error("ymax must not be below ymin");
+  const std::int32_t ncol = cells("dx", xmax - xmin, dx);
+  const std::int32_t nrow = cells("dy", ymax - ymin, dy);
+  return make_grid(nrow, ncol, ymax, xmin + static_cast<double>(ncol) * dx, dy, dx);
+}
+
+py::array_t<float> grid_x(const GridRecord& g) {
+  try {
+    const GridGeometry geo(g);
+    const std::int64_t n = std::max<std::int32_t>(g.NCOL, 0);
+    py::array_t<float> a(n);
+    float* p = a.mutable_data();
+    for (std::int64_t c = 0; c < n; ++c) p[c] = geo.xnode(static_cast<std::int32_t>(c + 1));
+    return a;
+  } catch (const RunFailure& f) {
+    raise_failure(f, py::none());
+  }
+}
+
+py::array_t<float> grid_y(const GridRecord& g) {
+  try {
+    const GridGeometry geo(g);
+    const std::int64_t n = std::max<std::int32_t>(g.NROW, 0);
+    py::array_t<float> a(n);
+    float* p = a.mutable_data();
+    for (std::int64_t r = 0; r < n; ++r) p[r] = geo.ynode(static_cast<std::int32_t>(r + 1));
+    return a;
+  } catch (const RunFailure& f) {
+    raise_failure(f, py::none());
+  }
+}
+
+// ---- The runs ---------------------------------------------------------------
+
+py::list warning_list(const std::vector<std::string>& w) {
+  py::list l;
+  for (const std::string& s : w) l.append(py::str(s));
+  return l;
+}
+
+py::dict krige_grid(py::handle x, py::handle y, py::handle values, const VariogramRecord& vgr,
+                    const GridRecord& rec, std::int64_t drift, std::int64_t nclose, double radius,
+                    const py::object& threads, bool plain) {
+  const DataSet data = to_data(x, y, values);
+  const SearchParams sp = to_search(nclose, radius, drift);
+  const Engine engine = engine_of(threads, plain);
+  const py::ssize_t nrow = std::max<std::int32_t>(rec.NROW, 0);
+  const py::ssize_t ncol = std::max<std::int32_t>(rec.NCOL, 0);
+  py::array_t<float> est = nan_array({nrow, ncol}), var = nan_array({nrow, ncol});
+  Variogram vg;
+  try {
+    vg = angle_setup(vgr);
+  } catch (const RunFailure& f) {
+    raise_failure(f, py::none());
+  }
+  const Targets targets = Targets::grid(rec);
+  try {
+    rows_without_columns(targets, rec);
+  } catch (const RunFailure& f) {
+    raise_failure(f, py::none());
+  }
+  ArrayConsumer consumer(targets, PointArrays{est.mutable_data(), var.mutable_data()});
+  const KrigingInputs in{data, vg, Extent{rec.XRIGHT, rec.YTOP}, sp};
+  auto result = [&] {
+    return py::dict("estimate"_a = est, "variance"_a = var,
+                    "warnings"_a = warning_list(consumer.warnings));
+  };
+  try {
+    run_interruptibly([&](const std::atomic<bool>* stop) {
+      return run_points(in, engine, targets, consumer, stop);
+    });
+  } catch (const RunFailure& f) {
+    consumer.clear_undelivered(targets.count());
+    raise_failure(f, result());
+  }
+  return result();
+}
+
+py::dict cross_validate(py::handle x, py::handle y, py::handle values,
+                        const VariogramRecord& vgr, std::int64_t drift, std::int64_t nclose,
+                        double radius, const py::object& threads, bool plain) {
+  const DataSet data = to_data(x, y, values);
+  const SearchParams sp = to_search(nclose, radius, drift);
+  const Engine engine = engine_of(threads, plain);
+  const py::ssize_t n = data.NDATA;
+  py::array_t<float> est = nan_array({n}), var = nan_array({n}), err = nan_array({n}),
+                     jn = nan_array({n});
+  Variogram vg;
+  try {
+    vg = angle_setup(vgr);
+  } catch (const RunFailure& f) {
+    raise_failure(f, py::none());
+  }
+  const DataMaxima maxima = data_maxima(data);
+  const Targets targets = Targets::data(data);
+  JackknifeTable table(data.NDATA);
+  ArrayConsumer consumer(targets,
+                         PointArrays{est.mutable_data(), var.mutable_data(), err.mutable_data(),
+                                     jn.mutable_data()},
+                         data, table);
+  const KrigingInputs in{data, vg, Extent{maxima.XMAX, maxima.YMAX}, sp};
+  py::object summary = py::none();
+  auto result = [&] {
+    return py::dict("estimate"_a = est, "error"_a = err, "jackknife"_a = jn,
+                    "variance"_a = var, "warnings"_a = warning_list(consumer.warnings),
+                    "summary"_a = summary);
+  };
+  try {
+    run_interruptibly([&](const std::atomic<bool>* stop) {
+      return run_points(in, engine, targets, consumer, stop);
+    });
+  } catch (const RunFailure& f) {
+    consumer.clear_undelivered(targets.count());
+    raise_failure(f, result());
+  }
+  try {
+    const CvSummary s = summarize(table, data.NDATA);
+    summary = py::dict("mean_error"_a = s.ME, "mean_squared_error"_a = s.MSE,
+                       "mean_variance"_a = s.MV, "error_variance"_a = s.VE,
+                       "jackknife_mean"_a = s.MJ, "jackknife_variance"_a = s.VJ);
+  } catch (const RunFailure& f) {
+    raise_failure(f, result());
+  }
+  return result();
+}
+
+// ---- The deck ---------------------------------------------------------------
+
+py::dict read_deck(const std::string& path) {
+  tool::DeckContents d;
+  try {
+    py::gil_scoped_release free;
+    d = tool::load_deck(path);
+  } catch (const tool::ToolFailure& e) {
+    py::object errors = py::module_::import("driftkrig._errors");
+    PyErr_SetString(errors.attr("DeckError").ptr(), e.what());
+    throw py::error_already_set();
+  }
+  const bool grid = d.IOPT == tool::kGridEstimation;
+  const auto n = static_cast<std::size_t>(d.data.NDATA);
+  auto first = [&](const std::vector<float>& v) {
+    return float_array(std::vector<float>(v.begin(), v.begin() + static_cast<long>(n)));
+  };
+  return py::dict("path"_a = d.path, "mode"_a = d.IOPT, "variogram"_a = d.vg,
+                  "nclose"_a = d.sp.NCLOSE, "radius"_a = d.sp.RADIUS, "drift"_a = d.sp.ISTAT,
+                  "nmin"_a = d.sp.NMIN,
+                  "grid"_a = grid ? py::cast(d.grid) : py::object(py::none()),
+                  "x"_a = first(d.data.X), "y"_a = first(d.data.Y),
+                  "values"_a = first(d.data.VALUE), "xmax"_a = d.data_extent.XMAX,
+                  "ymax"_a = d.data_extent.YMAX);
+}
+
+// ---- The report's number fields, for tests ------------------------------------
+
+template <class F>
+py::bytes report_text(F&& write) {
+  StringSink sink;
+  Report r = Report::continuing(sink);
+  write(r);
+  return py::bytes(sink.text);
+}
+
+void bind_fields(py::module_& f) {
+  f.doc() = "The program's report lines and GRID.OUT records for given floats (for tests).";
+  f.def("grid_line",
+        [](std::int32_t row, std::int32_t col, float y, float x, float e, float v) {
+          return report_text([&](Report& r) { write_grid_line(r, row, col, y, x, e, v); });
+        },
+        "row"_a, "col"_a, "y"_a, "x"_a, "estimate"_a, "variance"_a,
+        "A grid node's report line, with the line end before it, as bytes.");
+  f.def("grid_record",
+        [](std::int32_t row, std::int32_t col, float y, float x, float e, float v) {
+          std::string out;
+          append_grid_record(out, row, col, y, x, e, v);
+          return py::bytes(out);
+        },
+        "row"_a, "col"_a, "y"_a, "x"_a, "estimate"_a, "variance"_a,
+        "A grid node's GRID.OUT record (two lines), as bytes.");
+  f.def("cv_line",
+        [](std::int32_t loc, float y, float x, float value, float e, float err, float jn,
+           float var) {
+          return report_text(
+              [&](Report& r) { write_cv_line(r, loc, y, x, value, e, err, jn, var); });
+        },
+        "loc"_a, "y"_a, "x"_a, "value"_a, "estimate"_a, "error"_a, "jackknife"_a,
+        "variance"_a, "A datum's cross-validation line, with the line end before it.");
+  f.def("cv_summary",
+        [](float me, float mse, float mv, float ve, float mj, float vj) {
+          return report_text([&](Report& r) { write_cv_summary(r, me, mse, mv, ve, mj, vj); });
+        },
+        "mean_error"_a, "mean_squared_error"_a, "mean_variance"_a, "error_variance"_a,
+        "jackknife_mean"_a, "jackknife_variance"_a,
+        "The cross-validation's summary block, with the line end before it.");
+}
+
+}  // namespace
+}  // namespace dk::python
+
+PYBIND11_MODULE(_core, m) {
+  using namespace dk;
+  using namespace dk::python;
+  m.doc() = "The engine of driftkrig on arrays; use the package driftkrig, not this module.";
+
+  py::class_<VariogramRecord>(m, "Variogram", R"(Variogram(nugget, sill, range, angle=0.0, ratio=1.0)
+
+A spherical variogram with a nugget effect and a geometric anisotropy, in
+the deck's own terms (the variogram record).
+
+Parameters
+----------
+nugget : float
+    The nugget effect.
+sill : float
+    The total sill.
+range : float
+    The range along ``angle``.
+angle : float, optional
+    Direction of the longer range, degrees counterclockwise from the x axis.
+ratio : float, optional
+    RATIO of the deck: a lag vector's distance is sqrt(u**2 + ratio * v**2),
+    u along ``angle`` and v across it (so the range across is
+    range / sqrt(ratio)).
+
+Every parameter is rounded to the nearest float32, as the deck reader rounds
+its values; NaN, infinities and values beyond the float32 range raise
+ValueError. The attributes give the float32 values back as Python floats.
+)")
+      .def(py::init(&make_variogram), "nugget"_a, "sill"_a, "range"_a, "angle"_a = 0.0,
+           "ratio"_a = 1.0)
+      .def_property_readonly("nugget", [](const VariogramRecord& v) { return v.NUGGET; })
+      .def_property_readonly("sill", [](const VariogramRecord& v) { return v.SILL; })
+      .def_property_readonly("range", [](const VariogramRecord& v) { return v.RANGE; })
+      .def_property_readonly("angle", [](const VariogramRecord& v) { return v.ANGLE; })
+      .def_property_readonly("ratio", [](const VariogramRecord& v) { return v.RATIO; })
+      .def("__repr__", &variogram_repr)
+      .def("__eq__",
+           [](const VariogramRecord& a, const VariogramRecord& b) {
+             return same_bits(a.NUGGET, b.NUGGET) && same_bits(a.SILL, b.SILL) &&
+                    same_bits(a.RANGE, b.RANGE) && same_bits(a.ANGLE, b.ANGLE) &&
+                    same_bits(a.RATIO, b.RATIO);
+           })
+      .def(py::pickle(
+          [](const VariogramRecord& v) {
+            return py::make_tuple(v.NUGGET, v.SILL, v.RANGE, v.ANGLE, v.RATIO);
+          },
+          [](const py::tuple& t) {
+            return make_variogram(t[0].cast<double>(), t[1].cast<double>(),
+                                  t[2].cast<double>(), t[3].cast<double>(),
+                                  t[4].cast<double>());
+          }));
+
+  py::class_<GridRecord>(m, "Grid", R"(Grid(nrow, ncol, ytop, xright, dy, dx)
+
+A regular grid of cells, in the deck's own terms (the grid record): ``ncol``
+cells of width ``dx`` to the left of ``xright`` and ``nrow`` cells of height
+``dy`` below ``ytop``; the targets are the cells' centres. Row 1 of the
+report is row 0 of the arrays, the top row (for a negative ``dy`` the
+bottom one), column 1 column 0.
+
+Parameters
+----------
+nrow, ncol : int
+    Rows and columns (32-bit; a count below 1 gives a grid without nodes,
+    as the program has it).
+ytop, xright : float
+    The top and right edges of the grid.
+dy, dx : float
+    The cell height and width (rounded to float32).
+
+Attributes
+----------
+x : numpy.ndarray of float32, shape (ncol,)
+    The nodes' x, exactly as the program computes them.
+y : numpy.ndarray of float32, shape (nrow,)
+    The nodes' y, row 0 first.
+shape : tuple of int
+    (nrow, ncol), 0 for a count below 1.
+transform : tuple of 6 floats
+    The GDAL geotransform that driftkrig-export writes: the top-left corner
+    of the grid's cells and the cell size, north up (for a negative ``dy`` or
+    ``dx`` the raster's rows or columns are the arrays' reversed).
+)")
+      .def(py::init(&make_grid), "nrow"_a, "ncol"_a, "ytop"_a, "xright"_a, "dy"_a, "dx"_a)
+      .def_static("from_bounds", &grid_from_bounds, "xmin"_a, "ymin"_a, "xmax"_a, "ymax"_a,
+                  "dx"_a, "dy"_a = py::none(),
+                  R"(Grid.from_bounds(xmin, ymin, xmax, ymax, dx, dy=None)
+
+The grid of cells of ``dx`` by ``dy`` (``dy`` None: ``dx``) whose top-left
+corner is (xmin, ymax) and which covers the bounds: ceil((xmax - xmin) / dx)
+columns and ceil((ymax - ymin) / dy) rows, at least one of each.
+
+Returns
+-------
+Grid
+)")
+      .def_property_readonly("nrow", [](const GridRecord& g) { return g.NROW; })
+      .def_property_readonly("ncol", [](const GridRecord& g) { return g.NCOL; })
+      .def_property_readonly("ytop", [](const GridRecord& g) { return g.YTOP; })
+      .def_property_readonly("xright", [](const GridRecord& g) { return g.XRIGHT; })
+      .def_property_readonly("dy", [](const GridRecord& g) { return g.DY; })
+      .def_property_readonly("dx", [](const GridRecord& g) { return g.DX; })
+      .def_property_readonly("shape",
+                             [](const GridRecord& g) {
+                               return py::make_tuple(std::max<std::int32_t>(g.NROW, 0),
+                                                     std::max<std::int32_t>(g.NCOL, 0));
+                             })
+      .def_property_readonly("x", &grid_x)
+      .def_property_readonly("y", &grid_y)
+      .def_property_readonly("transform",
+                             [](const GridRecord& g) {
+                               const auto t = tool::grid_frame(g).geotransform();
+                               return py::make_tuple(t[0], t[1], t[2], t[3], t[4], t[5]);
+                             })
+      .def("__repr__",
+           [](const GridRecord& g) {
+             return "Grid(nrow=" + std::to_string(g.NROW) + ", ncol=" + std::to_string(g.NCOL) +
+                    ", ytop=" + float_text(g.YTOP) + ", xright=" + float_text(g.XRIGHT) +
+                    ", dy=" + float_text(g.DY) + ", dx=" + float_text(g.DX) + ")";
+           })
+      .def("__eq__",
+           [](const GridRecord& a, const GridRecord& b) {
+             return a.NROW == b.NROW && a.NCOL == b.NCOL && same_bits(a.YTOP, b.YTOP) &&
+                    same_bits(a.XRIGHT, b.XRIGHT) && same_bits(a.DY, b.DY) &&
+                    same_bits(a.DX, b.DX);
+           })
+      .def(py::pickle(
+          [](const GridRecord& g) {
+            return py::make_tuple(g.NROW, g.NCOL, g.YTOP, g.XRIGHT, g.DY, g.DX);
+          },
+          [](const py::tuple& t) {
+            return make_grid(t[0].cast<std::int64_t>(), t[1].cast<std::int64_t>(),
+                             t[2].cast<double>(), t[3].cast<double>(), t[4].cast<double>(),
+                             t[5].cast<double>());
+          }));
+
+  m.def("krige_grid", &krige_grid, "x"_a, "y"_a, "values"_a, "variogram"_a, "grid"_a,
+        "drift"_a, "nclose"_a, "radius"_a, "threads"_a, "plain"_a);
+  m.def("cross_validate", &cross_validate, "x"_a, "y"_a, "values"_a, "variogram"_a, "drift"_a,
+        "nclose"_a, "radius"_a, "threads"_a, "plain"_a);
+  m.def("read_deck", &read_deck, "path"_a);
+  m.def("usable_cpus", &usable_cpus);
+  py::module_ fields = m.def_submodule("fields");
+  bind_fields(fields);
+#ifdef DK_HAVE_VARIOGRAM
+  bind_variogram(m);
+  m.attr("has_variogram") = true;
+#else
+  m.attr("has_variogram") = false;
+#endif
+}
