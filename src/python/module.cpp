@@ -151,14 +151,13 @@ py::dict krige_grid(py::handle x, py::handle y, py::handle values, const Variogr
   const py::ssize_t nrow = std::max<std::int32_t>(rec.NROW, 0);
   const py::ssize_t ncol = std::max<std::int32_t>(rec.NCOL, 0);
   py::array_t<float> est = nan_array({nrow, ncol}), var = nan_array({nrow, ncol});
+  // Before the points, as in the program: the angle set-up, the grid's
+  // corner and, for rows without columns, their y.
   Variogram vg;
+  Targets targets = Targets::data(data);
   try {
     vg = angle_setup(vgr);
-  } catch (const RunFailure& f) {
-    raise_failure(f, py::none());
-  }
-  const Targets targets = Targets::grid(rec);
-  try {
+    targets = Targets::grid(rec);
     rows_without_columns(targets, rec);
   } catch (const RunFailure& f) {
     raise_failure(f, py::none());
