@@ -22,3 +22,12 @@ def program():
         return p.returncode, p.stdout, p.stderr, grid.read_bytes() if grid.exists() else None
 
     return run
+
+
+@pytest.fixture(scope="session")
+def variogram_program():
+    """The built driftkrig-variogram, where it is built."""
+    binary = os.environ.get("DRIFTKRIG_VARIOGRAM_BIN")
+    if not binary:
+        pytest.skip("driftkrig-variogram not built")
+    return binary
