@@ -8,7 +8,8 @@
 #
 #   bench/python.sh [RUNS]    (default 7)
 #
-# Environment: BUILD (build directory, default build-run), PYTHON (a
+# Environment: BUILD (build directory, default build-run), JOBS (build
+# jobs, default all CPUs), PYTHON (a
 # Python with NumPy; default the one CMake chooses).
 set -euo pipefail
 
@@ -18,7 +19,7 @@ build=${BUILD:-$src/build-run}
 echo "== building in $build (Release)"
 cmake -S "$src" -B "$build" -DCMAKE_BUILD_TYPE=Release -DDRIFTKRIG_TESTS=OFF \
   ${PYTHON:+-DPython3_EXECUTABLE=$PYTHON} >/dev/null
-cmake --build "$build" -j "$(nproc)" --target driftkrig gen_deck driftkrig_python >/dev/null
+cmake --build "$build" -j "${JOBS:-$(nproc)}" --target driftkrig gen_deck driftkrig_python >/dev/null
 python=${PYTHON:-$(sed -n 's/^Python3_EXECUTABLE:[A-Z]*=//p' "$build/CMakeCache.txt")}
 export PYTHONPATH=$build/python
 

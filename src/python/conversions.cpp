@@ -131,7 +131,12 @@ SearchParams to_search(std::int64_t nclose, double radius, std::int64_t drift) {
 
 int to_threads(const py::object& threads) {
   if (threads.is_none()) return 0;
-  const auto n = threads.cast<std::int64_t>();
+  PyObject* index = PyNumber_Index(threads.ptr());
+  if (!index) {
+    PyErr_Clear();
+    throw py::type_error("threads must be an integer or None");
+  }
+  const auto n = py::reinterpret_steal<py::int_>(index).cast<std::int64_t>();
   if (n < 1) refuse("threads = " + std::to_string(n) + " is below 1 (None: all CPUs)");
   return n > 4096 ? 4096 : static_cast<int>(n);
 }

@@ -254,3 +254,15 @@ def test_fuzz_never_crashes():
                 call()
             except allowed:
                 pass
+
+
+def test_docstrings_and_their_example():
+    import doctest
+
+    assert doctest.testmod(driftkrig).failed == 0
+    for f in (driftkrig.krige_grid, driftkrig.cross_validate, driftkrig.read_deck,
+              driftkrig.Variogram, driftkrig.Grid):
+        assert "Returns" in f.__doc__ or "Parameters" in f.__doc__
+    assert repr(Variogram(0.5, 2, 40)) == "Variogram(nugget=0.5, sill=2, range=40, angle=0, ratio=1)"
+    with pytest.raises(TypeError, match="threads"):
+        driftkrig.cross_validate([1.0], [1.0], [1.0], VG, radius=1.0, threads=1.5)

@@ -73,6 +73,10 @@ __all__ = [
 
 _fields = _core.fields
 
+# The classes are documented as the package's own.
+for _cls in (Variogram, Grid):
+    _cls.__module__ = __name__
+
 
 @dataclass
 class GridResult:
