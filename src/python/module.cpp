@@ -150,6 +150,9 @@ py::dict krige_grid(py::handle x, py::handle y, py::handle values, const Variogr
   const Engine engine = engine_of(threads, plain);
   const py::ssize_t nrow = std::max<std::int32_t>(rec.NROW, 0);
   const py::ssize_t ncol = std::max<std::int32_t>(rec.NCOL, 0);
+  if (ncol > 0 && nrow > std::numeric_limits<py::ssize_t>::max() / 4 / ncol)
+    throw py::value_error("grid has " + std::to_string(nrow) + " x " + std::to_string(ncol) +
+                          " nodes, too many for an array");
   py::array_t<float> est = nan_array({nrow, ncol}), var = nan_array({nrow, ncol});
   // Before the points, as in the program: the angle set-up, the grid's
   // corner and, for rows without columns, their y.

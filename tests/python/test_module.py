@@ -118,6 +118,9 @@ def test_grid_from_bounds():
         Grid.from_bounds(0, 0, 1, 1, dx=0)
     with pytest.raises(ValueError, match="nrow = 4294967296 does not fit"):
         Grid(2**32, 1, 0, 0, 1, 1)
+    with pytest.raises(ValueError, match="grid has 2147483647 x 2147483647 nodes"):
+        driftkrig.krige_grid([0.0], [0.0], [1.0], VG, Grid(2**31 - 1, 2**31 - 1, 0, 0, 1, 1),
+                             radius=1.0)
 
 
 def test_failure_carries_point_report_and_partial_arrays():
