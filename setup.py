@@ -34,6 +34,11 @@ class CMakeBuild(build_ext):
         shutil.copy2(built, target)
 
 
+# setuptools' own build tree apart from the CMake build directories.
+BUILD_BASE = "build-pip"
+(ROOT / BUILD_BASE).mkdir(exist_ok=True)
+
 setup(version=version(),
       ext_modules=[Extension("driftkrig._core", sources=[])],
-      cmdclass={"build_ext": CMakeBuild})
+      cmdclass={"build_ext": CMakeBuild},
+      options={"build": {"build_base": BUILD_BASE}, "egg_info": {"egg_base": BUILD_BASE}})
