@@ -1,5 +1,6 @@
 """The module's own behaviour: inputs, failures, results' layout, Ctrl-C."""
 import os
+import subprocess
 import signal
 import threading
 import time
@@ -269,3 +270,37 @@ def test_docstrings_and_their_example():
     assert repr(Variogram(0.5, 2, 40)) == "Variogram(nugget=0.5, sill=2, range=40, angle=0, ratio=1)"
     with pytest.raises(TypeError, match="threads"):
         driftkrig.cross_validate([1.0], [1.0], [1.0], VG, radius=1.0, threads=1.5)
+
+
+@pytest.mark.parametrize("steps", [(10.0, 10.0), (-10.0, -10.0), (2.5, -4.0)])
+def test_transform_is_the_exports(tmp_path, program, steps):
+    """Grid.transform is the geotransform driftkrig-export writes, and the
+    export's raster holds the module's arrays (flipped where a step is
+    negative, as the export places the cells north up)."""
+    gdal = pytest.importorskip("osgeo.gdal")
+    export = os.environ.get("DRIFTKRIG_EXPORT_BIN")
+    if not export:
+        pytest.skip("driftkrig-export not built")
+    dy, dx = steps
+    deck = tmp_path / "grid.dat"
+    deck.write_text(f"2\n0.1 2.0 40 0 1\n8 60\n0\n4 5 50 60 {dy} {dx}\n" +
+                    "".join(f"{v} {y} {x}\n" for v, y, x in
+                            zip(range(1, 13), [5, 15, 25, 35, 45, 55] * 2,
+                                [5, 15, 25, 35, 45, 55, 30, 40, 50, 60, 10, 20])))
+    status, _, _, grid_out = program(deck, tmp_path / "run")
+    assert status == 0
+    (tmp_path / "GRID.OUT").write_bytes(grid_out)
+    subprocess.run([export, str(deck), str(tmp_path / "GRID.OUT"), str(tmp_path / "g.tif")],
+                   check=True)
+    ds = gdal.Open(str(tmp_path / "g.tif"))
+    d = driftkrig.read_deck(deck)
+    assert ds.GetGeoTransform() == d.grid.transform
+    r = d.run()
+    # The raster holds the floats GRID.OUT's texts read back as.
+    as_read = np.full(r.estimate.shape, -3.4028234663852886e+38, dtype=np.float32)
+    for i, j in zip(*np.nonzero(~np.isnan(r.estimate))):
+        rec = driftkrig._fields.grid_record(int(i) + 1, int(j) + 1, d.grid.y[i], d.grid.x[j],
+                                            r.estimate[i, j], r.variance[i, j])
+        as_read[i, j] = np.float32(rec.split()[4].decode())
+    band = ds.GetRasterBand(1).ReadAsArray()
+    assert np.array_equal(as_read[::-1 if dy < 0 else 1, ::-1 if dx < 0 else 1], band)
