@@ -1,4 +1,4 @@
-#include "python/variogram_binding.h"
+#include "python/bindings.h"
 
 #include <pybind11/numpy.h>
 #include <pybind11/stl.h>
