@@ -41,7 +41,7 @@ void write_stdout(std::string_view text);
 
 // The --version text: "PROG (driftkrig) VERSION\n".
 std::string version_text(std::string_view prog);
-// The version number alone ("1.1.0"), for notes in the files written.
+// The version number alone ("1.2.0"), for notes in the files written.
 std::string version_number();
 
 }  // namespace dk::tool
