@@ -155,7 +155,7 @@ int run_program(const std::vector<std::string>& args, ProgramIo& io, const Engin
   }
 }
 
-int run_main(int argc, char** argv, const Engine& engine) {
+int run_main(int argc, char** argv, const Engine& engine, const ProgramHooks& hooks) {
   // Before any file is opened: a file opened on a closed standard
   // descriptor would receive that stream (the report appended to the deck).
   const int out_error = secure_standard_streams();
@@ -174,7 +174,7 @@ int run_main(int argc, char** argv, const Engine& engine) {
     return failure.exit_status();
   }
   ProgramIo io{in, out, err};
-  return run_program(args, io, engine);
+  return run_program(args, io, engine, hooks);
 }
 
 }  // namespace dk

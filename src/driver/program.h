@@ -50,6 +50,6 @@ void run_selected(FreeFormatReader& deck, Report& report, ByteSink& warnings, Gr
 RunFailure failure_of(std::exception_ptr e);
 
 // run_program on the process's own arguments and standard streams.
-int run_main(int argc, char** argv, const Engine& engine = {});
+int run_main(int argc, char** argv, const Engine& engine = {}, const ProgramHooks& hooks = {});
 
 }  // namespace dk

@@ -1,0 +1,141 @@
+#include "mpi/share_out.h"
+
+#include <algorithm>
+#include <map>
+#include <vector>
+
+#include "driver/program.h"
+#include "mpi/comm.h"
+#include "mpi/deck_relay.h"
+#include "mpi/messages.h"
+#include "runs/point_loop.h"
+#include "runs/progress_line.h"
+#include "runs/report_writer.h"
+
+namespace dk::mpi {
+namespace {
+
+// A block's points as the engine delivers them, chunk after chunk, laid out
+// by the run's PointFormat on the engine's workers.
+class BlockCollector final : public PointConsumer {
+ public:
+  explicit BlockCollector(const PointFormat& format) : format_(format) {}
+
+  void start(PointOutput& block, std::int64_t first) {
+    block_ = &block;
+    delivered_ = first;
+  }
+  std::int64_t delivered() const { return delivered_; }
+
+  void slots(std::size_t count) override { outputs_.resize(count); }
+  void begin_chunk(std::size_t slot, std::int64_t) override { outputs_[slot].clear(); }
+  void point(std::size_t slot, const PointResult& r) override { format_.put(r, outputs_[slot]); }
+  void write_chunk(std::size_t slot, const ChunkSpan& span) override {
+    append_points(outputs_[slot], *block_);
+    delivered_ = span.end;
+  }
+
+ private:
+  const PointFormat& format_;
+  std::vector<PointOutput> outputs_;  // per slot
+  PointOutput* block_ = nullptr;
+  std::int64_t delivered_ = 0;
+};
+
+void copy_terms(const JackknifeTable& from, std::int64_t first, std::int64_t end,
+                BlockResult& to) {
+  auto slice = [&](const std::vector<float>& v) {
+    return std::vector<float>(v.begin() + first, v.begin() + end);
+  };
+  to.ERROR = slice(from.ERROR);
+  to.VAR = slice(from.VAR);
+  to.JNIFE = slice(from.JNIFE);
+}
+
+void take_terms(const BlockResult& from, JackknifeTable& to) {
+  const std::size_t n = static_cast<std::size_t>(from.end - from.first);
+  if (from.ERROR.size() != n || from.VAR.size() != n || from.JNIFE.size() != n ||
+      from.end > static_cast<std::int64_t>(to.ERROR.size()))
+    abort_job("a block's cross-validation terms out of step");
+  std::copy(from.ERROR.begin(), from.ERROR.end(), to.ERROR.begin() + from.first);
+  std::copy(from.VAR.begin(), from.VAR.end(), to.VAR.begin() + from.first);
+  std::copy(from.JNIFE.begin(), from.JNIFE.end(), to.JNIFE.begin() + from.first);
+}
+
+}  // namespace
+
+std::int64_t block_points(std::int64_t points, int workers) {
+  return std::clamp<std::int64_t>(points / (8 * std::int64_t{std::max(workers, 1)}), 16, 4096);
+}
+
+void SharedOutPoints::run(RunContext& ctx, const KrigingInputs&, const Targets& targets,
+                          const PointFormat&, JackknifeTable* table) {
+  const std::int64_t points = targets.count();
+  const int workers = ranks_ - 1;
+  const std::int64_t size = block_points(points, workers);
+  const std::int64_t blocks = (points + size - 1) / size;
+  const std::int64_t window = 2 * std::int64_t{workers} + 2;
+  ProgressLine progress(ctx.warnings, ctx.report.sink(), points, ctx.engine.progress_after);
+
+  std::vector<int> holding(static_cast<std::size_t>(ranks_), 0);  // blocks handed out, per rank
+  std::map<std::int64_t, BlockResult> ready;  // back, waiting for the blocks before them
+  std::int64_t next_out = 0, next_write = 0;
+  auto hand_out = [&] {
+    for (int most = 1; most <= 2; ++most)
+      for (int r = 1; r < ranks_; ++r) {
+        if (next_out == blocks || next_out >= next_write + window) return;
+        if (holding[static_cast<std::size_t>(r)] >= most) continue;
+        const Block b{next_out * size, std::min(points, (next_out + 1) * size)};
+        send(r, kAssign, encode(b));
+        ++holding[static_cast<std::size_t>(r)];
+        ++next_out;
+      }
+  };
+
+  hand_out();
+  while (next_write < blocks) {
+    const Message m = receive(kAnySource, kResult);
+    BlockResult r = decode_result(m.bytes);
+    --holding[static_cast<std::size_t>(m.source)];
+    if (r.first % size != 0 || r.first / size < next_write) abort_job("a block out of step");
+    const std::int64_t b = r.first / size;
+    ready.emplace(b, std::move(r));
+    for (auto it = ready.begin(); it != ready.end() && it->first == next_write;
+         it = ready.erase(it), ++next_write) {
+      const BlockResult& done = it->second;
+      if (table) take_terms(done, *table);
+      write_in_order(done.output, ctx, progress);
+      if (done.failure) throw *done.failure;
+      progress.update(done.end);
+    }
+    hand_out();
+  }
+}
+
+void BlockPoints::run(RunContext& ctx, const KrigingInputs& in, const Targets& targets,
+                      const PointFormat& format, JackknifeTable* table) {
+  PointEngine engine(in, ctx.engine);
+  BlockCollector collector(format);
+  for (;;) {
+    const Message m = receive(0, kAnyTag);
+    if (m.tag == kEnd) throw JobEnded{decode_status(m.bytes)};
+    if (m.tag != kAssign) abort_job("a block's hand-out out of step");
+    // Blocks still queued when the job has ended are not worth computing.
+    if (waiting(0, kEnd)) continue;
+    const Block b = decode_block(m.bytes);
+    BlockResult r;
+    r.first = b.first;
+    collector.start(r.output, b.first);
+    try {
+      engine.run(targets, collector, nullptr, b.first, b.end);
+      r.end = b.end;
+    } catch (...) {
+      r.failure = failure_of(std::current_exception());
+      r.end = collector.delivered();
+    }
+    if (table) copy_terms(*table, r.first, r.end, r);
+    send(0, kResult, encode(r));
+  }
+}
+
+}  // namespace dk::mpi
