@@ -5,6 +5,7 @@
 #include "base/standard_streams.h"
 #include "driver/program.h"
 #include "mpi/comm.h"
+#include "mpi/end_notice.h"
 #include "mpi/ranks.h"
 
 int main(int argc, char** argv) {
@@ -14,10 +15,15 @@ int main(int argc, char** argv) {
   int provided = 0;
   if (MPI_Init_thread(&argc, &argv, MPI_THREAD_FUNNELED, &provided) != MPI_SUCCESS) return 1;
   const int ranks = dk::mpi::world_size();
+  const int rank = dk::mpi::world_rank();
   int status = 0;
-  if (ranks == 1) status = dk::run_main(argc, argv);
-  else if (dk::mpi::world_rank() == 0) status = dk::mpi::run_rank0(argc, argv, ranks);
-  else status = dk::mpi::run_other_rank();
+  if (ranks == 1) {
+    status = dk::run_main(argc, argv);
+  } else {
+    dk::mpi::notice_termination(rank);
+    status = rank == 0 ? dk::mpi::run_rank0(argc, argv, ranks) : dk::mpi::run_other_rank();
+    dk::mpi::stop_noticing_termination();
+  }
   MPI_Finalize();
   return status;
 }
