@@ -10,6 +10,9 @@ command -v pkg-config >/dev/null 2>&1 || need+=(pkg-config)
 [ -f /usr/include/hwy/highway.h ] || need+=(libhwy-dev)
 [ -f /usr/include/nlopt.h ] || need+=(libnlopt-dev)
 [ -f /usr/include/eigen3/Eigen/Dense ] || need+=(libeigen3-dev)
+# driftkrig-mpi and its tests: OpenMPI's compiler wrappers and mpirun.
+command -v mpicxx >/dev/null 2>&1 || need+=(libopenmpi-dev)
+command -v mpirun >/dev/null 2>&1 || need+=(openmpi-bin)
 # The aarch64 cross-build of scripts/test: compiler, emulator, GoogleTest's
 # sources and Highway for arm64 (a multiarch package).
 command -v aarch64-linux-gnu-g++ >/dev/null 2>&1 || need+=(g++-aarch64-linux-gnu)

@@ -2,9 +2,11 @@
 
 #include <mpi.h>
 
+#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 namespace dk::mpi {
 namespace {
@@ -14,6 +16,14 @@ int tag_of(int tag) { return tag == kAnyTag ? MPI_ANY_TAG : tag; }
 
 void check(int rc, const char* what) {
   if (rc != MPI_SUCCESS) abort_job(what);
+}
+
+// Waits are polled, with short sleeps once the other side is slow, rather
+// than left to MPI's blocking calls, which spin: a rank that waits (rank 0
+// most of the time, a rank whose output waits for rank 0) leaves its core
+// to the ranks and threads that compute.
+void pause_after(int polls) {
+  if (polls > 100) std::this_thread::sleep_for(std::chrono::microseconds(polls > 1000 ? 500 : 50));
 }
 
 }  // namespace
@@ -32,14 +42,27 @@ int world_size() {
 
 void send(int dest, Tag tag, std::string_view bytes) {
   if (bytes.size() > static_cast<std::size_t>(INT_MAX)) abort_job("message over 2 GB");
-  check(MPI_Send(bytes.data(), static_cast<int>(bytes.size()), MPI_BYTE, dest, tag,
-                 MPI_COMM_WORLD),
-        "MPI_Send");
+  MPI_Request request;
+  check(MPI_Isend(bytes.data(), static_cast<int>(bytes.size()), MPI_BYTE, dest, tag,
+                  MPI_COMM_WORLD, &request),
+        "MPI_Isend");
+  for (int polls = 0;; ++polls) {
+    int done = 0;
+    check(MPI_Test(&request, &done, MPI_STATUS_IGNORE), "MPI_Test");
+    if (done) return;
+    pause_after(polls);
+  }
 }
 
 Message receive(int source, int tag) {
   MPI_Status status;
-  check(MPI_Probe(source_of(source), tag_of(tag), MPI_COMM_WORLD, &status), "MPI_Probe");
+  for (int polls = 0;; ++polls) {
+    int flag = 0;
+    check(MPI_Iprobe(source_of(source), tag_of(tag), MPI_COMM_WORLD, &flag, &status),
+          "MPI_Iprobe");
+    if (flag) break;
+    pause_after(polls);
+  }
   int count = 0;
   check(MPI_Get_count(&status, MPI_BYTE, &count), "MPI_Get_count");
   Message m;

@@ -27,9 +27,10 @@ struct Message {
 int world_rank();
 int world_size();
 
-// Blocking send; returns once the bytes may be reused.
+// Returns once the bytes have gone (or are buffered).
 void send(int dest, Tag tag, std::string_view bytes);
-// The next message from `source` with `tag` (kAnySource, kAnyTag: any).
+// The next message from `source` with `tag` (kAnySource, kAnyTag: any);
+// waits for it.
 Message receive(int source, int tag);
 // Whether a message from `source` with `tag` is waiting.
 bool waiting(int source, int tag);
