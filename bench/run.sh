@@ -175,8 +175,17 @@ if want mpi; then
       one "$deck-ranks-$k" "$runs" grid mpirun -q --bind-to core --map-by core -n "$k" \
         "$build/driftkrig-mpi" "../$deck.dat"
       eval "m_${deck}_r$k=\$t_med"
-      cmp -s "$work/$deck-threads-$k/GRID.OUT" "$work/$deck-ranks-$k/GRID.OUT" ||
-        { echo "   $deck, $k: GRID.OUT DIFFERENT"; mismatches=$((mismatches + 1)); }
+      # mpirun forwards rank 0's standard output through a terminal of its
+      # own, whose speed is a floor: the same with rank 0's report going
+      # straight to /dev/null shows the ranks' own.
+      one "$deck-ranks-direct-$k" "$runs" grid mpirun -q --bind-to core --map-by core -n "$k" \
+        sh -c '[ "$OMPI_COMM_WORLD_RANK" = 0 ] && exec "$0" "$1" >/dev/null; exec "$0" "$1"' \
+        "$build/driftkrig-mpi" "../$deck.dat"
+      eval "m_${deck}_d$k=\$t_med"
+      for v in ranks ranks-direct; do
+        cmp -s "$work/$deck-threads-$k/GRID.OUT" "$work/$deck-$v-$k/GRID.OUT" ||
+          { echo "   $deck-$v-$k: GRID.OUT DIFFERENT"; mismatches=$((mismatches + 1)); }
+      done
     done
   done
 fi
@@ -223,9 +232,10 @@ fi
 if want mpi; then
   for deck in grid1000 uneven; do
     for k in "${mpi_ks[@]}"; do
-      eval "t=\$m_${deck}_t$k r=\$m_${deck}_r$k"
+      eval "t=\$m_${deck}_t$k r=\$m_${deck}_r$k d=\$m_${deck}_d$k"
       row "mpi $deck: $k ranks / $k threads (${r} s / ${t} s)" "$(ratio "$r" "$t")x" \
         "$([ "$k" = 14 ] && echo "<= 1.15x")"
+      row "mpi $deck: same, report not through mpirun (${d} s)" "$(ratio "$d" "$t")x" ""
     done
   done
 fi
