@@ -37,14 +37,23 @@ std::string describe(const JobShape& shape) {
          " threads";
 }
 
-std::vector<std::string> job_command(const JobShape& shape,
-                                     const std::vector<std::string>& args) {
+void set_job_environment() {
   // OpenMPI refuses root unless told; these tests run wherever CTest does.
   setenv("OMPI_ALLOW_RUN_AS_ROOT", "1", 1);
   setenv("OMPI_ALLOW_RUN_AS_ROOT_CONFIRM", "1", 1);
   // A job whose ranks end with a failure's status is over at once: no
   // second's grace before mpirun kills what is left of it.
   setenv("OMPI_MCA_odls_base_sigkill_timeout", "0", 1);
+#ifdef __SANITIZE_ADDRESS__
+  // OpenMPI keeps allocations to the end of the process; the leak report
+  // at exit would change every status.
+  setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+#endif
+}
+
+std::vector<std::string> job_command(const JobShape& shape,
+                                     const std::vector<std::string>& args) {
+  set_job_environment();
   std::vector<std::string> cmd = {TASKSET_BIN, "-c", cpu_list(shape.threads), MPIEXEC_BIN, "-q",
                                   "--oversubscribe", "--bind-to", "none", "-n",
                                   std::to_string(shape.ranks), DRIFTKRIG_MPI_BIN};

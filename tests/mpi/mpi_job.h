@@ -21,6 +21,10 @@ struct JobShape {
 std::vector<JobShape> job_shapes();
 std::string describe(const JobShape& shape);
 
+// The environment every run of driftkrig-mpi in the tests gets (set in
+// this process, inherited by the runs).
+void set_job_environment();
+
 // The command line of such a job, program first.
 std::vector<std::string> job_command(const JobShape& shape, const std::vector<std::string>& args);
 

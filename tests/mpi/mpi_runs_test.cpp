@@ -61,6 +61,7 @@ TEST_P(GoldenUnderMpi, SameBytesAsOneProcess) {
     RunOptions o;
     o.input = input;
     o.program = DRIFTKRIG_MPI_BIN;
+    set_job_environment();
     check(run, run_program_with(run, golden_args(dir), o), "singleton");
   }
   for (const JobShape& shape : job_shapes()) {
