@@ -70,6 +70,7 @@ TEST(KilledRank, EndsTheJobWithinSeconds) {
     const pid_t job = fork();
     ASSERT_GE(job, 0);
     if (job == 0) {
+      setpgid(0, 0);  // so that a job that hangs can be ended whole
       if (chdir(s.dir.c_str()) != 0) _exit(126);
       const int null = open("/dev/null", O_RDONLY);
       const int out = open("stdout", O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -106,7 +107,7 @@ TEST(KilledRank, EndsTheJobWithinSeconds) {
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     if (!ended) {
-      kill(job, SIGKILL);
+      kill(-job, SIGKILL);
       waitpid(job, &wstatus, 0);
     }
     EXPECT_TRUE(ended) << "the job was still running 10 s after a rank was killed";
