@@ -18,14 +18,6 @@ void check(int rc, const char* what) {
   if (rc != MPI_SUCCESS) abort_job(what);
 }
 
-// Waits are polled, with short sleeps once the other side is slow, rather
-// than left to MPI's blocking calls, which spin: a rank that waits (rank 0
-// most of the time, a rank whose output waits for rank 0) leaves its core
-// to the ranks and threads that compute.
-void pause_after(int polls) {
-  if (polls > 100) std::this_thread::sleep_for(std::chrono::microseconds(polls > 1000 ? 500 : 50));
-}
-
 }  // namespace
 
 int world_rank() {
@@ -81,6 +73,18 @@ bool waiting(int source, int tag) {
         "MPI_Iprobe");
   return flag != 0;
 }
+
+// Waits are polled, with short sleeps once the other side is slow, rather
+// than left to MPI's blocking calls, which spin: a rank that waits (rank 0
+// most of the time, a rank whose output waits for rank 0) leaves its core
+// to the ranks and threads that compute.
+void pause_after(int polls) {
+  // A block's output is usually there within a few milliseconds, and a
+  // late answer idles a whole rank: spin that long, then sleep a little.
+  if (polls > 20000)
+    std::this_thread::sleep_for(std::chrono::microseconds(polls > 25000 ? 200 : 20));
+}
+
 
 void abort_job(const char* what) {
   std::fprintf(stderr, "driftkrig-mpi: %s failed; the job is aborted\n", what);

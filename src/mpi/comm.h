@@ -35,6 +35,9 @@ Message receive(int source, int tag);
 // Whether a message from `source` with `tag` is waiting.
 bool waiting(int source, int tag);
 
+// For a rank that polls: nothing after a few polls, then short sleeps.
+void pause_after(int polls);
+
 // A failure of MPI itself: the job cannot go on consistently.
 [[noreturn]] void abort_job(const char* what);
 

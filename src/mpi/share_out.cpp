@@ -1,7 +1,11 @@
 #include "mpi/share_out.h"
 
 #include <algorithm>
+#include <atomic>
 #include <map>
+#include <optional>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "driver/program.h"
@@ -62,14 +66,80 @@ void take_terms(const BlockResult& from, JackknifeTable& to) {
   std::copy(from.JNIFE.begin(), from.JNIFE.end(), to.JNIFE.begin() + from.first);
 }
 
+// One block estimated into its result; a failure goes with the result.
+BlockResult compute_block(PointEngine& engine, BlockCollector& collector, const Targets& targets,
+                          const Block& b, const JackknifeTable* table,
+                          const std::atomic<bool>* stop = nullptr) {
+  BlockResult r;
+  r.first = b.first;
+  collector.start(r.output, b.first);
+  try {
+    engine.run(targets, collector, stop, b.first, b.end);
+    r.end = b.end;
+  } catch (...) {
+    r.failure = failure_of(std::current_exception());
+    r.end = collector.delivered();
+  }
+  if (table) copy_terms(*table, r.first, r.end, r);
+  return r;
+}
+
+// Rank 0's own share where it may use more than one CPU: one block at a
+// time on a thread of its own, with all CPUs but the one that writes.
+class LocalBlocks {
+ public:
+  LocalBlocks(const KrigingInputs& in, const Engine& engine, const Targets& targets,
+              const PointFormat& format, const JackknifeTable* table)
+      : engine_(in, engine), collector_(format), targets_(targets), table_(table) {}
+  LocalBlocks(const LocalBlocks&) = delete;
+  LocalBlocks& operator=(const LocalBlocks&) = delete;
+  // Unwinding from a failure: the block in hand is cut short.
+  ~LocalBlocks() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+  }
+
+  bool idle() const { return !busy_; }
+  void start(const Block& b) {
+    busy_ = true;
+    done_ = false;
+    try {
+      thread_ = std::thread([this, b] {
+        result_ = compute_block(engine_, collector_, targets_, b, table_, &stop_);
+        done_ = true;
+      });
+    } catch (const std::system_error&) {  // no thread granted: here, then
+      result_ = compute_block(engine_, collector_, targets_, b, table_);
+      done_ = true;
+    }
+  }
+  // The block, once it is done.
+  std::optional<BlockResult> take() {
+    if (!busy_ || !done_) return std::nullopt;
+    if (thread_.joinable()) thread_.join();
+    busy_ = false;
+    return std::move(result_);
+  }
+
+ private:
+  PointEngine engine_;
+  BlockCollector collector_;
+  const Targets& targets_;
+  const JackknifeTable* table_;
+  std::thread thread_;
+  std::atomic<bool> done_{false}, stop_{false};
+  bool busy_ = false;
+  BlockResult result_;
+};
+
 }  // namespace
 
 std::int64_t block_points(std::int64_t points, int workers) {
   return std::clamp<std::int64_t>(points / (8 * std::int64_t{std::max(workers, 1)}), 16, 4096);
 }
 
-void SharedOutPoints::run(RunContext& ctx, const KrigingInputs&, const Targets& targets,
-                          const PointFormat&, JackknifeTable* table) {
+void SharedOutPoints::run(RunContext& ctx, const KrigingInputs& in, const Targets& targets,
+                          const PointFormat& format, JackknifeTable* table) {
   const std::int64_t points = targets.count();
   const int workers = ranks_ - 1;
   const std::int64_t size = block_points(points, workers);
@@ -80,23 +150,43 @@ void SharedOutPoints::run(RunContext& ctx, const KrigingInputs&, const Targets& 
   std::vector<int> holding(static_cast<std::size_t>(ranks_), 0);  // blocks handed out, per rank
   std::map<std::int64_t, BlockResult> ready;  // back, waiting for the blocks before them
   std::int64_t next_out = 0, next_write = 0;
+  std::optional<LocalBlocks> local;
+  if (const int cpus = ctx.engine.thread_count(); cpus > 1) {
+    Engine engine = ctx.engine;
+    engine.threads = cpus - 1;
+    local.emplace(in, engine, targets, format, table);
+  }
+  auto next_block = [&] { return Block{next_out * size, std::min(points, (next_out + 1) * size)}; };
+  auto room = [&] { return next_out < blocks && next_out < next_write + window; };
   auto hand_out = [&] {
-    for (int most = 1; most <= 2; ++most)
-      for (int r = 1; r < ranks_; ++r) {
-        if (next_out == blocks || next_out >= next_write + window) return;
+    for (int most = 1; most <= 2; ++most) {
+      for (int r = 1; r < ranks_ && room(); ++r) {
         if (holding[static_cast<std::size_t>(r)] >= most) continue;
-        const Block b{next_out * size, std::min(points, (next_out + 1) * size)};
-        send(r, kAssign, encode(b));
+        send(r, kAssign, encode(next_block()));
         ++holding[static_cast<std::size_t>(r)];
         ++next_out;
       }
+      if (local && local->idle() && room()) {
+        local->start(next_block());
+        ++next_out;
+      }
+    }
   };
 
   hand_out();
-  while (next_write < blocks) {
-    const Message m = receive(kAnySource, kResult);
-    BlockResult r = decode_result(m.bytes);
-    --holding[static_cast<std::size_t>(m.source)];
+  for (int polls = 0; next_write < blocks;) {
+    std::optional<BlockResult> back = local ? local->take() : std::nullopt;
+    if (!back) {
+      if (!waiting(kAnySource, kResult)) {
+        pause_after(polls++);
+        continue;
+      }
+      const Message m = receive(kAnySource, kResult);
+      back = decode_result(m.bytes);
+      --holding[static_cast<std::size_t>(m.source)];
+    }
+    polls = 0;
+    BlockResult& r = *back;
     if (r.first % size != 0 || r.first / size < next_write) abort_job("a block out of step");
     const std::int64_t b = r.first / size;
     ready.emplace(b, std::move(r));
@@ -122,18 +212,8 @@ void BlockPoints::run(RunContext& ctx, const KrigingInputs& in, const Targets& t
     if (m.tag != kAssign) abort_job("a block's hand-out out of step");
     // Blocks still queued when the job has ended are not worth computing.
     if (waiting(0, kEnd)) continue;
-    const Block b = decode_block(m.bytes);
-    BlockResult r;
-    r.first = b.first;
-    collector.start(r.output, b.first);
-    try {
-      engine.run(targets, collector, nullptr, b.first, b.end);
-      r.end = b.end;
-    } catch (...) {
-      r.failure = failure_of(std::current_exception());
-      r.end = collector.delivered();
-    }
-    if (table) copy_terms(*table, r.first, r.end, r);
+    const BlockResult r =
+        compute_block(engine, collector, targets, decode_block(m.bytes), table);
     send(0, kResult, encode(r));
   }
 }

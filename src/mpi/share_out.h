@@ -1,6 +1,7 @@
 // A run's points shared out among the ranks: rank 0 hands out blocks of
-// consecutive points to the others as they ask for more (each holds at
-// most two: one it computes, one waiting), takes back each block's output
+// consecutive points to the others as they finish theirs (each holds at
+// most two: one it computes, one waiting), and to itself where it has CPUs
+// to spare, takes back each block's output
 // laid out by the run's PointFormat, and writes the blocks in order
 // through the report's own write_in_order. It keeps at most `window`
 // blocks beyond the next one to write, so no rank's memory grows with the
@@ -24,7 +25,8 @@ namespace dk::mpi {
 // engine's threads starting cost little.
 std::int64_t block_points(std::int64_t points, int workers);
 
-// Rank 0's: hands out, collects and writes; computes nothing itself.
+// Rank 0's: hands out, collects and writes; where it may use more than one
+// CPU, it also estimates blocks itself on all but one of them.
 class SharedOutPoints final : public PointRunner {
  public:
   explicit SharedOutPoints(int ranks) : ranks_(ranks) {}
