@@ -4,6 +4,7 @@
 #include <atomic>
 #include <map>
 #include <optional>
+#include <string>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -214,7 +215,19 @@ void BlockPoints::run(RunContext& ctx, const KrigingInputs& in, const Targets& t
     if (waiting(0, kEnd)) continue;
     const BlockResult r =
         compute_block(engine, collector, targets, decode_block(m.bytes), table);
-    send(0, kResult, encode(r));
+    std::string bytes;
+    try {
+      bytes = encode(r);
+    } catch (...) {
+      // No memory for the message: rank 0 still gets an answer for the
+      // block (the failure at its first point), never waits for one.
+      BlockResult failed;
+      failed.first = failed.end = r.first;
+      failed.failure = failure_of(std::current_exception());
+      failed.failure->point = r.first;
+      bytes = encode(failed);
+    }
+    send(0, kResult, bytes);
   }
 }
 
