@@ -10,7 +10,7 @@
 # Environment: BUILD (build directory, default build-run in the source
 # tree), TMPDIR (where the decks and outputs go; about 1.5 GB free for the
 # 4000 x 4000 grid's GRID.OUT), SECTIONS (which figures: any of "core",
-# "grid", "big", "cv"; default all), CPU (the CPU of the one-CPU runs;
+# "grid", "big", "cv", "mpi"; default all), CPU (the CPU of the one-CPU runs;
 # default the first this shell may use), BEFORE (another driftkrig binary, for
 # instance an older build, timed on one CPU beside the fast engine on the
 # "core" deck and compared with it byte for byte).
@@ -18,7 +18,11 @@
 # Sections: core, the cost per node of one CPU: a 500 x 500 grid from 500
 # data, NCLOSE 16, RADIUS 14, ISTAT 1 (plain engine, fast engine on one CPU
 # and on all); grid, a 1000 x 1000 grid from 500 data; big, the 4000 x 4000
-# grid's time and peak memory; cv, cross-validation of 10^4 and 10^5 data.
+# grid's time and peak memory; cv, cross-validation of 10^4 and 10^5 data;
+# mpi, driftkrig-mpi on the 1000 x 1000 grid deck with 1, 2, 4, 8 and 14
+# ranks of one thread each (mpirun --bind-to core) against one driftkrig
+# of as many threads, report to /dev/null, GRID.OUT compared with cmp; and
+# on a deck whose cost varies across the grid (its upper half without data).
 #
 # Needs bash, coreutils, util-linux (taskset) and GNU time (/usr/bin/time,
 # Debian package "time").
@@ -27,7 +31,7 @@ set -euo pipefail
 runs=${1:-5}
 src=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD:-$src/build-run}
-sections=${SECTIONS:-core grid big cv}
+sections=${SECTIONS:-core grid big cv mpi}
 want() { [[ " $sections " == *" $1 "* ]]; }
 if [ -n "${BEFORE:-}" ] && [ ! -x "$BEFORE" ]; then
   echo "run.sh: BEFORE=$BEFORE is not an executable" >&2
@@ -48,6 +52,12 @@ done
 echo "== building in $build (Release)"
 cmake -S "$src" -B "$build" -DCMAKE_BUILD_TYPE=Release -DDRIFTKRIG_TESTS=OFF >/dev/null
 cmake --build "$build" -j "$(nproc)" --target driftkrig driftkrig_plain gen_deck >/dev/null
+if want mpi; then
+  cmake --build "$build" -j "$(nproc)" --target driftkrig-mpi >/dev/null 2>&1 || {
+    echo "run.sh: driftkrig-mpi is not built here (MPI missing?); leave out section mpi" >&2
+    exit 1
+  }
+fi
 fast=$build/driftkrig
 plain=$build/driftkrig_plain
 
@@ -59,7 +69,10 @@ first_cpu=${CPU:-$(taskset -pc $$ | sed 's/.*: *//; s/[-,].*//')}
 echo "== decks in $work"
 # The core deck: 500 data in a square sized so that RADIUS 14 holds about 30.
 want core && "$build/gen_deck" grid 500 500 500 12345 14 >"$work/core.dat"
-want grid && "$build/gen_deck" grid 500 1000 1000 >"$work/grid1000.dat"
+{ want grid || want mpi; } && "$build/gen_deck" grid 500 1000 1000 >"$work/grid1000.dat"
+# The same data under a grid twice as tall: its upper half, first in the
+# output, has no data near and costs next to nothing.
+want mpi && awk 'NR == 5 { $3 *= 2; $5 *= 2 } { print }' "$work/grid1000.dat" >"$work/uneven.dat"
 want big && "$build/gen_deck" grid 500 4000 4000 >"$work/grid4000.dat"
 if want cv; then
   "$build/gen_deck" cv 10000 >"$work/cv1e4.dat"
@@ -78,10 +91,10 @@ one() {
     rm -rf "$dir"
     mkdir "$dir"
     local out=$work/$name.out
-    [ "$keep" = drop ] && out=/dev/null
+    [ "$keep" = drop ] || [ "$keep" = grid ] && out=/dev/null
     # The last run's report goes before the clock starts: truncating it
     # would be timed with the run.
-    [ "$keep" = drop ] || rm -f "$out"
+    [ "$out" = /dev/null ] || rm -f "$out"
     t0=$(date +%s%N)
     (cd "$dir" && /usr/bin/time -f %M -o "$work/$name.rss" "$@" >"$out")
     t1=$(date +%s%N)
@@ -107,6 +120,12 @@ same() {
   [ "$verdict" = identical ] || mismatches=$((mismatches + 1))
 }
 
+# cpu_range K: the first K CPUs this shell may use, as a taskset list
+cpu_range() {
+  taskset -pc $$ | sed 's/.*: *//' | tr ',' '\n' |
+    awk -F- '{ if (NF == 1) print $1; else for (c = $1; c <= $2; c++) print c }' |
+    head -n "$1" | paste -sd,
+}
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'; }
 # per_node SECONDS NODES: microseconds per node
 per_node() { awk -v t="$1" -v n="$2" 'BEGIN { printf "%.2f", t * 1e6 / n }'; }
@@ -144,6 +163,34 @@ fi
 if want big; then
   echo "== (b) grid 4000 x 4000 from 500 data, fast engine, all CPUs (report to /dev/null)"
   one grid4000-fast-all "$runs" drop "$fast" ../grid4000.dat; b_all=$t_med; b_rss=$rss_max
+fi
+
+if want mpi; then
+  echo "== (d) driftkrig-mpi, K ranks of one thread against driftkrig of K threads (report to /dev/null)"
+  export OMPI_ALLOW_RUN_AS_ROOT=1 OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1
+  mpi_ks=()
+  for k in 1 2 4 8 14; do
+    ((k <= cores)) || continue
+    mpi_ks+=("$k")
+    for deck in grid1000 uneven; do
+      one "$deck-threads-$k" "$runs" grid taskset -c "$(cpu_range "$k")" "$fast" "../$deck.dat"
+      eval "m_${deck}_t$k=\$t_med"
+      one "$deck-ranks-$k" "$runs" grid mpirun -q --bind-to core --map-by core -n "$k" \
+        "$build/driftkrig-mpi" "../$deck.dat"
+      eval "m_${deck}_r$k=\$t_med"
+      # mpirun forwards rank 0's standard output through a terminal of its
+      # own, whose speed is a floor: the same with rank 0's report going
+      # straight to /dev/null shows the ranks' own.
+      one "$deck-ranks-direct-$k" "$runs" grid mpirun -q --bind-to core --map-by core -n "$k" \
+        sh -c '[ "$OMPI_COMM_WORLD_RANK" = 0 ] && exec "$0" "$1" >/dev/null; exec "$0" "$1"' \
+        "$build/driftkrig-mpi" "../$deck.dat"
+      eval "m_${deck}_d$k=\$t_med"
+      for v in ranks ranks-direct; do
+        cmp -s "$work/$deck-threads-$k/GRID.OUT" "$work/$deck-$v-$k/GRID.OUT" ||
+          { echo "   $deck-$v-$k: GRID.OUT DIFFERENT"; mismatches=$((mismatches + 1)); }
+      done
+    done
+  done
 fi
 
 if want cv; then
@@ -184,6 +231,16 @@ printf '%-52s %10s %10s\n' "cv 10^5: plain / fast 1 CPU" "$(ratio "$c5_plain" "$
 printf '%-52s %10s %10s\n' "cv fast 1 CPU: 10^5 / 10^4 (linear: about 10)" "$(ratio "$c5_one" "$c4_one")x" ""
 printf '%-52s %10s %10s\n' "cv fast all CPUs: 10^5 / 10^4" "$(ratio "$c5_all" "$c4_all")x" ""
 printf '%-52s %10s %10s\n' "cv plain: 10^5 / 10^4 (quadratic: about 100)" "$(ratio "$c5_plain" "$c4_plain")x" ""
+fi
+if want mpi; then
+  for deck in grid1000 uneven; do
+    for k in "${mpi_ks[@]}"; do
+      eval "t=\$m_${deck}_t$k r=\$m_${deck}_r$k d=\$m_${deck}_d$k"
+      row "mpi $deck: $k ranks / $k threads (${r} s / ${t} s)" "$(ratio "$r" "$t")x" \
+        "$([ "$k" = 14 ] && echo "<= 1.15x")"
+      row "mpi $deck: same, report not through mpirun (${d} s)" "$(ratio "$d" "$t")x" ""
+    done
+  done
 fi
 printf '%-52s %10s %10s\n' "outputs differing between fast and plain" "$mismatches" "0"
 [ "$mismatches" -eq 0 ]

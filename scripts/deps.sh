@@ -19,6 +19,9 @@ ls /usr/include/python3*/Python.h >/dev/null 2>&1 || need+=(python3-dev)
 /usr/bin/python3 -c "import pytest" 2>/dev/null || need+=(python3-pytest)
 # GDAL's Python bindings, for the test that reads a GeoTIFF back from Python.
 /usr/bin/python3 -c "from osgeo import gdal" 2>/dev/null || need+=(python3-gdal)
+# driftkrig-mpi and its tests: OpenMPI's compiler wrappers and mpirun.
+command -v mpicxx >/dev/null 2>&1 || need+=(libopenmpi-dev)
+command -v mpirun >/dev/null 2>&1 || need+=(openmpi-bin)
 # The aarch64 cross-build of scripts/test: compiler, emulator, GoogleTest's
 # sources and Highway for arm64 (a multiarch package).
 if [ "${DEPS_CROSS:-0}" = 1 ]; then

@@ -98,21 +98,46 @@ RunFailure refusal(std::string message) {
 
 }  // namespace
 
-int run_program(const std::vector<std::string>& args, ProgramIo& io, const Engine& engine) {
+void run_selected(FreeFormatReader& deck, Report& report, ByteSink& warnings, GridFile& grid,
+                  const Engine& engine, PointRunner& runner) {
+  std::int32_t IOPT = 0;
+  deck.read({&IOPT});
+  SharedBlocks blocks;
+  RunContext ctx{deck, report, warnings, grid, blocks, engine};
+  if (IOPT == 1) cross_validation_run(ctx, runner);
+  else if (IOPT == 2) grid_run(ctx, runner);
+}
+
+RunFailure failure_of(std::exception_ptr e) {
+  try {
+    std::rethrow_exception(e);
+  } catch (const RunFailure& failure) {
+    return failure;
+  } catch (const std::bad_alloc&) {
+    // A deck too large for this machine's memory ends like any failure.
+    return refusal("not enough memory for this deck");
+  } catch (const std::exception& x) {
+    // Nothing else is expected here; if it comes, it still ends the program
+    // through the failure exit, never through std::terminate.
+    return refusal(std::string("unexpected failure: ") + x.what());
+  } catch (...) {
+    return refusal("unexpected failure");
+  }
+}
+
+int run_program(const std::vector<std::string>& args, ProgramIo& io, const Engine& engine,
+                const ProgramHooks& hooks) {
   Report report(io.out);
   OpenFiles files;
   try {
     const std::string name = obtain_deck_name(args, io);
     files.deck_fd = open_deck(name);
-    FdSource source(files.deck_fd);
-    FreeFormatReader deck(source, name);
-
-    std::int32_t IOPT = 0;
-    deck.read({&IOPT});
-    SharedBlocks blocks;
-    RunContext ctx{deck, report, io.err, files.grid, blocks, engine};
-    if (IOPT == 1) cross_validation_run(ctx);
-    else if (IOPT == 2) grid_run(ctx);
+    FdSource fd_source(files.deck_fd);
+    std::unique_ptr<ByteSource> hooked;
+    if (hooks.deck_source) hooked = hooks.deck_source(files.deck_fd);
+    FreeFormatReader deck(hooked ? *hooked : static_cast<ByteSource&>(fd_source), name);
+    LocalPointRunner local;
+    run_selected(deck, report, io.err, files.grid, engine, hooks.runner ? *hooks.runner : local);
 
     // Normal stop. Line ends come before lines, so the report's last line
     // is still open: end it, then the stop message; closing the report
@@ -125,22 +150,12 @@ int run_program(const std::vector<std::string>& args, ProgramIo& io, const Engin
     io.out.flush();
     io.err.flush();
     return 0;
-  } catch (const RunFailure& failure) {
-    return failure_exit(failure, report, files, io);
-  } catch (const std::bad_alloc&) {
-    // A deck too large for this machine's memory ends like any failure.
-    return failure_exit(refusal("not enough memory for this deck"), report, files, io);
-  } catch (const std::exception& e) {
-    // Nothing else is expected here; if it comes, it still ends the program
-    // through the failure exit, never through std::terminate.
-    return failure_exit(refusal(std::string("unexpected failure: ") + e.what()), report, files,
-                        io);
   } catch (...) {
-    return failure_exit(refusal("unexpected failure"), report, files, io);
+    return failure_exit(failure_of(std::current_exception()), report, files, io);
   }
 }
 
-int run_main(int argc, char** argv, const Engine& engine) {
+int run_main(int argc, char** argv, const Engine& engine, const ProgramHooks& hooks) {
   // Before any file is opened: a file opened on a closed standard
   // descriptor would receive that stream (the report appended to the deck).
   const int out_error = secure_standard_streams();
@@ -159,7 +174,7 @@ int run_main(int argc, char** argv, const Engine& engine) {
     return failure.exit_status();
   }
   ProgramIo io{in, out, err};
-  return run_program(args, io, engine);
+  return run_program(args, io, engine, hooks);
 }
 
 }  // namespace dk

@@ -3,11 +3,10 @@
 #include "deck/echo.h"
 #include "report/layouts.h"
 #include "runs/point_format.h"
-#include "runs/report_writer.h"
 
 namespace dk {
 
-void cross_validation_run(RunContext& ctx) {
+void cross_validation_run(RunContext& ctx, PointRunner& runner) {
   SharedBlocks& b = ctx.blocks;
   SearchParams sp;
   read_run_parameters(ctx, sp);
@@ -21,11 +20,15 @@ void cross_validation_run(RunContext& ctx) {
   const Targets targets = Targets::data(b.data);
   {
     const CvPointFormat format(targets, b.data, t);
-    ReportWriter report(ctx, format, targets.count());
-    run_points(KrigingInputs{b.data, b.vg, b.drift_scale, sp}, ctx.engine, targets, report);
+    runner.run(ctx, KrigingInputs{b.data, b.vg, b.drift_scale, sp}, targets, format, &t);
   }
   const CvSummary s = summarize(t, b.data.NDATA);
   write_cv_summary(ctx.report, s.ME, s.MSE, s.MV, s.VE, s.MJ, s.VJ);
+}
+
+void cross_validation_run(RunContext& ctx) {
+  LocalPointRunner local;
+  cross_validation_run(ctx, local);
 }
 
 }  // namespace dk

@@ -3,13 +3,12 @@
 #include "deck/echo.h"
 #include "report/layouts.h"
 #include "runs/point_format.h"
-#include "runs/report_writer.h"
 
 namespace dk {
 
-void grid_run(RunContext& ctx) {
+void grid_run(RunContext& ctx, PointRunner& runner) {
   SharedBlocks& b = ctx.blocks;
-  ctx.grid.open();  // before anything more of the deck is read
+  runner.open_grid(ctx.grid);  // before anything more of the deck is read
   SearchParams sp;
   read_run_parameters(ctx, sp);
   GridRecord rec;
@@ -28,8 +27,12 @@ void grid_run(RunContext& ctx) {
     return;
   }
   const GridPointFormat format(targets);
-  ReportWriter report(ctx, format, targets.count());
-  run_points(KrigingInputs{b.data, b.vg, b.drift_scale, sp}, ctx.engine, targets, report);
+  runner.run(ctx, KrigingInputs{b.data, b.vg, b.drift_scale, sp}, targets, format, nullptr);
+}
+
+void grid_run(RunContext& ctx) {
+  LocalPointRunner local;
+  grid_run(ctx, local);
 }
 
 void rows_without_columns(const Targets& targets, const GridRecord& rec) {

@@ -33,6 +33,10 @@ class alignas(64) PointOutput {
 
   void clear();
 
+  // One point's output as laid out elsewhere (the bytes of its report
+  // line, its GRID.OUT record and its warning), appended with its end.
+  void append_point(std::string_view report, std::string_view grid, std::string_view warning);
+
   struct End {
     std::size_t report, grid, warnings;
   };

@@ -6,37 +6,15 @@
 //   expect/      stdout, stderr, status, and every file the run must leave,
 //                compared byte for byte (GRID.OUT must not exist unless
 //                expected here or placed in in/)
-#include <dirent.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <sstream>
 
 #include "e2e/run_binary.h"
+#include "support/golden_cases.h"
 
 namespace dk::test {
 namespace {
-
-std::vector<std::string> list_dir(const std::string& path) {
-  std::vector<std::string> names;
-  if (DIR* d = opendir(path.c_str())) {
-    while (dirent* e = readdir(d)) {
-      const std::string n = e->d_name;
-      if (n != "." && n != "..") names.push_back(n);
-    }
-    closedir(d);
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-std::vector<std::string> read_args(const std::string& dir) {
-  std::vector<std::string> args;
-  if (!file_exists(dir + "/args")) return args;
-  std::istringstream in(read_file(dir + "/args"));
-  for (std::string line; std::getline(in, line);) args.push_back(line);
-  return args;
-}
 
 class Golden : public ::testing::TestWithParam<std::string> {};
 
@@ -48,7 +26,7 @@ TEST_P(Golden, OutputMatchesByteForByte) {
   std::optional<std::string> input;
   if (file_exists(dir + "/stdin")) input = read_file(dir + "/stdin");
 
-  const RunResult r = run_program_in(run, read_args(dir), input);
+  const RunResult r = run_program_in(run, golden_args(dir), input);
 
   EXPECT_BYTES(read_file(dir + "/expect/stdout"), r.out) << "standard output";
   EXPECT_BYTES(read_file(dir + "/expect/stderr"), r.err) << "standard error";

@@ -1,6 +1,7 @@
-// The decks on which the fast engine must write the plain one's bytes: both
-// modes, every drift order, ties, singular systems, failures mid-way. Also
-// run through the Python module, which must give the same numbers.
+// Decks that every way of running the program must answer with the same
+// bytes: both runs, every drift order, ties, singular systems, failures
+// mid-way. The engines' identity test, the Python module's tests and
+// driftkrig-mpi's run them.
 #pragma once
 
 #include <string>

@@ -1,0 +1,170 @@
+#include "mpi/messages.h"
+
+#include <cstring>
+#include <type_traits>
+
+#include "mpi/comm.h"
+
+namespace dk::mpi {
+namespace {
+
+// Fixed-size values as their bytes (every rank runs the same build), and
+// texts with their length first.
+class Out {
+ public:
+  template <class T>
+  Out& put(T v) {
+    static_assert(std::is_trivially_copyable_v<T>);
+    bytes.append(reinterpret_cast<const char*>(&v), sizeof v);
+    return *this;
+  }
+  Out& text(std::string_view s) {
+    put<std::uint64_t>(s.size());
+    bytes.append(s);
+    return *this;
+  }
+  template <class T>
+  Out& array(const std::vector<T>& v) {
+    put<std::uint64_t>(v.size());
+    bytes.append(reinterpret_cast<const char*>(v.data()), v.size() * sizeof(T));
+    return *this;
+  }
+  std::string bytes;
+};
+
+class In {
+ public:
+  explicit In(std::string_view b) : b_(b) {}
+  template <class T>
+  T get() {
+    T v;
+    std::memcpy(&v, take(sizeof v).data(), sizeof v);
+    return v;
+  }
+  std::string_view text() { return take(get<std::uint64_t>()); }
+  template <class T>
+  std::vector<T> array() {
+    const auto n = get<std::uint64_t>();
+    const std::string_view raw = take(n * sizeof(T));
+    std::vector<T> v(n);
+    if (n > 0) std::memcpy(v.data(), raw.data(), raw.size());
+    return v;
+  }
+
+ private:
+  std::string_view take(std::size_t n) {
+    if (n > b_.size() - pos_) abort_job("a message cut short");
+    const std::string_view s = b_.substr(pos_, n);
+    pos_ += n;
+    return s;
+  }
+  std::string_view b_;
+  std::size_t pos_ = 0;
+};
+
+void put_failure(Out& o, const RunFailure& f) {
+  o.put(f.kind).put(f.number).put(f.op).text(f.file).put(f.fp).put(f.func).put(f.math)
+      .text(f.message).put(f.point);
+}
+
+RunFailure get_failure(In& in) {
+  RunFailure f;
+  f.kind = in.get<RunFailure::Kind>();
+  f.number = in.get<int>();
+  f.op = in.get<FileOp>();
+  f.file = std::string(in.text());
+  f.fp = in.get<FpFault>();
+  f.func = in.get<MathFunc>();
+  f.math = in.get<MathKind>();
+  f.message = std::string(in.text());
+  f.point = in.get<std::int64_t>();
+  return f;
+}
+
+}  // namespace
+
+std::string encode(const DeckPiece& p) {
+  Out o;
+  o.put(p.got).put(p.error).text(p.bytes);
+  return std::move(o.bytes);
+}
+
+DeckPiece decode_piece(std::string_view bytes) {
+  In in(bytes);
+  DeckPiece p;
+  p.got = in.get<long>();
+  p.error = in.get<int>();
+  p.bytes = std::string(in.text());
+  return p;
+}
+
+std::string encode(const Block& b) {
+  Out o;
+  o.put(b.first).put(b.end);
+  return std::move(o.bytes);
+}
+
+Block decode_block(std::string_view bytes) {
+  In in(bytes);
+  Block b;
+  b.first = in.get<std::int64_t>();
+  b.end = in.get<std::int64_t>();
+  return b;
+}
+
+std::string encode(const BlockResult& r) {
+  Out o;
+  o.put(r.first).put(r.end).put<bool>(r.failure.has_value());
+  if (r.failure) put_failure(o, *r.failure);
+  const std::vector<PointOutput::End>& ends = r.output.ends();
+  o.array(ends).text(r.output.report_bytes()).text(r.output.grid_bytes())
+      .text(r.output.warning_bytes());
+  o.array(r.ERROR).array(r.VAR).array(r.JNIFE);
+  return std::move(o.bytes);
+}
+
+BlockResult decode_result(std::string_view bytes) {
+  In in(bytes);
+  BlockResult r;
+  r.first = in.get<std::int64_t>();
+  r.end = in.get<std::int64_t>();
+  if (in.get<bool>()) r.failure = get_failure(in);
+  const std::vector<PointOutput::End> ends = in.array<PointOutput::End>();
+  const std::string_view report = in.text(), grid = in.text(), warnings = in.text();
+  PointOutput::End from{0, 0, 0};
+  for (const PointOutput::End& e : ends) {
+    if (e.report < from.report || e.grid < from.grid || e.warnings < from.warnings ||
+        e.report > report.size() || e.grid > grid.size() || e.warnings > warnings.size())
+      abort_job("a block's output out of order");
+    r.output.append_point(report.substr(from.report, e.report - from.report),
+                          grid.substr(from.grid, e.grid - from.grid),
+                          warnings.substr(from.warnings, e.warnings - from.warnings));
+    from = e;
+  }
+  r.ERROR = in.array<float>();
+  r.VAR = in.array<float>();
+  r.JNIFE = in.array<float>();
+  return r;
+}
+
+std::string encode_status(int status) {
+  Out o;
+  o.put(status);
+  return std::move(o.bytes);
+}
+
+int decode_status(std::string_view bytes) { return In(bytes).get<int>(); }
+
+void append_points(const PointOutput& from, PointOutput& to) {
+  const std::string_view report = from.report_bytes(), grid = from.grid_bytes(),
+                         warnings = from.warning_bytes();
+  PointOutput::End start{0, 0, 0};
+  for (const PointOutput::End& e : from.ends()) {
+    to.append_point(report.substr(start.report, e.report - start.report),
+                    grid.substr(start.grid, e.grid - start.grid),
+                    warnings.substr(start.warnings, e.warnings - start.warnings));
+    start = e;
+  }
+}
+
+}  // namespace dk::mpi

@@ -1,0 +1,56 @@
+// What the ranks send each other, as bytes: a read of the deck, a block of
+// points to estimate, a block's output (with its failure, if it has one),
+// the job's exit status.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/failure.h"
+#include "runs/point_output.h"
+
+namespace dk::mpi {
+
+// One read of the deck as rank 0's reader saw it: bytes, the end (got 0)
+// or an error of the operating system (got -1, errno `error`).
+struct DeckPiece {
+  long got = 0;
+  int error = 0;
+  std::string bytes;
+};
+
+// Points [first, end) of the run.
+struct Block {
+  std::int64_t first = 0;
+  std::int64_t end = 0;
+};
+
+// A block's output: points first .. end - 1 laid out by the run's
+// PointFormat, in order; then, if the block did not reach its end, the
+// failure at point `end`. A cross-validation's terms of those points go
+// along (element j is point first + j), since its summary is made where
+// the report is written.
+struct BlockResult {
+  std::int64_t first = 0;
+  std::int64_t end = 0;
+  std::optional<RunFailure> failure;
+  PointOutput output;
+  std::vector<float> ERROR, VAR, JNIFE;
+};
+
+std::string encode(const DeckPiece& p);
+DeckPiece decode_piece(std::string_view bytes);
+std::string encode(const Block& b);
+Block decode_block(std::string_view bytes);
+std::string encode(const BlockResult& r);
+BlockResult decode_result(std::string_view bytes);
+std::string encode_status(int status);
+int decode_status(std::string_view bytes);
+
+// Every point of `from` appended to `to`, each with its end.
+void append_points(const PointOutput& from, PointOutput& to);
+
+}  // namespace dk::mpi

@@ -1,0 +1,121 @@
+// A rank killed in the middle of a run (out of memory, a node lost) ends
+// the whole job within seconds, with a failure status and a message on
+// standard error, never a hang and never a report that looks complete.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+#include "mpi/mpi_job.h"
+#include "support/decks.h"
+#include "support/files.h"
+
+namespace dk::test {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+long file_size(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 ? static_cast<long>(st.st_size) : -1;
+}
+
+// A file of /proc, empty when the process is gone.
+std::string proc_file(const std::string& pid, const char* name) {
+  std::ifstream in("/proc/" + pid + "/" + name, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The process of `rank` among the job's (mpirun's children), found by the
+// rank OpenMPI gives it in its environment; -1 while there is none.
+pid_t rank_process(pid_t job, int rank) {
+  const std::string want = "OMPI_COMM_WORLD_RANK=" + std::to_string(rank);
+  pid_t found = -1;
+  DIR* d = opendir("/proc");
+  if (!d) return -1;
+  while (dirent* e = readdir(d)) {
+    const std::string pid = e->d_name;
+    if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+    if (proc_file(pid, "comm") != "driftkrig-mpi\n") continue;
+    // stat: pid (comm) state ppid ...
+    const std::string stat = proc_file(pid, "stat");
+    const std::size_t paren = stat.rfind(')');
+    if (paren == std::string::npos || std::atol(stat.c_str() + paren + 4) != job) continue;
+    const std::string env = proc_file(pid, "environ");
+    if (env.find(want + '\0') == 0 || env.find('\0' + want + '\0') != std::string::npos)
+      found = static_cast<pid_t>(std::stol(pid));
+  }
+  closedir(d);
+  return found;
+}
+
+TEST(KilledRank, EndsTheJobWithinSeconds) {
+  for (const int victim : {1, 0}) {
+    SCOPED_TRACE("rank " + std::to_string(victim) + " killed");
+    Scratch s;
+    // About 20 CPU seconds of points: far longer than the job may take to end.
+    write_file(s / "deck.dat", deck("2\n0.1 2 30 0 1\n8 12\n0\n2500 2500 100 100 0.04 0.04\n",
+                                    500, Layout::Random, 23));
+    std::vector<std::string> cmd = job_command({3, 2}, {"deck.dat"});
+    const pid_t job = fork();
+    ASSERT_GE(job, 0);
+    if (job == 0) {
+      setpgid(0, 0);  // so that a job that hangs can be ended whole
+      if (chdir(s.dir.c_str()) != 0) _exit(126);
+      const int null = open("/dev/null", O_RDONLY);
+      const int out = open("stdout", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      const int err = open("stderr", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      dup2(null, 0);
+      dup2(out, 1);
+      dup2(err, 2);
+      // mpirun's own grace before it kills what is left, as users have it.
+      setenv("OMPI_MCA_odls_base_sigkill_timeout", "1", 1);
+      std::vector<char*> argv;
+      for (std::string& a : cmd) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      execv(argv[0], argv.data());
+      _exit(127);
+    }
+    // Once points are being written, the victim is killed.
+    const auto give_up = Clock::now() + std::chrono::seconds(30);
+    pid_t pid = -1;
+    while (Clock::now() < give_up && (file_size(s / "GRID.OUT") < 100000 || pid < 0)) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      pid = rank_process(job, victim);
+    }
+    ASSERT_GT(pid, 0) << "the job did not get going";
+    const auto killed = Clock::now();
+    kill(pid, SIGKILL);
+
+    int wstatus = 0;
+    bool ended = false;
+    while (Clock::now() < killed + std::chrono::seconds(10)) {
+      if (waitpid(job, &wstatus, WNOHANG) == job) {
+        ended = true;
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    if (!ended) {
+      kill(-job, SIGKILL);
+      waitpid(job, &wstatus, 0);
+    }
+    EXPECT_TRUE(ended) << "the job was still running 10 s after a rank was killed";
+    EXPECT_TRUE(WIFEXITED(wstatus) && WEXITSTATUS(wstatus) != 0);
+    EXPECT_NE(read_file(s / "stderr"), "") << "no message";
+    EXPECT_EQ(read_file(s / "stdout").find("Stop - Program terminated."), std::string::npos);
+  }
+}
+
+}  // namespace
+}  // namespace dk::test
