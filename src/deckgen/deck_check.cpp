@@ -42,8 +42,9 @@ class Lines {
     const std::size_t l1 = line(s.begin), l2 = line(last);
     if (l1 != l2) return "lines " + std::to_string(l1) + "-" + std::to_string(l2);
     const std::size_t c1 = column(s.begin), c2 = column(last);
-    return "line " + std::to_string(l1) + ", column " + std::to_string(c1) +
-           (c2 != c1 ? "-" + std::to_string(c2) : "");
+    std::string where = "line " + std::to_string(l1) + ", column " + std::to_string(c1);
+    if (c2 != c1) where += '-' + std::to_string(c2);
+    return where;
   }
   bool one_line(Span s) const {
     return line(s.begin) == line(s.end > s.begin ? s.end - 1 : s.begin);

@@ -109,7 +109,7 @@ std::optional<int> cgroup_cpu_limit() {
         if (!fewest || *cpus < *fewest) fewest = cpus;
     if (dir == "/" || dir.empty()) break;
     dir.erase(dir.rfind('/'));
-    if (dir.empty()) dir = "/";
+    if (dir.empty()) dir.push_back('/');
   }
   return fewest;
 }

@@ -216,7 +216,8 @@ std::string report_with_comparison(const Analysis& a, const tool::DeckContents& 
               deck.data.NDATA <= kMaxDataForDefaultComparison)) {
     Engine engine;
     engine.threads = opt.threads;
-    report += "\n" + comparison_text(compare_candidates(deck, candidates_of(a, deck, all), engine));
+    report += '\n';
+    report += comparison_text(compare_candidates(deck, candidates_of(a, deck, all), engine));
   }
   return report;
 }
