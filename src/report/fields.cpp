@@ -254,11 +254,23 @@ char* int_digits(char* end, std::int32_t v) {
 }  // namespace
 
 char* put_I(char* p, std::int32_t v, int w) {
-  char buf[12];
+  // The digits right-aligned in 16 columns of blanks, so that a field of up
+  // to 16 columns is one fixed-size move.
+  char buf[16];
+  std::memset(buf, ' ', sizeof buf);
   char* const end = buf + sizeof buf;
   const char* s = int_digits(end, v);
   const int len = static_cast<int>(end - s);
   if (len > w) return fill(p, '*', w);
+  if (w <= 16) {
+    if (w >= 8) {
+      std::memcpy(p, end - w, 8);
+      std::memcpy(p + w - 8, end - 8, 8);
+    } else {
+      for (int i = 0; i < w; ++i) p[i] = end[i - w];
+    }
+    return p + w;
+  }
   p = fill(p, ' ', w - len);
   std::memcpy(p, s, static_cast<std::size_t>(len));
   return p + len;
@@ -268,8 +280,8 @@ char* put_grid_int(char* p, std::int32_t v) {
   char buf[12];
   char* const end = buf + sizeof buf;
   const char* s = int_digits(end, v);
-  const auto len = static_cast<std::size_t>(end - s);
-  std::memcpy(p, s, len);
+  const int len = static_cast<int>(end - s);
+  for (int i = 0; i < len; ++i) p[i] = s[i];
   return p + len;
 }
 
