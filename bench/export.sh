@@ -65,6 +65,22 @@ mkdir small
   /usr/bin/time -f %M -o ../rss.txt "$build/driftkrig-export" small.dat GRID.OUT small.tif)
 base_rss=$(tail -n 1 rss.txt)
 
+# A sparse GRID.OUT of a wide grid: 20 records of a 1 x 10^8 grid, to CSV.
+# Memory must not grow with NCOL. With DX = 2 and XRIGHT = 2e8 node c lies
+# at x = 2c - 1, exact in a float and printed in the fixed form below 10^7.
+mkdir sparse
+(cd sparse &&
+  printf '2\n0.1 3.0 60.0 0.0 1.0\n8 12.0\n0\n1 100000000 1.0 200000000.0 1.0 2.0\n1 0.5 1\n' >wide.dat &&
+  awk 'BEGIN { for (i = 0; i < 20; i++) { c = 1 + i * 200000
+    printf " %11d%12d%16s%16s%16s\r\n%16s\r\n", 1, c, "5.000000E-01", sprintf("%d.000000", 2 * c - 1),
+      "1.500000", "2.500000E-01" } }' >GRID.OUT &&
+  t0=$(date +%s%N) &&
+  /usr/bin/time -f %M -o ../rss.txt "$build/driftkrig-export" wide.dat GRID.OUT wide.csv &&
+  t1=$(date +%s%N) && echo "$(((t1 - t0) / 1000000))" >../sparse_ms.txt &&
+  [ "$(wc -l <wide.csv)" -eq 21 ])
+sparse_rss=$(tail -n 1 rss.txt)
+sparse_t=$(awk '{printf "%.3f", $1 / 1000}' sparse_ms.txt)
+
 # Every record a valid pixel of band 1, every other pixel NODATA.
 valid=$(gdalinfo -stats grid.tif | sed -n 's/.*STATISTICS_VALID_PERCENT=//p' | head -n 1)
 rm -f grid.tif.aux.xml
@@ -78,4 +94,5 @@ printf '%-36s %10s %12s\n' "GeoTIFF (aim: a few s, < raster)" "${tif_t} s" "$(mi
 printf '%-36s %10s %12s\n' "CSV" "${csv_t} s" "$(mib "$csv_rss")"
 printf '%-36s %10s %12s\n' "PNG" "${png_t} s" "$(mib "$png_rss")"
 printf '%-36s %10s %12s\n' "GeoTIFF of a 4 x 5 grid (baseline)" "" "$(mib "$base_rss")"
+printf '%-36s %10s %12s\n' "CSV, 20 records of 1 x 10^8 (~base)" "${sparse_t} s" "$(mib "$sparse_rss")"
 printf 'GeoTIFF valid pixels: %s%% (records: %d of 16000000)\n' "$valid" "$records"

@@ -34,6 +34,9 @@ if [ -n "${BEFORE:-}" ] && [ ! -x "$BEFORE" ]; then
   echo "run.sh: BEFORE=$BEFORE is not an executable" >&2
   exit 1
 fi
+# The runs happen in directories of their own: a relative BEFORE is taken
+# from where run.sh was started.
+if [ -n "${BEFORE:-}" ]; then BEFORE=$(realpath "$BEFORE"); fi
 
 if [ ! -x /usr/bin/time ]; then
   echo "run.sh: /usr/bin/time is missing; install it with: apt-get install time" >&2

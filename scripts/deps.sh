@@ -1,4 +1,5 @@
 # Installs what the build needs when it is missing (Debian; run as root or with sudo).
+# With DEPS_CROSS=1 (scripts/test) also what the aarch64 cross-build needs.
 need=()
 command -v cmake >/dev/null 2>&1 || need+=(cmake)
 command -v g++ >/dev/null 2>&1 || need+=(g++)
@@ -10,12 +11,15 @@ command -v pkg-config >/dev/null 2>&1 || need+=(pkg-config)
 [ -f /usr/include/hwy/highway.h ] || need+=(libhwy-dev)
 [ -f /usr/include/nlopt.h ] || need+=(libnlopt-dev)
 [ -f /usr/include/eigen3/Eigen/Dense ] || need+=(libeigen3-dev)
+command -v dpkg-shlibdeps >/dev/null 2>&1 || need+=(dpkg-dev)
 # The aarch64 cross-build of scripts/test: compiler, emulator, GoogleTest's
 # sources and Highway for arm64 (a multiarch package).
-command -v aarch64-linux-gnu-g++ >/dev/null 2>&1 || need+=(g++-aarch64-linux-gnu)
-command -v qemu-aarch64 >/dev/null 2>&1 || need+=(qemu-user)
-[ -f /usr/src/googletest/CMakeLists.txt ] || need+=(googletest)
-[ -f /usr/lib/aarch64-linux-gnu/cmake/hwy/hwy-config.cmake ] || need+=(libhwy-dev:arm64)
+if [ "${DEPS_CROSS:-0}" = 1 ]; then
+  command -v aarch64-linux-gnu-g++ >/dev/null 2>&1 || need+=(g++-aarch64-linux-gnu)
+  command -v qemu-aarch64 >/dev/null 2>&1 || need+=(qemu-user)
+  [ -f /usr/src/googletest/CMakeLists.txt ] || need+=(googletest)
+  [ -f /usr/lib/aarch64-linux-gnu/cmake/hwy/hwy-config.cmake ] || need+=(libhwy-dev:arm64)
+fi
 if [ ${#need[@]} -gt 0 ]; then
   sudo=""
   [ "$(id -u)" -eq 0 ] || sudo="sudo"

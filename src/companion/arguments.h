@@ -27,6 +27,11 @@ class ArgumentScanner {
   // The option's value: after "=", else the next word (a UsageError when
   // there is none). An empty value is refused when `may_be_empty` is false.
   std::string value(bool may_be_empty = false);
+  // The word after the current option and its values, or null; for options
+  // that take an optional further value.
+  const std::string* peek() const {
+    return !has_inline_value_ && next_ < args_.size() ? &args_[next_] : nullptr;
+  }
 
   // The operands, once next_option() has returned false.
   const std::vector<std::string>& operands() const { return operands_; }

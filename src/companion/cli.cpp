@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "base/failure.h"
 #include "base/standard_streams.h"
 
 namespace dk::tool {
@@ -20,6 +21,21 @@ std::string stdout_failure(int err) {
 }
 
 }  // namespace
+
+std::string failure_line(const RunFailure& f) {
+  const std::string report = f.report();
+  std::string line;
+  std::size_t pos = 0;
+  while (pos < report.size()) {
+    std::size_t end = report.find("\r\n", pos);
+    if (end == std::string::npos) end = report.size();
+    std::string part = report.substr(pos, end - pos);
+    if (part.rfind("- ", 0) == 0) part.erase(0, 2);
+    if (!part.empty()) line += (line.empty() ? "" : ": ") + part;
+    pos = end + 2;
+  }
+  return line;
+}
 
 int run_tool(std::string_view prog, const std::function<int()>& body) {
   if (const int err = secure_standard_streams()) {
@@ -39,6 +55,9 @@ int run_tool(std::string_view prog, const std::function<int()>& body) {
   } catch (const std::exception& e) {
     print_line(prog, e.what());
     return 1;
+  } catch (const RunFailure& f) {
+    print_line(prog, failure_line(f));
+    return 1;
   } catch (...) {
     print_line(prog, "unexpected internal failure");
     return 1;
@@ -54,5 +73,7 @@ void write_stdout(std::string_view text) {
 std::string version_text(std::string_view prog) {
   return std::string(prog) + " (driftkrig) " DK_VERSION "\n";
 }
+
+std::string version_number() { return DK_VERSION; }
 
 }  // namespace dk::tool

@@ -7,6 +7,10 @@
 #include <string>
 #include <string_view>
 
+namespace dk {
+struct RunFailure;
+}
+
 namespace dk::tool {
 
 // A mistake on the command line (exit status 2).
@@ -18,6 +22,12 @@ struct UsageError : std::runtime_error {
 struct ToolFailure : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
+
+// The program's failure report (several CR LF lines) as one plain line.
+// The program's failures are its own type, not std::exception: code that
+// calls the program's parts translates them into ToolFailure naming what it
+// was doing; run_tool reports one that escapes with this line.
+std::string failure_line(const RunFailure& f);
 
 // Makes the standard descriptors safe first (a closed standard output ends
 // the command at once, before any file is read or written), then runs `body`
@@ -31,5 +41,7 @@ void write_stdout(std::string_view text);
 
 // The --version text: "PROG (driftkrig) VERSION\n".
 std::string version_text(std::string_view prog);
+// The version number alone ("1.1.0"), for notes in the files written.
+std::string version_number();
 
 }  // namespace dk::tool

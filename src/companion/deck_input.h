@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "base/failure.h"
+#include "companion/origin_note.h"
 #include "deck/readers.h"
 #include "model/dataset.h"
 #include "model/search.h"
@@ -24,6 +26,9 @@ struct DeckContents {
   GridRecord grid;        // grid decks only
   DataSet data;           // datum i at index i - 1
   DataMaxima data_extent; // the data's largest x and y, as the reader finds them
+  // From the note after IOPT (driftkrig-deck --origin): the deck's
+  // coordinates are relative to it. (0, 0) when the deck names none.
+  Origin origin;
 };
 
 // Reads the whole deck; a deck of neither mode is read up to IOPT only, as a

@@ -55,6 +55,9 @@ class FreeFormatReader {
     std::uint64_t end = 0;
   };
   Span last_read_span() const { return span_; }
+  // The byte offset of the next byte to be read; after a failed read, where
+  // it stopped.
+  std::uint64_t position() const { return offset(); }
 
  private:
   static constexpr int kEnd = -1;

@@ -2,6 +2,7 @@
 
 #include "companion/arguments.h"
 #include "companion/cli.h"
+#include "companion/quoting.h"
 
 namespace dk::exporter {
 
@@ -43,7 +44,7 @@ CommandLine parse_command_line(const std::vector<std::string>& args) {
   if (cl.help || cl.version) return cl;
   const std::vector<std::string>& positional = scan.operands();
   if (positional.size() < 3) throw tool::UsageError("expected DECK RESULTS OUTPUT");
-  if (positional.size() > 3) throw tool::UsageError("too many arguments: '" + positional[3] + "'");
+  if (positional.size() > 3) throw tool::UsageError("too many arguments: " + tool::always_quoted_name(positional[3]));
   cl.deck = positional[0];
   cl.results = positional[1];
   cl.output = positional[2];

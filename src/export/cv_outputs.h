@@ -6,19 +6,21 @@
 #include "companion/deck_input.h"
 #include "companion/output_file.h"
 #include "export/cv_report.h"
+#include "plot/cv_plots.h"
 
 namespace dk::exporter {
 
-// "loc,x,y,value,estimate,error,jackknife,variance", one line per table
-// line: LOC, x, y and value from the deck (shortest texts that read back to
-// its floats), the rest the report's three digits.
+// "loc,x,y,value,estimate,error,jackknife,variance", one line per datum of
+// the deck: LOC, x, y and value from the deck (shortest texts that read
+// back to its floats), then the report's three digits of its table line,
+// or four empty fields for a datum not estimated.
 void write_cv_csv(const tool::DeckContents& deck, const CvReport& report, tool::OutputFile& out);
 
-// Estimate against value, standardized errors and the map of errors, with
-// the six statistics as printed.
+// Estimate against value, standardized errors and the map of errors (the
+// data not estimated marked), how many of the data were estimated, and the
+// six statistics over the estimated data beside the report's where they
+// differ.
+plot::CvPicture cv_picture(const tool::DeckContents& deck, const CvReport& report);
 void write_cv_png(const tool::DeckContents& deck, const CvReport& report, tool::OutputFile& out);
-
-// The deck's file name without its directories: the pictures' title.
-std::string deck_title(const std::string& deck_path);
 
 }  // namespace dk::exporter

@@ -1,16 +1,14 @@
 #include "export/cv_report.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
-#include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include "base/sink.h"
 #include "companion/cli.h"
+#include "companion/quoting.h"
 #include "deck/echo.h"
 #include "export/grid_number.h"
+#include "export/text_lines.h"
 #include "report/fields.h"
 #include "report/layouts.h"
 #include "report/report.h"
@@ -22,41 +20,6 @@ constexpr std::size_t kTableLine = 74;   // I4 and seven E10.3
 constexpr std::size_t kDeckFields = 34;  // LOC, Y, X, VALUE
 constexpr std::size_t kSummaryLabel = 33;  // 10 blanks and the 23-character label
 constexpr std::int32_t kFirstHidden = 10000;  // the first LOC that I4 prints as ****
-
-std::string read_all(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw tool::ToolFailure(path + ": " + std::strerror(errno));
-  std::string text;
-  char buf[1 << 16];
-  for (;;) {
-    const ssize_t got = ::read(fd, buf, sizeof buf);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      const int err = errno;
-      ::close(fd);
-      throw tool::ToolFailure(path + ": " + std::strerror(err));
-    }
-    if (got == 0) break;
-    text.append(buf, static_cast<std::size_t>(got));
-  }
-  ::close(fd);
-  return text;
-}
-
-// The report's lines: the text between line ends (CR LF).
-std::vector<std::string_view> split_lines(std::string_view text) {
-  std::vector<std::string_view> lines;
-  std::size_t pos = 0;
-  for (;;) {
-    const std::size_t end = text.find("\r\n", pos);
-    if (end == std::string_view::npos) {
-      lines.push_back(text.substr(pos));
-      return lines;
-    }
-    lines.push_back(text.substr(pos, end - pos));
-    pos = end + 2;
-  }
-}
 
 // An Ew.3 field as the report prints it: blanks, [-].dddE[+-]dd.
 bool parse_e_field(std::string_view field, double& out) {
@@ -87,12 +50,14 @@ std::string deck_fields(const DataSet& data, std::int32_t loc) {
 
 }  // namespace
 
-CvReport read_cv_report(const std::string& path, const tool::DeckContents& deck) {
-  const std::string text = read_all(path);
+CvReport read_cv_report(tool::InputFile& report_file, const tool::DeckContents& deck) {
+  const std::string& path = report_file.path();
+  const std::string text = report_file.read_rest();
   auto fail = [&](std::size_t line, const std::string& what) {
-    throw tool::ToolFailure(path + ":" + std::to_string(line + 1) + ": " + what);
+    throw tool::ToolFailure(tool::quoted_name(path) + ":" + std::to_string(line + 1) + ": " + what);
   };
-  if (text.empty()) throw tool::ToolFailure(path + ": empty: not the saved report of a run");
+  if (text.empty())
+    throw tool::ToolFailure(tool::quoted_name(path) + ": empty: not the saved report of a run");
 
   // What the run prints for this deck before its table: the echo and the
   // table header, through the program's own layouts.
@@ -162,7 +127,7 @@ CvReport read_cv_report(const std::string& path, const tool::DeckContents& deck)
   if (!starts_summary) {
     const bool ended = i == lines.size() || (i + 1 == lines.size() && lines[i].empty());
     if (!ended) fail(i, "not a cross-validation table line or summary");
-    throw tool::ToolFailure(path + ": no cross-validation summary: the run failed (see its "
+    throw tool::ToolFailure(tool::quoted_name(path) + ": no cross-validation summary: the run failed (see its "
                             "standard error)");
   }
   for (std::size_t k = 0; k + 1 < layout.size(); k += 2) {
@@ -179,7 +144,7 @@ CvReport read_cv_report(const std::string& path, const tool::DeckContents& deck)
       if (c != ' ' || (!name.empty() && name.back() != ' ')) name += c;
     }
     while (!name.empty() && name.back() == ' ') name.pop_back();
-    out.summary.push_back({name, std::string(trim_field(line.substr(kSummaryLabel)))});
+    out.summary.push_back({name, std::string(trim_field(line.substr(kSummaryLabel))), v});
     i += 2;
   }
   return out;

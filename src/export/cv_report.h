@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "companion/deck_input.h"
+#include "companion/input_file.h"
 
 namespace dk::exporter {
 
@@ -21,14 +22,18 @@ struct CvTableLine {
 struct CvStatistic {
   std::string label;  // its words as printed ("VARIANCE OF ERR."), without " = "
   std::string value;  // as printed, without its leading blanks
+  double number = 0;  // the value's three digits
 };
 
 struct CvReport {
   std::vector<CvTableLine> lines;   // in LOC order
-  std::vector<CvStatistic> summary;  // the six statistics in printed order
+  // The six statistics in printed order: mean error, mean squared error,
+  // mean kriging variance, variance of the errors, jackknife mean and
+  // jackknife variance, over all the deck's data.
+  std::vector<CvStatistic> summary;
 };
 
-// Reads and checks `path`; any fault is a ToolFailure "PATH:LINE: ...".
-CvReport read_cv_report(const std::string& path, const tool::DeckContents& deck);
+// Reads and checks `report`; any fault is a ToolFailure "PATH:LINE: ...".
+CvReport read_cv_report(tool::InputFile& report, const tool::DeckContents& deck);
 
 }  // namespace dk::exporter

@@ -7,9 +7,15 @@
 #include <vector>
 
 #include "companion/cli.h"
-#include "export/gdal_session.h"
+#include "companion/paths.h"
+#include "companion/quoting.h"
+#include "geo/gdal_session.h"
 
 namespace dk::exporter {
+
+using geo::GdalSession;
+using geo::raster_writer;
+
 namespace {
 
 std::string lower(std::string s) {
@@ -19,11 +25,8 @@ std::string lower(std::string s) {
 
 // The extension without its dot, lower case ("" when there is none).
 std::string extension_of(const std::string& path) {
-  const auto slash = path.rfind('/');
-  const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-  const auto dot = base.rfind('.');
-  if (dot == std::string::npos || dot == 0) return "";
-  return lower(base.substr(dot + 1));
+  const std::string ext = tool::extension(path);
+  return ext.empty() ? "" : lower(ext.substr(1));
 }
 
 std::vector<std::string> writers_for(const std::string& ext) {
@@ -49,7 +52,7 @@ std::vector<std::string> writers_for(const std::string& ext) {
 }  // namespace
 
 OutputFormat choose_format(const std::string& output, const std::string& name) {
-  GdalSession gdal;
+  GdalSession gdal("driftkrig-export");
   if (!name.empty()) {
     const std::string n = lower(name);
     if (n == "csv") return {OutputKind::csv, ""};
@@ -63,14 +66,14 @@ OutputFormat choose_format(const std::string& output, const std::string& name) {
   if (ext == "png") return {OutputKind::png, ""};
   if (ext == "tif" || ext == "tiff") return {OutputKind::raster, "GTiff"};
   if (ext.empty())
-    throw tool::ToolFailure(output + ": no extension to tell the format by: name one with -of");
+    throw tool::ToolFailure(tool::quoted_name(output) + ": no extension to tell the format by: name one with -of");
   const std::vector<std::string> writers = writers_for(ext);
   if (writers.size() == 1) return {OutputKind::raster, writers[0]};
   if (writers.empty())
-    throw tool::ToolFailure(output + ": unknown output format ." + ext + ": name one with -of");
+    throw tool::ToolFailure(tool::quoted_name(output) + ": unknown output format " + tool::quoted_name("." + ext) + ": name one with -of");
   std::string list;
   for (const auto& w : writers) list += (list.empty() ? "" : ", ") + w;
-  throw tool::ToolFailure(output + ": ." + ext + " fits several formats (" + list +
+  throw tool::ToolFailure(tool::quoted_name(output) + ": " + tool::quoted_name("." + ext) + " fits several formats (" + list +
                           "): name one with -of");
 }
 

@@ -1,19 +1,38 @@
 #include "export/grid_csv.h"
 
+#include <charconv>
+
 #include "export/grid_results.h"
 
 namespace dk::exporter {
 namespace {
 constexpr std::size_t kFlushAt = std::size_t{1} << 20;
-}
 
-void write_grid_csv(const tool::DeckContents& deck, const std::string& results,
+std::string shortest(double v) {
+  char buf[32];
+  const auto r = std::to_chars(buf, buf + sizeof buf, v);
+  return std::string(buf, r.ptr);
+}
+}  // namespace
+
+void write_grid_csv(const tool::DeckContents& deck, tool::InputFile& results,
                     tool::OutputFile& out) {
-  GridResultsReader reader(results, deck.grid);
+  GridResultsReader reader(results, deck);
   std::string text = "row,col,x,y,estimate,variance\n";
   text.reserve(kFlushAt + 256);
+  // A deck written relative to an origin: the node coordinates in the
+  // original ones, origin plus the run's float values.
+  const bool shifted = deck.origin.x != 0 || deck.origin.y != 0;
+  const GridGeometry geometry(deck.grid);
+  std::string x_shifted, y_shifted;
   GridResult r;
   while (reader.next(r)) {
+    if (shifted) {
+      x_shifted = shortest(deck.origin.x + geometry.xnode(r.col));
+      y_shifted = shortest(deck.origin.y + geometry.ynode(r.row));
+      r.x_text = x_shifted;
+      r.y_text = y_shifted;
+    }
     text += std::to_string(r.row);
     text += ',';
     text += std::to_string(r.col);
@@ -32,7 +51,7 @@ void write_grid_csv(const tool::DeckContents& deck, const std::string& results,
     }
   }
   out.write(text);
-  out.commit();
+  out.finish();
 }
 
 }  // namespace dk::exporter

@@ -4,13 +4,15 @@
 #include <string>
 
 #include "companion/deck_input.h"
+#include "companion/input_file.h"
 #include "companion/output_file.h"
 
 namespace dk::exporter {
 
 // "row,col,x,y,estimate,variance", then each record with GRID.OUT's own
-// number texts (which read back to the same floats), committed to `out`.
-void write_grid_csv(const tool::DeckContents& deck, const std::string& results,
+// number texts (which read back to the same floats), to `out` (finished, for the
+// caller to commit).
+void write_grid_csv(const tool::DeckContents& deck, tool::InputFile& results,
                     tool::OutputFile& out);
 
 }  // namespace dk::exporter

@@ -12,10 +12,11 @@ GridFrame grid_frame(const GridRecord& g) {
   GridFrame f;
   f.nrow = std::max<std::int32_t>(g.NROW, 0);
   f.ncol = std::max<std::int32_t>(g.NCOL, 0);
-  // A count times a float step is exact in double for any count below 2^29,
-  // so each edge is the exact one rounded once.
-  const double x_far = static_cast<double>(g.XRIGHT) - static_cast<double>(f.ncol) * g.DX;
-  const double y_far = static_cast<double>(g.YTOP) - static_cast<double>(f.nrow) * g.DY;
+  // The far edges, rounded once: NCOL (31 bits) times a float step (24
+  // bits) need not be exact in double, so the product and the difference
+  // are one fused operation.
+  const double x_far = std::fma(-static_cast<double>(f.ncol), g.DX, g.XRIGHT);
+  const double y_far = std::fma(-static_cast<double>(f.nrow), g.DY, g.YTOP);
   f.x_min = std::min<double>(x_far, g.XRIGHT);
   f.x_max = std::max<double>(x_far, g.XRIGHT);
   f.y_min = std::min<double>(y_far, g.YTOP);
@@ -24,6 +25,14 @@ GridFrame grid_frame(const GridRecord& g) {
   f.cell_height = std::fabs(static_cast<double>(g.DY));
   f.flip_rows = g.DY < 0;
   f.flip_cols = g.DX < 0;
+  return f;
+}
+
+GridFrame at_origin(GridFrame f, const tool::Origin& o) {
+  f.x_min += o.x;
+  f.x_max += o.x;
+  f.y_min += o.y;
+  f.y_max += o.y;
   return f;
 }
 

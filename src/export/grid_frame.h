@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "companion/origin_note.h"
 #include "deck/readers.h"
 
 namespace dk::exporter {
@@ -32,6 +33,9 @@ struct GridFrame {
 // The grid record's cells: NCOL cells of DX to the left of XRIGHT, NROW
 // cells of DY below YTOP (for negative steps, to the right and above).
 GridFrame grid_frame(const GridRecord& g);
+
+// The frame in the original coordinates of a deck written relative to `o`.
+GridFrame at_origin(GridFrame f, const tool::Origin& o);
 
 // A ToolFailure naming the deck unless the grid has at least one node.
 void require_nodes(const GridRecord& g, const std::string& deck);

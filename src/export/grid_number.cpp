@@ -44,7 +44,7 @@ bool parse_grid_int(std::string_view field, std::int32_t& out) {
   return true;
 }
 
-bool parse_grid_float(std::string_view field, float& out) {
+NumberFault read_grid_float(std::string_view field, float& out) {
   const std::string_view text = trim_field(field);
   const char* p = text.data();
   const char* const end = p + text.size();
@@ -56,18 +56,18 @@ bool parse_grid_float(std::string_view field, float& out) {
   if (p < end && *p == '.') {
     for (++p; p < end && is_digit(*p); ++p, ++fraction) mantissa = mantissa * 10 + (*p - '0');
   }
-  if (digits + fraction == 0) return false;
+  if (digits + fraction == 0) return NumberFault::malformed;
   int exponent = 0;
   if (p < end && (*p == 'E' || *p == 'e')) {
     ++p;
     const bool exp_negative = p < end && *p == '-';
     if (p < end && (*p == '+' || *p == '-')) ++p;
-    if (p == end) return false;
+    if (p == end) return NumberFault::malformed;
     for (; p < end && is_digit(*p); ++p)
       if (exponent < 100000) exponent = exponent * 10 + (*p - '0');
     if (exp_negative) exponent = -exponent;
   }
-  if (p != end) return false;
+  if (p != end) return NumberFault::malformed;
 
   const int k = exponent - fraction;
   // At most 19 digits cannot overflow the mantissa.
@@ -77,14 +77,18 @@ bool parse_grid_float(std::string_view field, float& out) {
     const double m = static_cast<double>(mantissa);
     const double d = k >= 0 ? m * kPow10[k] : m / kPow10[-k];
     out = static_cast<float>(negative ? -d : d);
-    return true;
+    return NumberFault::none;
   }
   try {
     out = parse_real(text, std::string());
-  } catch (const RunFailure&) {
-    return false;
+  } catch (const RunFailure& f) {
+    return f.number == ferr::kRealRange ? NumberFault::beyond_float_range : NumberFault::malformed;
   }
-  return true;
+  return NumberFault::none;
+}
+
+bool parse_grid_float(std::string_view field, float& out) {
+  return read_grid_float(field, out) == NumberFault::none;
 }
 
 }  // namespace dk::exporter

@@ -11,10 +11,15 @@ namespace dk::exporter {
 // or outside the 32-bit range.
 bool parse_grid_int(std::string_view field, std::int32_t& out);
 
+enum class NumberFault { none, malformed, beyond_float_range };
+
 // A right-aligned real field: blanks, then [-]digits[.digits][E[+-]digits].
 // The result is the float the free-format reader gives for the same text
-// (the decimal rounded to double, then to float). False if malformed or
-// beyond the float range.
+// (the decimal rounded to double, then to float): a decimal beyond FLT_MAX
+// in magnitude is no float, one too small for a float reads as 0 or a
+// denormal, as in a deck.
+NumberFault read_grid_float(std::string_view field, float& out);
+// The same, true when it is a float.
 bool parse_grid_float(std::string_view field, float& out);
 
 // The field without its leading blanks.

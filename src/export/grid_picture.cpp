@@ -1,15 +1,16 @@
 #include "export/grid_picture.h"
 
-#include "export/cv_outputs.h"
+#include "companion/paths.h"
+#include "companion/quoting.h"
 #include "export/grid_frame.h"
 #include "export/grid_results.h"
 
 namespace dk::exporter {
 
 plot::GridMapSetup grid_map_setup(const tool::DeckContents& deck) {
-  const GridFrame f = grid_frame(deck.grid);
+  const GridFrame f = at_origin(grid_frame(deck.grid), deck.origin);
   plot::GridMapSetup setup;
-  setup.title = deck_title(deck.path);
+  setup.title = tool::file_name(deck.path);
   setup.nrow = f.nrow;
   setup.ncol = f.ncol;
   setup.x_min = f.x_min;
@@ -20,19 +21,19 @@ plot::GridMapSetup grid_map_setup(const tool::DeckContents& deck) {
   setup.cols_left_right = !f.flip_cols;
   setup.data_xy.reserve(deck.data.X.size());
   for (std::int32_t i = 1; i <= deck.data.NDATA; ++i)
-    setup.data_xy.emplace_back(deck.data.x(i), deck.data.y(i));
+    setup.data_xy.emplace_back(deck.origin.x + deck.data.x(i), deck.origin.y + deck.data.y(i));
   return setup;
 }
 
-void write_grid_png(const tool::DeckContents& deck, const std::string& results,
+void write_grid_png(const tool::DeckContents& deck, tool::InputFile& results,
                     tool::OutputFile& out) {
-  require_nodes(deck.grid, deck.path);
-  GridResultsReader reader(results, deck.grid);
+  require_nodes(deck.grid, tool::quoted_name(deck.path));
+  GridResultsReader reader(results, deck);
   plot::GridMapBuilder map(grid_map_setup(deck));
   GridResult r;
   while (reader.next(r)) map.add(r.row, r.col, r.estimate, r.variance);
   out.write(map.render_png());
-  out.commit();
+  out.finish();
 }
 
 }  // namespace dk::exporter

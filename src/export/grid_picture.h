@@ -5,6 +5,7 @@
 #include <string>
 
 #include "companion/deck_input.h"
+#include "companion/input_file.h"
 #include "companion/output_file.h"
 #include "plot/grid_map.h"
 
@@ -15,7 +16,7 @@ namespace dk::exporter {
 plot::GridMapSetup grid_map_setup(const tool::DeckContents& deck);
 
 // Every GRID.OUT record into the map (binned to the picture), then the PNG.
-void write_grid_png(const tool::DeckContents& deck, const std::string& results,
+void write_grid_png(const tool::DeckContents& deck, tool::InputFile& results,
                     tool::OutputFile& out);
 
 }  // namespace dk::exporter

@@ -8,11 +8,20 @@
 #include <memory>
 
 #include "companion/cli.h"
-#include "export/gdal_session.h"
+#include "companion/paths.h"
+#include "companion/quoting.h"
+#include "companion/temporary_file.h"
+#include "export/dataset_files.h"
 #include "export/grid_frame.h"
 #include "export/grid_results.h"
+#include "export/raster_chunks.h"
+#include "geo/gdal_session.h"
 
 namespace dk::exporter {
+
+using geo::GdalSession;
+using geo::raster_writer;
+
 namespace {
 
 struct DatasetCloser {
@@ -35,91 +44,14 @@ CPLStringList option_list(const std::vector<std::string>& options) {
   return list;
 }
 
-// The temporary's name without its extension: the stem of its side files.
-std::string stem_of(const std::string& path) {
-  const auto slash = path.rfind('/');
-  const auto dot = path.rfind('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return path;
-  return path.substr(0, dot);
-}
-
-// Fills the raster from the records, in chunks of whole rows in the order
-// the records come (top down, or bottom up when DY < 0); rows without a
-// record anywhere are written as NODATA all the same.
-class ChunkWriter {
- public:
-  ChunkWriter(GDALDataset& ds, const GridFrame& frame, Bands bands, std::size_t chunk_bytes,
-              GdalSession& gdal, const std::string& out_name)
-      : ds_(ds), frame_(frame), bands_(bands), gdal_(gdal), out_name_(out_name) {
-    nbands_ = bands == Bands::both ? 2 : 1;
-    const std::size_t row_bytes = static_cast<std::size_t>(frame.ncol) * nbands_ * sizeof(float);
-    std::int64_t rows = static_cast<std::int64_t>(std::max<std::size_t>(1, chunk_bytes / row_bytes));
-    int block_x = 0, block_y = 0;
-    ds.GetRasterBand(1)->GetBlockSize(&block_x, &block_y);
-    if (block_y > 1 && rows > block_y) rows -= rows % block_y;  // whole blocks
-    rows_ = std::min<std::int64_t>(rows, frame.nrow);
-    chunks_ = (frame.nrow + rows_ - 1) / rows_;
-    plane_ = static_cast<std::size_t>(rows_ * frame.ncol);
-    buf_.assign(plane_ * nbands_, kNoData);
-    current_ = frame.flip_rows ? chunks_ - 1 : 0;
-  }
-
-  void add(std::int32_t row, std::int32_t col, float estimate, float variance) {
-    const std::int64_t pr = frame_.pixel_row(row);
-    const std::int64_t chunk = pr / rows_;
-    while (chunk != current_) advance();
-    const std::size_t at = static_cast<std::size_t>((pr - current_ * rows_) * frame_.ncol +
-                                                    frame_.pixel_col(col));
-    switch (bands_) {
-      case Bands::both:
-        buf_[at] = estimate;
-        buf_[plane_ + at] = variance;
-        break;
-      case Bands::estimate: buf_[at] = estimate; break;
-      case Bands::variance: buf_[at] = variance; break;
-    }
-  }
-
-  // Writes the chunks that are left.
-  void finish() {
-    while (current_ >= 0 && current_ < chunks_) advance();
-  }
-
- private:
-  void advance() {
-    const std::int64_t first = current_ * rows_;
-    const int n = static_cast<int>(std::min<std::int64_t>(rows_, frame_.nrow - first));
-    const int w = static_cast<int>(frame_.ncol);
-    const CPLErr err = ds_.RasterIO(
-        GF_Write, 0, static_cast<int>(first), w, n, buf_.data(), w, n, GDT_Float32, nbands_,
-        nullptr, sizeof(float), static_cast<GSpacing>(w) * sizeof(float),
-        static_cast<GSpacing>(plane_) * sizeof(float), nullptr);
-    // Written blocks go to the file at once, so memory stays that of a chunk.
-    ds_.FlushCache(false);
-    if (err != CE_None) gdal_.check(out_name_);
-    gdal_.check(out_name_);
-    std::fill(buf_.begin(), buf_.end(), kNoData);
-    current_ += frame_.flip_rows ? -1 : 1;
-  }
-
-  GDALDataset& ds_;
-  const GridFrame& frame_;
-  Bands bands_;
-  GdalSession& gdal_;
-  const std::string& out_name_;
-  int nbands_ = 1;
-  std::int64_t rows_ = 1, chunks_ = 1, current_ = 0;
-  std::size_t plane_ = 0;
-  std::vector<float> buf_;
-};
-
 Dataset create(GDALDriver& drv, const std::string& path, const GridFrame& frame, int nbands,
                const CPLStringList& options, GdalSession& gdal, const std::string& out_name) {
   Dataset ds(drv.Create(path.c_str(), static_cast<int>(frame.ncol), static_cast<int>(frame.nrow),
                         nbands, GDT_Float32, options.List()));
   if (!ds) {
     const std::string e = gdal.take_error();
-    throw tool::ToolFailure(out_name + ": " + (e.empty() ? "GDAL cannot create it" : e));
+    throw tool::ToolFailure(tool::quoted_name(out_name) + ": " +
+                            (e.empty() ? "GDAL cannot create it" : e));
   }
   return ds;
 }
@@ -139,6 +71,18 @@ void describe(GDALDataset& ds, const GridFrame& frame, const OGRSpatialReference
     if (netcdf) band->SetMetadataItem("long_name", names[which]);
     band->SetNoDataValue(kNoData);
   }
+}
+
+// GDAL counts a raster's bytes in a signed 64-bit integer: a larger raster
+// fails inside it with a count gone negative.
+void require_countable(const GridFrame& frame, int nbands, const std::string& out_name) {
+  const std::uint64_t nodes = static_cast<std::uint64_t>(frame.nrow) * static_cast<std::uint64_t>(frame.ncol);
+  const std::uint64_t node_bytes = static_cast<std::uint64_t>(nbands) * sizeof(float);
+  if (nodes > static_cast<std::uint64_t>(INT64_MAX) / node_bytes)
+    throw tool::ToolFailure(tool::quoted_name(out_name) + ": a raster of " + std::to_string(frame.nrow) + " x " +
+                            std::to_string(frame.ncol) + " nodes in " + std::to_string(nbands) +
+                            (nbands == 1 ? " band" : " bands") +
+                            " of 32-bit floats is beyond the 2^63 bytes GDAL can count");
 }
 
 }  // namespace
@@ -162,14 +106,14 @@ GDALDriver& checked_driver(const std::string& driver) {
 }  // namespace
 
 void check_raster_request(const RasterRequest& request) {
-  GdalSession gdal;
+  GdalSession gdal("driftkrig-export");
   checked_driver(request.driver);
   if (!request.crs.empty()) parse_crs(request.crs);
 }
 
-void write_grid_raster(const tool::DeckContents& deck, const std::string& results,
+void write_grid_raster(const tool::DeckContents& deck, tool::InputFile& results,
                        tool::OutputFile& out, const RasterRequest& request) {
-  GdalSession gdal;
+  GdalSession gdal("driftkrig-export");
   GDALDriver* drv = &checked_driver(request.driver);
   const std::string name = drv->GetDescription();
   std::unique_ptr<OGRSpatialReference> srs;
@@ -178,18 +122,19 @@ void write_grid_raster(const tool::DeckContents& deck, const std::string& result
   if (bands == Bands::both && one_band_format(name)) bands = Bands::estimate;
   const int nbands = bands == Bands::both ? 2 : 1;
 
-  const GridFrame frame = raster_frame(deck.grid, deck.path);
-  GridResultsReader reader(results, deck.grid);
+  const GridFrame frame = at_origin(raster_frame(deck.grid, tool::quoted_name(deck.path)), deck.origin);
+  require_countable(frame, nbands, out.path());
+  GridResultsReader reader(results, deck);
   const CPLStringList options = option_list(request.creation_options);
   const bool direct = drv->GetMetadataItem(GDAL_DCAP_CREATE) != nullptr;
 
   // A driver that only copies gets a plain GeoTIFF to copy from, written
   // beside the output and removed afterwards.
-  std::unique_ptr<tool::OutputFile> staging;
+  std::unique_ptr<tool::TemporaryFile> staging;
   std::string target = out.temp_path();
   if (!direct) {
-    staging = std::make_unique<tool::OutputFile>(out.path() + ".part.tif", true);
-    target = staging->temp_path();
+    staging = std::make_unique<tool::TemporaryFile>(out.path(), ".tif");
+    target = staging->path();
   }
   {
     GDALDriver* writer = direct ? drv : GetGDALDriverManager()->GetDriverByName("GTiff");
@@ -199,7 +144,7 @@ void write_grid_raster(const tool::DeckContents& deck, const std::string& result
                         out.path());
     describe(*ds, frame, srs.get(), bands);
     gdal.check(out.path());
-    ChunkWriter chunks(*ds, frame, bands, request.chunk_bytes, gdal, out.path());
+    RasterChunks chunks(*ds, frame, bands, request.chunk_bytes, gdal, out.path());
     GridResult r;
     while (reader.next(r)) chunks.add(r.row, r.col, r.estimate, r.variance);
     chunks.finish();
@@ -210,21 +155,24 @@ void write_grid_raster(const tool::DeckContents& deck, const std::string& result
     Dataset src(GDALDataset::Open(target.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY));
     if (!src) {
       const std::string e = gdal.take_error();
-      throw tool::ToolFailure(out.path() + ": " + (e.empty() ? "GDAL cannot read back its copy source" : e));
+      throw tool::ToolFailure(tool::quoted_name(out.path()) + ": " +
+                              (e.empty() ? "GDAL cannot read back its copy source" : e));
     }
     Dataset copy(drv->CreateCopy(out.temp_path().c_str(), src.get(), FALSE, options.List(),
                                  nullptr, nullptr));
     if (!copy) {
       const std::string e = gdal.take_error();
-      throw tool::ToolFailure(out.path() + ": " + (e.empty() ? "GDAL cannot write it" : e));
+      throw tool::ToolFailure(tool::quoted_name(out.path()) + ": " +
+                              (e.empty() ? "GDAL cannot write it" : e));
     }
     copy.reset();
     gdal.check(out.path());
   }
 
   // Side files the driver wrote beside the temporary (a .prj, an .aux.xml)
-  // move with it.
-  const std::string stem = stem_of(out.temp_path());
+  // move with it; files that GDAL would take for the replaced dataset's, or
+  // for side files of the new one, go or stop the commit.
+  const std::string stem = tool::without_extension(out.temp_path());
   std::vector<std::string> sidecars = {out.temp_path() + ".aux.xml", stem + ".prj"};
   {
     Dataset back(GDALDataset::Open(out.temp_path().c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY));
@@ -239,7 +187,13 @@ void write_grid_raster(const tool::DeckContents& deck, const std::string& result
     }
     gdal.take_error();
   }
-  out.commit(sidecars);
+  std::vector<std::pair<std::string, std::string>> new_files;
+  for (const auto& f : sidecars)
+    if (VSIStatBufL st; VSIStatL(f.c_str(), &st) == 0) new_files.emplace_back(f, out.final_name_for(f));
+  new_files.emplace_back(out.temp_path(), out.path());
+  const std::vector<std::string> displaced = displaced_dataset_files(out.path(), new_files, name);
+  gdal.take_error();
+  out.finish(sidecars, displaced);
 }
 
 }  // namespace dk::exporter

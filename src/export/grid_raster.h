@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "companion/deck_input.h"
+#include "companion/input_file.h"
 #include "companion/output_file.h"
 
 namespace dk::exporter {
@@ -32,10 +33,12 @@ bool one_band_format(const std::string& driver);
 // Checks the format and the coordinate system before anything is read.
 void check_raster_request(const RasterRequest& request);
 
-// Writes the raster of `deck`'s grid with the records of GRID.OUT file
-// `results` to `out` (its temporary, then committed with any side files the
-// driver wrote). Every failure is a ToolFailure and leaves nothing behind.
-void write_grid_raster(const tool::DeckContents& deck, const std::string& results,
+// Writes the raster of `deck`'s grid with the records of GRID.OUT
+// `results` to `out`'s temporary and finishes it with the side files the
+// driver wrote and the files the new raster displaces (see
+// displaced_dataset_files); committing is the caller's. Every failure is a
+// ToolFailure and leaves nothing behind.
+void write_grid_raster(const tool::DeckContents& deck, tool::InputFile& results,
                        tool::OutputFile& out, const RasterRequest& request);
 
 }  // namespace dk::exporter

@@ -1,13 +1,12 @@
 #include "export/grid_results.h"
 
-#include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include "base/failure.h"
 #include "companion/cli.h"
+#include "companion/quoting.h"
 #include "export/grid_number.h"
+#include "export/text_lines.h"
 #include "report/fields.h"
 #include "runs/grid_run.h"
 
@@ -20,42 +19,68 @@ constexpr std::size_t kLine2 = 16;  // kriging variance
 constexpr std::size_t kFloatField = 16;
 
 // A float as GRID.OUT prints it, right-aligned in its 16 columns.
-std::string float_field(float v) {
+void put_float_field(char* field, float v) {
   char text[kGridFloatMax];
   const std::size_t n = static_cast<std::size_t>(put_grid_float(text, v) - text);
-  std::string field(kFloatField - n, ' ');
-  field.append(text, n);
-  return field;
+  std::memset(field, ' ', kFloatField - n);
+  std::memcpy(field + kFloatField - n, text, n);
 }
 
 std::string node_name(std::int32_t row, std::int32_t col) {
   return "row " + std::to_string(row) + ", column " + std::to_string(col);
 }
 
+// The nodes' coordinates start from one corner computed as a run computes
+// it; an overflow there is the deck's.
+GridGeometry node_geometry(const tool::DeckContents& deck) {
+  try {
+    return GridGeometry(deck.grid);
+  } catch (const RunFailure&) {
+    throw tool::ToolFailure(tool::quoted_name(deck.path) + ": the grid's node coordinates overflow the float range");
+  }
+}
+
 }  // namespace
 
-GridResultsReader::GridResultsReader(std::string path, const GridRecord& grid)
-    : path_(std::move(path)), grid_(grid), geometry_(grid), buf_(kBlock) {
-  if (grid_.NCOL > 0) {
-    x_fields_.resize(static_cast<std::size_t>(grid_.NCOL) + 1);
-    for (std::int32_t c = 1; c <= grid_.NCOL; ++c) x_fields_[c] = float_field(geometry_.xnode(c));
-  }
-  fd_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd_ < 0) throw tool::ToolFailure(path_ + ": " + std::strerror(errno));
-}
-
-GridResultsReader::~GridResultsReader() { ::close(fd_); }
+GridResultsReader::GridResultsReader(tool::InputFile& results, const tool::DeckContents& deck)
+    : in_(results),
+      path_(results.path()),
+      grid_(deck.grid),
+      geometry_(node_geometry(deck)),
+      buf_(kBlock),
+      x_fields_(kXSlots) {}
 
 void GridResultsReader::fail(std::int64_t line, const std::string& what) const {
-  throw tool::ToolFailure(path_ + ":" + std::to_string(line) + ": " + what);
+  throw tool::ToolFailure(tool::quoted_name(path_) + ":" + std::to_string(line) + ": " + what);
 }
 
-const std::string& GridResultsReader::y_field(std::int32_t row) {
+// Formatted when a record first needs it: a table of all NCOL columns
+// would cost memory in proportion to NCOL however few the records.
+std::string_view GridResultsReader::x_field(std::int32_t col) {
+  XField& f = x_fields_[static_cast<std::size_t>(col) % kXSlots];
+  if (f.col != col) {
+    try {
+      put_float_field(f.text, geometry_.xnode(col));
+    } catch (const RunFailure&) {
+      fail(line_ - 1, "the deck's x of column " + std::to_string(col) +
+                          " overflows the float range: results of another deck");
+    }
+    f.col = col;
+  }
+  return std::string_view(f.text, kFloatField);
+}
+
+std::string_view GridResultsReader::y_field(std::int32_t row) {
   if (row != y_row_) {
-    y_ = float_field(geometry_.ynode(row));
+    try {
+      put_float_field(y_, geometry_.ynode(row));
+    } catch (const RunFailure&) {
+      fail(line_ - 1, "the deck's y of row " + std::to_string(row) +
+                          " overflows the float range: results of another deck");
+    }
     y_row_ = row;
   }
-  return y_;
+  return std::string_view(y_, kFloatField);
 }
 
 bool GridResultsReader::refill() {
@@ -66,21 +91,17 @@ bool GridResultsReader::refill() {
     pos_ = 0;
   }
   if (len_ == buf_.size()) fail(line_ + 1, "line too long: not a GRID.OUT record");
-  for (;;) {
-    const ssize_t got = ::read(fd_, buf_.data() + len_, buf_.size() - len_);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) throw tool::ToolFailure(path_ + ": " + std::strerror(errno));
-    if (got == 0) {
-      eof_ = true;
-      return false;
-    }
-    len_ += static_cast<std::size_t>(got);
-    return true;
+  const std::size_t got = in_.read(buf_.data() + len_, buf_.size() - len_);
+  if (got == 0) {
+    eof_ = true;
+    return false;
   }
+  len_ += got;
+  return true;
 }
 
-// The next record's two lines, without their line ends (CR LF as written,
-// or a bare LF); false at the end of the file.
+// The next record's two lines, without their line ends; false at the end
+// of the file.
 bool GridResultsReader::next_lines(std::string_view& l1, std::string_view& l2) {
   for (;;) {
     const char* s = buf_.data() + pos_;
@@ -90,10 +111,8 @@ bool GridResultsReader::next_lines(std::string_view& l1, std::string_view& l2) {
         nl1 ? static_cast<const char*>(std::memchr(nl1 + 1, '\n', avail - (nl1 + 1 - s)))
             : nullptr;
     if (nl2) {
-      l1 = std::string_view(s, static_cast<std::size_t>(nl1 - s));
-      l2 = std::string_view(nl1 + 1, static_cast<std::size_t>(nl2 - nl1 - 1));
-      if (!l1.empty() && l1.back() == '\r') l1.remove_suffix(1);
-      if (!l2.empty() && l2.back() == '\r') l2.remove_suffix(1);
+      l1 = without_cr(std::string_view(s, static_cast<std::size_t>(nl1 - s)));
+      l2 = without_cr(std::string_view(nl1 + 1, static_cast<std::size_t>(nl2 - nl1 - 1)));
       pos_ += static_cast<std::size_t>(nl2 + 1 - s);
       line_ += 2;
       return true;
@@ -102,6 +121,19 @@ bool GridResultsReader::next_lines(std::string_view& l1, std::string_view& l2) {
       if (avail == 0) return false;
       fail(line_ + (nl1 ? 2 : 1), "the file ends inside a record: a GRID.OUT cut short");
     }
+  }
+}
+
+// A real field of the record: malformed, or a number that a run cannot
+// have printed because no float holds it.
+void GridResultsReader::read_float(std::string_view field, float& out, std::int64_t line,
+                                   const char* name) const {
+  switch (read_grid_float(field, out)) {
+    case NumberFault::none: return;
+    case NumberFault::malformed: fail(line, "malformed number");
+    case NumberFault::beyond_float_range:
+      fail(line, std::string(name) + " " + std::string(trim_field(field)) +
+                     " is beyond the float range");
   }
 }
 
@@ -120,8 +152,8 @@ bool GridResultsReader::next(GridResult& r) {
     fail(first, "malformed row or column number");
   const std::string_view y = l1.substr(24, kFloatField), x = l1.substr(40, kFloatField),
                          e = l1.substr(56, kFloatField);
-  if (!parse_grid_float(e, r.estimate)) fail(first, "malformed number");
-  if (!parse_grid_float(l2, r.variance)) fail(line_, "malformed number");
+  read_float(e, r.estimate, first, "the estimate");
+  read_float(l2, r.variance, line_, "the kriging variance");
 
   if (r.row < 1 || r.row > grid_.NROW || r.col < 1 || r.col > grid_.NCOL)
     fail(first, node_name(r.row, r.col) + " is not a node of the deck's grid (" +
@@ -136,17 +168,17 @@ bool GridResultsReader::next(GridResult& r) {
   last_col_ = r.col;
   // The coordinates are compared as text with the deck's nodes as a run
   // prints them; only a mismatch needs reading.
+  const std::string_view want_x = x_field(r.col), want_y = y_field(r.row);
   float unused = 0;
-  if ((x != std::string_view(x_fields_[r.col]) && !parse_grid_float(x, unused)) ||
-      (y != std::string_view(y_field(r.row)) && !parse_grid_float(y, unused)))
-    fail(first, "malformed number");
-  if (x != std::string_view(x_fields_[r.col]))
+  if (x != want_x) read_float(x, unused, first, "x");
+  if (y != want_y) read_float(y, unused, first, "y");
+  if (x != want_x)
     fail(first, "x of " + node_name(r.row, r.col) + " is " + std::string(trim_field(x)) +
-                    ", the deck's node is at " + std::string(trim_field(x_fields_[r.col])) +
+                    ", the deck's node is at " + std::string(trim_field(want_x)) +
                     ": results of another deck");
-  if (y != std::string_view(y_field(r.row)))
+  if (y != want_y)
     fail(first, "y of " + node_name(r.row, r.col) + " is " + std::string(trim_field(y)) +
-                    ", the deck's node is at " + std::string(trim_field(y_)) +
+                    ", the deck's node is at " + std::string(trim_field(want_y)) +
                     ": results of another deck");
   r.x_text = trim_field(x);
   r.y_text = trim_field(y);

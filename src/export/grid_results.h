@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "companion/deck_input.h"
+#include "companion/input_file.h"
 #include "deck/readers.h"
 #include "runs/grid_run.h"
 
@@ -23,9 +25,10 @@ struct GridResult {
 
 class GridResultsReader {
  public:
-  // Opens `path` read-only; a file that cannot be opened is a ToolFailure.
-  GridResultsReader(std::string path, const GridRecord& grid);
-  ~GridResultsReader();
+  // Reads `results`, a GRID.OUT of `deck`'s grid, from where it stands.
+  // Memory stays that of one block of the file and a table of x fields,
+  // whatever the grid's size.
+  GridResultsReader(tool::InputFile& results, const tool::DeckContents& deck);
   GridResultsReader(const GridResultsReader&) = delete;
   GridResultsReader& operator=(const GridResultsReader&) = delete;
 
@@ -38,20 +41,29 @@ class GridResultsReader {
   bool next_lines(std::string_view& l1, std::string_view& l2);
   bool refill();
   [[noreturn]] void fail(std::int64_t line, const std::string& what) const;
-  const std::string& y_field(std::int32_t row);
+  void read_float(std::string_view field, float& out, std::int64_t line, const char* name) const;
+  std::string_view x_field(std::int32_t col);
+  std::string_view y_field(std::int32_t row);
 
-  std::string path_;
+  // A column's x as a run prints it, kept in slot col mod kXSlots.
+  struct XField {
+    std::int32_t col = 0;  // 0: empty
+    char text[16];
+  };
+  static constexpr std::size_t kXSlots = std::size_t{1} << 16;
+
+  tool::InputFile& in_;
+  const std::string& path_;
   GridRecord grid_;
   GridGeometry geometry_;
-  int fd_ = -1;
   std::vector<char> buf_;
   std::size_t pos_ = 0, len_ = 0;
   bool eof_ = false;
   std::int64_t line_ = 0;  // lines consumed so far
   std::int32_t last_row_ = 0, last_col_ = 0;
-  std::vector<std::string> x_fields_;  // column c's x as a 16-column field
-  std::int32_t y_row_ = 0;             // the row y_ holds
-  std::string y_;
+  std::vector<XField> x_fields_;
+  std::int32_t y_row_ = 0;  // the row y_ holds
+  char y_[16];
 };
 
 }  // namespace dk::exporter

@@ -37,16 +37,135 @@ void drift_terms(float x, float y, const Extent& e, std::int32_t nterms, float* 
   f[8] = store(divide(cube(y), cube(e.YMAX)));
 }
 
+// The size of one call's system and the matrix it is built into.
+struct SystemShape {
+  std::int32_t nfound;  // neighbours
+  std::int32_t n1;      // the unbiasedness condition's row and column: nfound + 1
+  std::int32_t nterms;  // conditions this call builds (0: none, for other drift orders)
+  std::int32_t N;       // unknowns solved for
+  float* A;
+  // Element (i, j), both from 1, of the column-major kriging matrix.
+  float& a(std::int32_t i, std::int32_t j) const { return A[(i - 1) + kLd * (j - 1)]; }
+};
+
+// What the previous matrix gives the one being built.
+struct Reuse {
+  std::int8_t from[kListSlots + 1] = {};  // the neighbours' positions in it, 0 where new
+  bool same_list = false;  // the same list in the same order: its whole neighbour block
+  const float* previous = nullptr;
+  std::int32_t build = 0;  // the matrix built into: sys.matrices[build]
+};
+
+// Matches the list against the previous matrix's and picks the matrix to
+// build into (the reference arithmetic takes nothing over).
+void reuse_previous(KrigingSystem& sys, const Variogram& vg, const NeighbourList& list,
+                    const Point* pts, Reuse& r) {
+  const std::int32_t nfound = list.NFOUND;
+  if (!sys.reference) sys.previous.match(vg, list.CINDX.data(), pts, nfound, r.from);
+  // The same list as the previous point's, in the same order: the same
+  // neighbour block (the diagonal SILL included), which the previous matrix
+  // holds. It is built into again; any other list goes into the other one.
+  r.same_list = !sys.reference && sys.previous.same_list(r.from, nfound);
+  // It becomes the previous one only once its neighbour block is complete
+  // (a failure on the way leaves the previous one as it was).
+  r.previous = sys.A();
+  r.build = sys.reference || r.same_list ? sys.current : 1 - sys.current;
+}
+
+// Only the leading N x N block is read by the solver; clearing it is as
+// good as clearing the whole matrix. Its neighbour block is written in full
+// afterwards, so only the rows and columns of the conditions are cleared.
+// With a drift order, the rows of the conditions in the neighbours' columns
+// are written afterwards too (the unbiasedness row and the drift terms), as
+// are the neighbours' rows of the conditions' columns, so the fast engine
+// clears only the block of the conditions.
+void clear_conditions(const SystemShape& s, bool reference) {
+  if (reference || s.nterms == 0 || s.n1 > kMaxUnknowns) {
+    for (std::int32_t j = 1; j <= s.nfound; ++j)
+      for (std::int32_t i = s.n1; i <= s.N; ++i) s.a(i, j) = 0.0f;
+    for (std::int32_t j = s.n1; j <= s.N; ++j) std::fill_n(&s.a(1, j), s.N, 0.0f);
+  } else {
+    for (std::int32_t j = s.n1; j <= s.N; ++j)
+      for (std::int32_t i = s.n1; i <= s.N; ++i) s.a(i, j) = 0.0f;
+  }
+}
+
+// The neighbours' rows and columns, neighbour by neighbour: the covariances
+// between them (taken over from the previous matrix where it holds them),
+// the right-hand side unless it came first, and the unbiasedness condition.
+// cov(p, q) is SILL - VGRAM(p, q) stored; its failures come in this order.
+template <class Cov>
+void neighbour_rows(const SystemShape& s, const Reuse& r, const Point* pts, float SILL,
+                    Point target, bool rhs_first, Cov cov, float* rhs) {
+  for (std::int32_t k = 1; k <= s.nfound; ++k) {
+    const Point p = pts[k];
+    if (!r.same_list) {
+      const float* kept = r.from[k] != 0 ? PreviousPairs::row(r.previous, r.from[k]) : nullptr;
+      for (std::int32_t l = k + 1; l <= s.nfound; ++l) {
+        const std::int32_t g = r.from[l];
+        const float c = kept && g != 0 ? kept[kLd * (g - 1)] : cov(p, pts[l]);
+        s.a(k, l) = c;
+        s.a(l, k) = c;
+      }
+      s.a(k, k) = SILL;
+    }
+    if (!rhs_first) rhs[k - 1] = cov(target, p);
+    if (s.n1 <= kMaxUnknowns) {  // outside the solved system for other orders
+      s.a(k, s.n1) = 1.0f;
+      s.a(s.n1, k) = 1.0f;
+    }
+  }
+  if (s.n1 <= kMaxUnknowns) {
+    rhs[s.n1 - 1] = 1.0f;
+    s.a(s.n1, s.n1) = 0.0f;
+  }
+}
+
+// Drift terms 2..nterms (nterms > 1): the neighbours' into the rows and
+// columns of the conditions, taken over from the previous list where it
+// has them under this extent, and the target's into the right-hand side.
+void drift_rows(KrigingSystem& sys, const SystemShape& s, const Reuse& r, const DataSet& data,
+                const Extent& extent, const NeighbourList& list, Point target, float* rhs) {
+  const std::int32_t nfound = s.nfound, nterms = s.nterms;
+  std::array<float, 9> terms[kListSlots + 1];
+  for (std::int32_t k = 1; k <= nfound; ++k) {
+    float* const f = terms[k].data();
+    const std::array<float, 9>* kept = nullptr;
+    if (!sys.reference && r.from[k] != 0) kept = sys.previous.drift(r.from[k], extent, nterms);
+    if (kept) {
+      terms[k] = *kept;  // the whole array: a fixed copy, not a call
+    } else {
+      const std::int32_t i = list.CINDX[k];
+      drift_terms(data.x(i), data.y(i), extent, nterms, f);
+    }
+    for (std::int32_t m = 2; m <= nterms; ++m) {
+      s.a(k, nfound + m) = f[m - 2];
+      s.a(nfound + m, k) = f[m - 2];
+    }
+  }
+  if (!sys.reference) sys.previous.keep_drift(extent, nterms, terms, nfound);
+  float f[9];
+  drift_terms(target.x, target.y, extent, nterms, f);
+  for (std::int32_t m = 2; m <= nterms; ++m) rhs[nfound + m - 1] = f[m - 2];
+}
+
+// Solves the system built; the right-hand side goes with the solution.
+bool solve_system(KrigingSystem& sys, const SystemShape& s, const float* rhs,
+                  KrigingSolution& sol) {
+  const bool solved = sys.reference ? SOLVE_reference(sys.solver, s.A, rhs, sol.W.data(), s.N)
+                                    : SOLVE(sys.solver, s.A, rhs, sol.W.data(), s.N);
+  std::copy_n(rhs, s.N, sol.RHS.data());
+  return solved;
+}
+
 }  // namespace
 
 bool KSYS(KrigingSystem& sys, const DataSet& data, const Variogram& vg,
           const Extent& extent, const NeighbourList& list, Point target,
           std::int32_t ISTAT, KrigingSolution& sol) {
   const std::int32_t nfound = list.NFOUND;
-  const std::int32_t n1 = nfound + 1;
   const std::int32_t nterms = conditions(ISTAT);
   if (nterms > 0) sol.NDRIFT = nterms;
-  const std::int32_t N = nfound + sol.NDRIFT;
 
   float* const rhs = sys.rhs.data();
 
@@ -69,93 +188,19 @@ bool KSYS(KrigingSystem& sys, const DataSet& data, const Variogram& vg,
   // after its neighbour's row, in the order of the failures.
   const bool rhs_first = !sys.reference && gamma.double_ok();
   if (rhs_first) target_covariances(gamma, vg.SILL, target, px + 1, py + 1, nfound, rhs);
-  std::int8_t from[kListSlots + 1] = {};  // positions in the previous matrix
-  if (!sys.reference) sys.previous.match(vg, list.CINDX.data(), pts, nfound, from);
-  // The same list as the previous point's, in the same order: the same
-  // neighbour block (the diagonal SILL included), which the previous matrix
-  // holds. It is built into again; any other list goes into the other one.
-  const bool same_list = !sys.reference && sys.previous.same_list(from, nfound);
-  // It becomes the previous one only once its neighbour block is complete
-  // (a failure on the way leaves the previous one as it was).
-  const float* const previous = sys.A();
-  const std::int32_t build = sys.reference || same_list ? sys.current : 1 - sys.current;
-  float* const A = sys.matrices[static_cast<std::size_t>(build)].data();
-  // Element (i, j), both from 1, of the column-major kriging matrix.
-  auto a = [A](std::int32_t i, std::int32_t j) -> float& {
-    return A[(i - 1) + kLd * (j - 1)];
-  };
 
-  // Only the leading N x N block is read by the solver; clearing it is as
-  // good as clearing the whole matrix. Its neighbour block is written in
-  // full below, so only the rows and columns of the conditions are cleared.
-  // With a drift order, the rows of the conditions in the neighbours'
-  // columns are written below too (the unbiasedness row and the drift
-  // terms), as are the neighbours' rows of the conditions' columns, so the
-  // fast engine clears only the block of the conditions.
-  if (sys.reference || nterms == 0 || n1 > kMaxUnknowns) {
-    for (std::int32_t j = 1; j <= nfound; ++j)
-      for (std::int32_t i = n1; i <= N; ++i) a(i, j) = 0.0f;
-    for (std::int32_t j = n1; j <= N; ++j) std::fill_n(&a(1, j), N, 0.0f);
-  } else {
-    for (std::int32_t j = n1; j <= N; ++j)
-      for (std::int32_t i = n1; i <= N; ++i) a(i, j) = 0.0f;
-  }
-
-  for (std::int32_t k = 1; k <= nfound; ++k) {
-    const Point p = pts[k];
-    if (!same_list) {
-      const float* kept = from[k] != 0 ? PreviousPairs::row(previous, from[k]) : nullptr;
-      for (std::int32_t l = k + 1; l <= nfound; ++l) {
-        const std::int32_t g = from[l];
-        const float c = kept && g != 0 ? kept[kLd * (g - 1)] : cov(p, pts[l]);
-        a(k, l) = c;
-        a(l, k) = c;
-      }
-      a(k, k) = vg.SILL;
-    }
-    if (!rhs_first) rhs[k - 1] = cov(target, p);
-    if (n1 <= kMaxUnknowns) {  // outside the solved system for other orders
-      a(k, n1) = 1.0f;
-      a(n1, k) = 1.0f;
-    }
-  }
-  if (n1 <= kMaxUnknowns) {
-    rhs[n1 - 1] = 1.0f;
-    a(n1, n1) = 0.0f;
-  }
-
+  Reuse reuse;
+  reuse_previous(sys, vg, list, pts, reuse);
+  const SystemShape s{nfound, nfound + 1, nterms, nfound + sol.NDRIFT,
+                      sys.matrices[static_cast<std::size_t>(reuse.build)].data()};
+  clear_conditions(s, sys.reference);
+  neighbour_rows(s, reuse, pts, vg.SILL, target, rhs_first, cov, rhs);
   if (!sys.reference) {
     sys.previous.keep(list.CINDX.data(), pts, nfound);
-    sys.current = build;
+    sys.current = reuse.build;
   }
-
-  if (nterms > 1) {
-    std::array<float, 9> terms[kListSlots + 1];
-    for (std::int32_t k = 1; k <= nfound; ++k) {
-      float* const f = terms[k].data();
-      const std::array<float, 9>* kept = nullptr;
-      if (!sys.reference && from[k] != 0) kept = sys.previous.drift(from[k], extent, nterms);
-      if (kept) {
-        terms[k] = *kept;  // the whole array: a fixed copy, not a call
-      } else {
-        const std::int32_t i = list.CINDX[k];
-        drift_terms(data.x(i), data.y(i), extent, nterms, f);
-      }
-      for (std::int32_t m = 2; m <= nterms; ++m) {
-        a(k, nfound + m) = f[m - 2];
-        a(nfound + m, k) = f[m - 2];
-      }
-    }
-    if (!sys.reference) sys.previous.keep_drift(extent, nterms, terms, nfound);
-    float f[9];
-    drift_terms(target.x, target.y, extent, nterms, f);
-    for (std::int32_t m = 2; m <= nterms; ++m) rhs[nfound + m - 1] = f[m - 2];
-  }
-
-  const bool solved = sys.reference ? SOLVE_reference(sys.solver, A, rhs, sol.W.data(), N)
-                                    : SOLVE(sys.solver, A, rhs, sol.W.data(), N);
-  std::copy_n(rhs, N, sol.RHS.data());
-  return solved;
+  if (nterms > 1) drift_rows(sys, s, reuse, data, extent, list, target, rhs);
+  return solve_system(sys, s, rhs, sol);
 }
 
 Estimate estimate(const KrigingSolution& sol, const NeighbourList& list,

@@ -1,7 +1,5 @@
 #include "kriging/solve.h"
 
-#include <bit>
-#include <cfloat>
 #include <cmath>
 #include <cstring>
 
@@ -16,6 +14,8 @@
 #define HWY_TARGET_INCLUDE "kriging/solve.cpp"
 #include "hwy/foreach_target.h"  // IWYU pragma: keep
 #include "hwy/highway.h"
+// After Highway, for its vector forms.
+#include "model/float_midpoints.h"
 
 // The elimination of column c walks G column by column (k outer, rows inner)
 // so that it runs along the column-major storage. Each update
@@ -32,44 +32,19 @@
 //   - a quotient of floats is one rounding of the exact quotient;
 // and rounding x first to 53 bits (double) or to 64 bits (extended) and then
 // to float gives the same float unless the 53-bit value lands exactly on a
-// midpoint between two floats: the 64-bit grid refines the 53-bit one, so a
-// 64-bit value on a midpoint would make the 53-bit value that midpoint too,
-// and otherwise both lie on the same side of every midpoint as x. A
-// midpoint that the double sum reached exactly is x itself, which the
-// extended value holds too, and stays; any other midpoint, and a tiny
-// non-zero value where the midpoint test below does not hold (below the
-// smallest normal float), are done again in extended; so are
-// values near the top of the float range, which also covers the targets
-// whose conversion to float saturates at the largest float instead of
-// giving infinity. Inputs that are not all finite take the reference loop.
+// midpoint between two floats (model/float_midpoints.h, fact 1). A midpoint
+// that the double sum reached exactly is x itself, which the extended value
+// holds too, and stays; any other midpoint, and a value near either end of
+// the float range (a tiny non-zero one, where the midpoint test does not
+// hold, or one near the top, which also covers the targets whose conversion
+// to float saturates at the largest float instead of giving infinity), are
+// done again in extended. Inputs that are not all finite take the reference
+// loop.
 
 #ifndef DK_KRIGING_SOLVE_SHARED
 #define DK_KRIGING_SOLVE_SHARED
-// The proofs of the double path assume that double expressions are
-// evaluated in double, each operation rounded once to 53 bits; under x87
-// (-m32 without SSE2) they would be held in 64 bits and rounded twice.
-static_assert(FLT_EVAL_METHOD == 0, "the double paths need double evaluated as double");
 namespace dk {
 namespace solve_detail {
-
-inline constexpr std::uint64_t kMidMask = (std::uint64_t{1} << 29) - 1;  // bits below float precision
-inline constexpr std::uint64_t kMidBits = std::uint64_t{1} << 28;        // ... of a float midpoint
-// Adding kExpTwo to a float's bits adds 2 to its exponent field; the field
-// was 254, 255, 0 or 1 exactly when the top six bits (kExpTop) are then 0.
-inline constexpr std::uint32_t kExpTwo = 0x01000000u;
-inline constexpr std::uint32_t kExpTop = 0x7e000000u;
-
-// The two ways in which float(d) might differ from the float of the extended
-// rounding: d on a midpoint, or float(d) = r beyond the range where the
-// midpoint test holds (below 2^-125, or at 2^127 and above, infinity
-// included).
-inline bool on_midpoint(double d) {
-  return (std::bit_cast<std::uint64_t>(d) & kMidMask) == kMidBits;
-}
-inline bool near_range_edge(float r) {
-  return ((std::bit_cast<std::uint32_t>(r) + kExpTwo) & kExpTop) == 0;
-}
-inline bool needs_extended(double d, float r) { return on_midpoint(d) || near_range_edge(r); }
 
 // True when the double d = p + g is the exact sum: its rounding error,
 // worked out exactly (Knuth's two-sum), is zero. A midpoint reached exactly
@@ -148,22 +123,6 @@ using DU32 = hn::RebindToUnsigned<DF32>;
 using VF64 = hn::Vec<DF64>;
 using VF32 = hn::Vec<DF32>;
 
-// needs_extended for a vector, in two parts: the lanes where the double d is
-// a float midpoint, and those where its float r lies near the ends of the
-// float range.
-HWY_INLINE hn::Mask<DU64> midpoints(VF64 d) {
-  const DU64 du64;
-  return hn::Eq(hn::And(hn::BitCast(du64, d), hn::Set(du64, kMidMask)), hn::Set(du64, kMidBits));
-}
-
-template <class DF>
-HWY_INLINE hn::Mask<hn::RebindToUnsigned<DF>> range_edges(DF /* df */, hn::Vec<DF> r) {
-  const hn::RebindToUnsigned<DF> du;
-  return hn::Eq(
-      hn::And(hn::Add(hn::BitCast(du, r), hn::Set(du, kExpTwo)), hn::Set(du, kExpTop)),
-      hn::Zero(du));
-}
-
 // Rows j..end-1 of the m columns from g on, one element at a time.
 HWY_NOINLINE void update_rows(float* g, const float* gL, const double* Fd, int m, std::int32_t j,
                               std::int32_t end) {
@@ -190,8 +149,8 @@ HWY_NOINLINE void update_vector(float* g, const float* gL, const double* Fd, int
     const VF64 b = hn::Sub(d, p);
     const VF64 error = hn::Add(hn::Sub(p, hn::Sub(d, b)), hn::Sub(old, b));
     const auto inexact = hn::RebindMask(DU64(), hn::Ne(error, hn::Zero(dd)));
-    if (hn::AllFalse(DU64(), hn::And(midpoints(d), inexact)) &&
-        hn::AllFalse(DU32(), range_edges(df, r))) {
+    if (hn::AllFalse(DU64(), hn::And(OnMidpoints(d), inexact)) &&
+        hn::AllFalse(DU32(), NearRangeEdges(df, r))) {
       hn::StoreU(r, df, gc + j);
     } else {
       const auto lanes = static_cast<std::int32_t>(hn::Lanes(dd));
@@ -204,8 +163,8 @@ HWY_NOINLINE void update_vector(float* g, const float* gL, const double* Fd, int
 // r): the lanes of either that might round differently, and whether any does.
 #if HWY_TARGET == HWY_SCALAR
 HWY_INLINE bool suspects(VF64 s0, VF64 s1, VF32 r0, VF32 r1) {
-  return !hn::AllFalse(DU64(), hn::Or(midpoints(s0), midpoints(s1))) ||
-         !hn::AllFalse(DU32(), hn::Or(range_edges(DF32(), r0), range_edges(DF32(), r1)));
+  return !hn::AllFalse(DU64(), hn::Or(OnMidpoints(s0), OnMidpoints(s1))) ||
+         !hn::AllFalse(DU32(), hn::Or(NearRangeEdges(DF32(), r0), NearRangeEdges(DF32(), r1)));
 }
 HWY_INLINE bool either(bool a, bool b) { return a || b; }
 HWY_INLINE bool any(bool a) { return a; }
@@ -222,7 +181,7 @@ HWY_INLINE hn::Mask<DU32W> suspects(VF64 s0, VF64 s1, VF32 r0, VF32 r1) {
       hn::OddEven(hn::BitCast(du, hn::ShiftLeft<32>(hn::BitCast(du64, s1))), hn::BitCast(du, s0));
   const auto mid = hn::Eq(hn::And(lows, hn::Set(du, static_cast<std::uint32_t>(kMidMask))),
                           hn::Set(du, static_cast<std::uint32_t>(kMidBits)));
-  return hn::Or(mid, range_edges(df, hn::Combine(df, r1, r0)));
+  return hn::Or(mid, NearRangeEdges(df, hn::Combine(df, r1, r0)));
 }
 HWY_INLINE hn::Mask<DU32W> either(hn::Mask<DU32W> a, hn::Mask<DU32W> b) { return hn::Or(a, b); }
 HWY_INLINE bool any(hn::Mask<DU32W> a) { return !hn::AllFalse(DU32W(), a); }
@@ -312,7 +271,7 @@ void multipliers(const float* gc, std::int32_t n, std::int32_t nv, std::int32_t 
     const auto q = hn::Neg(hn::Div(hn::LoadU(df, gc + j), vp));
     hn::StoreU(q, df, F + j);
     const auto rows = hn::FirstN(du, static_cast<std::size_t>(n - j));
-    if (HWY_UNLIKELY(!hn::AllFalse(du, hn::And(range_edges(df, q), rows)))) {
+    if (HWY_UNLIKELY(!hn::AllFalse(du, hn::And(NearRangeEdges(df, q), rows)))) {
       const std::int32_t end = j + lanes < n ? j + lanes : n;
       for (std::int32_t i = j; i < end; ++i)
         if (i != l) F[i] = store(-divide(gc[i], pivot));

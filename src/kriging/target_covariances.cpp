@@ -1,14 +1,5 @@
 #include "kriging/target_covariances.h"
 
-#include <cfloat>
-
-// The lanes repeat a scalar double path whose proof assumes that double
-// expressions are evaluated in double, each operation rounded once to 53
-// bits; under x87 (-m32 without SSE2) they would be held in 64 bits and
-// rounded twice.
-static_assert(FLT_EVAL_METHOD == 0, "the double paths need double evaluated as double");
-
-
 // Compiled for every SIMD target, as SOLVE's kernel; the lanes do exactly
 // the arithmetic of VgramKernel's double path (a separate multiply and add,
 // never fused), and a vector in which some lane might not give VgramKernel's
@@ -17,6 +8,9 @@ static_assert(FLT_EVAL_METHOD == 0, "the double paths need double evaluated as d
 #define HWY_TARGET_INCLUDE "kriging/target_covariances.cpp"
 #include "hwy/foreach_target.h"  // IWYU pragma: keep
 #include "hwy/highway.h"
+// After Highway, for their vector forms.
+#include "model/anisotropic_distance.h"
+#include "model/float_midpoints.h"
 
 HWY_BEFORE_NAMESPACE();
 namespace dk {
@@ -26,25 +20,8 @@ namespace {
 namespace hn = hwy::HWY_NAMESPACE;
 using DF64 = hn::ScalableTag<double>;
 using DF32 = hn::Rebind<float, DF64>;
-using DI64 = hn::RebindToSigned<DF64>;
-using DU64 = hn::RebindToUnsigned<DF64>;
 using VF64 = hn::Vec<DF64>;
 using MF64 = hn::Mask<DF64>;
-
-// clear_of_midpoints(d, float(d)) for every lane, with f = float(d) given as
-// a double: d more than 16 units of its 53rd bit from a float midpoint, and
-// |f| in [2^-125, 2^127), where the float's exponent field is 2..253.
-HWY_INLINE MF64 clear(VF64 d, VF64 f) {
-  const DF64 dd;
-  const DI64 di;
-  const auto below = hn::BitCast(di, hn::And(hn::BitCast(DU64(), d),
-                                             hn::Set(DU64(), (std::uint64_t{1} << 29) - 1)));
-  const auto off = hn::Sub(below, hn::Set(di, std::int64_t{1} << 28));
-  const auto far = hn::Or(hn::Gt(off, hn::Set(di, 16)), hn::Lt(off, hn::Set(di, -16)));
-  const VF64 a = hn::Abs(f);
-  const auto normal = hn::And(hn::Ge(a, hn::Set(dd, 0x1p-125)), hn::Lt(a, hn::Set(dd, 0x1p127)));
-  return hn::And(hn::RebindMask(dd, far), normal);
-}
 
 }  // namespace
 
@@ -64,19 +41,19 @@ void TargetCovariances(const VgramKernel& gamma, float SILL, Point target, const
     // One rounding of the difference of two floats, as store() gives.
     const VF64 dx = hn::PromoteTo(dd, hn::Sub(tx, hn::LoadU(df, px + k)));
     const VF64 dy = hn::PromoteTo(dd, hn::Sub(ty, hn::LoadU(df, py + k)));
-    const VF64 u = hn::Add(hn::Mul(cosa, dx), hn::Mul(sina, dy));
-    const VF64 v = hn::Sub(hn::Mul(cosa, dy), hn::Mul(sina, dx));
-    const VF64 d = hn::Sqrt(hn::Add(hn::Mul(hn::Mul(ratio, v), v), hn::Mul(u, u)));
+    const VF64 d = hn::Sqrt(AnisotropicDistanceSquared(cosa, sina, ratio, dx, dy));
     const VF64 h = hn::PromoteTo(dd, hn::DemoteTo(df, d));
     const MF64 inside = hn::Gt(range, h);  // RANGE > h
     const VF64 t1 = hn::Div(hn::Mul(hn::Set(dd, 1.5), h), range);
     const VF64 t2 = hn::Mul(hn::Set(dd, 0.5), hn::Div(hn::Mul(hn::Mul(h, h), h), range3));
     const VF64 g = hn::Add(hn::Mul(hn::Sub(t1, t2), c), nugget);
     const VF64 gf = hn::PromoteTo(dd, hn::DemoteTo(df, g));
-    // Lanes beyond RANGE give SILL whatever g is; non-finite differences
-    // make d or h fail the test.
-    const MF64 ok = hn::And(hn::And(hn::IsFinite(dx), hn::IsFinite(dy)),
-                            hn::And(clear(d, h), hn::Or(hn::Not(inside), clear(g, gf))));
+    // Lanes beyond RANGE give SILL whatever g is (there g may be negative,
+    // and is then not clear); non-finite differences make d or h fail the
+    // test.
+    const MF64 finite = hn::And(hn::IsFinite(dx), hn::IsFinite(dy));
+    const MF64 ok = hn::And(finite, hn::And(ClearOfMidpoints(dd, d, h),
+                                            hn::Or(hn::Not(inside), ClearOfMidpoints(dd, g, gf))));
     const auto cov = hn::Sub(hn::DemoteTo(df, sill), hn::DemoteTo(df, hn::IfThenElse(inside, gf, sill)));
     if (HWY_UNLIKELY(!hn::AllTrue(dd, ok) || !hn::AllTrue(dd, hn::IsFinite(hn::PromoteTo(dd, cov))))) {
       for (std::int32_t i = k; i < k + lanes; ++i)

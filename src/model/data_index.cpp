@@ -152,12 +152,11 @@ void DataIndex::search(const DataSet& data, const Variogram& vg, const SearchPar
 
   // The radius test and the rounded distance in double wherever they are
   // sure to be those of the extended ADIST, which decides the rest. With
-  // RATIO > 0 every term of the squared distance q is non-negative, and
-  // (as for VgramKernel) the double q lies within 6 units of its 53rd bit
-  // of the extended one, and the double distance within 4 of the extended
-  // distance; so q more than a relative 1e-12 away from RADIUS^2 (exact in
-  // double) settles the test, and a distance clear of the float midpoints
-  // settles its float.
+  // RATIO > 0 the double q lies within 6 units of its 53rd bit of the
+  // extended one, and the double distance within 4 of the extended distance
+  // (model/anisotropic_distance.h); so q more than a relative 1e-12 away
+  // from RADIUS^2 (exact in double) settles the test, and a distance clear
+  // of the float midpoints (model/float_midpoints.h) settles its float.
   const ext radius = sp.RADIUS;
   const double r2 = static_cast<double>(sp.RADIUS) * sp.RADIUS;
   const RadiusScreen screen{vg.COSA, vg.SINA, vg.RATIO, r2 * (1 - 1e-12), r2 * (1 + 1e-12)};

@@ -1,13 +1,6 @@
 #include "model/index_kernels.h"
 
-#include <cfloat>
 #include <limits>
-
-// The lanes repeat a scalar double path whose proof assumes that double
-// expressions are evaluated in double, each operation rounded once to 53
-// bits; under x87 (-m32 without SSE2) they would be held in 64 bits and
-// rounded twice.
-static_assert(FLT_EVAL_METHOD == 0, "the double paths need double evaluated as double");
 
 // Compiled for every SIMD target, chosen at run time, as the kriging kernels
 // are: the lanes do exactly the scalar arithmetic (a separate multiply and
@@ -16,6 +9,9 @@ static_assert(FLT_EVAL_METHOD == 0, "the double paths need double evaluated as d
 #define HWY_TARGET_INCLUDE "model/index_kernels.cpp"
 #include "hwy/foreach_target.h"  // IWYU pragma: keep
 #include "hwy/highway.h"
+// After Highway, for their vector forms.
+#include "model/anisotropic_distance.h"
+#include "model/float_midpoints.h"
 
 HWY_BEFORE_NAMESPACE();
 namespace dk {
@@ -29,7 +25,6 @@ std::size_t ScreenCandidates(const RadiusScreen& s, Point target, const float* x
   const hn::ScalableTag<double> dd;
   const hn::Rebind<float, decltype(dd)> df;
   const hn::RebindToSigned<decltype(dd)> di;
-  const hn::RebindToUnsigned<decltype(dd)> du;
   const std::size_t lanes = hn::Lanes(dd);
   const auto cosa = hn::Set(dd, s.cosa), sina = hn::Set(dd, s.sina), ratio = hn::Set(dd, s.ratio);
   const auto sure_in = hn::Set(dd, s.sure_in), sure_out = hn::Set(dd, s.sure_out);
@@ -44,22 +39,12 @@ std::size_t ScreenCandidates(const RadiusScreen& s, Point target, const float* x
     // coordinates the index accepts.
     const auto dx = hn::PromoteTo(dd, hn::Sub(tx, hn::LoadU(df, xs + k)));
     const auto dy = hn::PromoteTo(dd, hn::Sub(ty, hn::LoadU(df, ys + k)));
-    const auto u = hn::Add(hn::Mul(cosa, dx), hn::Mul(sina, dy));
-    const auto v = hn::Sub(hn::Mul(cosa, dy), hn::Mul(sina, dx));
-    const auto q = hn::Add(hn::Mul(hn::Mul(ratio, v), v), hn::Mul(u, u));
+    const auto q = AnisotropicDistanceSquared(cosa, sina, ratio, dx, dy);
     const auto near = hn::AndNot(hn::Gt(q, sure_out), lane_in);
     if (hn::AllFalse(dd, near)) continue;
     const auto d = hn::Sqrt(q);
     const auto f = hn::PromoteTo(dd, hn::DemoteTo(df, d));
-    // clear_of_midpoints(d, f) lane by lane: more than 16 units of the 53rd
-    // bit from a float midpoint, and f a normal float below 2^127.
-    const auto below = hn::BitCast(di, hn::And(hn::BitCast(du, d),
-                                               hn::Set(du, (std::uint64_t{1} << 29) - 1)));
-    const auto off = hn::Sub(below, hn::Set(di, std::int64_t{1} << 28));
-    const auto far = hn::RebindMask(dd, hn::Or(hn::Gt(off, hn::Set(di, 16)),
-                                               hn::Lt(off, hn::Set(di, -16))));
-    const auto normal = hn::And(hn::Ge(f, hn::Set(dd, 0x1p-125)), hn::Lt(f, hn::Set(dd, 0x1p127)));
-    const auto sure = hn::And(hn::Lt(q, sure_in), hn::And(far, normal));
+    const auto sure = hn::And(hn::Lt(q, sure_in), ClearOfMidpoints(dd, d, f));
     // The near lanes appended in order, lane by lane without a branch: every
     // lane is written at the end, which moves on past the near ones only.
     // (The library's compress copies a table onto the stack at each call

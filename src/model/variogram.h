@@ -1,12 +1,10 @@
 // Spherical variogram with nugget and geometric anisotropy.
 #pragma once
 
-#include <bit>
-#include <cfloat>
-#include <cstdint>
-
 #include "base/checked.h"
+#include "model/anisotropic_distance.h"
 #include "model/dataset.h"
+#include "model/float_midpoints.h"
 
 namespace dk {
 
@@ -44,11 +42,7 @@ Variogram angle_setup(const VariogramRecord& record);
 inline ext ADIST(const Variogram& vg, Point p1, Point p2) {
   const float dx = store(static_cast<ext>(p1.x) - p2.x);
   const float dy = store(static_cast<ext>(p1.y) - p2.y);
-  const ext cosa = vg.COSA;
-  const ext sina = vg.SINA;
-  const ext u = cosa * dx + sina * dy;  // along ANGLE
-  const ext v = cosa * dy - sina * dx;  // across ANGLE
-  return checked_sqrt((static_cast<ext>(vg.RATIO) * v) * v + u * u);
+  return anisotropic_distance_ext(vg.COSA, vg.SINA, vg.RATIO, dx, dy);
 }
 
 // Variogram value between two points (not the covariance).
@@ -62,35 +56,18 @@ inline float VGRAM(const Variogram& vg, Point p1, Point p2) {
   return store((t1 - t2) * c + vg.NUGGET);
 }
 
-// True when float(d) = r is certainly the float of an extended value that d
-// approximates within 7 units of its 53rd bit: d more than 16 units from a
-// midpoint between two floats, and r well inside the normal float range.
-[[gnu::always_inline]] inline bool clear_of_midpoints(double d, float r) {
-  const std::uint64_t b = std::bit_cast<std::uint64_t>(d);
-  const std::int64_t below = static_cast<std::int64_t>(b & ((std::uint64_t{1} << 29) - 1));
-  const std::int64_t off = below - (std::int64_t{1} << 28);
-  const std::uint32_t e = (std::bit_cast<std::uint32_t>(r) >> 23) & 0xff;
-  return (off > 16 || off < -16) && e >= 2 && e <= 253;
-}
-
-// The proof of VgramKernel's double path below assume that double expressions are
-// evaluated in double, each operation rounded once to 53 bits; under x87
-// (-m32 without SSE2) they would be held in 64 bits and rounded twice.
-static_assert(FLT_EVAL_METHOD == 0, "the double paths need double evaluated as double");
-
 // VGRAM for many pairs under one variogram block, as KSYS needs it: the
 // same value as VGRAM, failing where VGRAM fails.
 //
 // For an ordinary block (RATIO, NUGGET and SILL - NUGGET not negative, all
 // finite) it computes in double. Every step of VGRAM's formula is then one
 // rounding of a sum, product, quotient or square root of non-negative terms
-// (the products of floats in u and v are exact; the differences u, v and
-// t1 - t2 are each one rounding of an exact value, and t2 <= t1 / 3 for
+// (t1 - t2 is one rounding of an exact value, and t2 <= t1 / 3 for
 // h < RANGE), so the double value of the distance is within 4 units of the
-// 53rd bit of the extended one, and the double value of the variogram within
-// 7. When such a value lies more than 16 units from the midpoint between two
-// floats, both round to the same float; otherwise, and wherever the float
-// would be near the ends of the float range, the extended arithmetic decides.
+// 53rd bit of the extended one (model/anisotropic_distance.h), and the double
+// value of the variogram within 7: where clear_of_midpoints() holds for
+// both, both round to the same floats (model/float_midpoints.h); elsewhere
+// the extended arithmetic decides.
 class VgramKernel {
  public:
   explicit VgramKernel(const Variogram& vg)
@@ -145,9 +122,7 @@ class VgramKernel {
     const float dx = p1.x - p2.x;
     const float dy = p1.y - p2.y;
     if (!std::isfinite(dx) || !std::isfinite(dy)) return false;
-    const double u = cosa_ * dx + sina_ * dy;
-    const double v = cosa_ * dy - sina_ * dx;
-    const double d = std::sqrt((ratio_ * v) * v + u * u);
+    const double d = anisotropic_distance_double(cosa_, sina_, ratio_, dx, dy);
     const float h = static_cast<float>(d);
     if (!clear_of_midpoints(d, h)) return false;
     if (!(vg_.RANGE > h)) {

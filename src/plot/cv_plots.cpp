@@ -24,6 +24,7 @@ constexpr Rgb kPositive{0xC0, 0x39, 0x2B};
 constexpr Rgb kNegative{0x21, 0x66, 0xAC};
 constexpr Rgb kZero{0x70, 0x70, 0x70};
 constexpr Rgb kMuted{0x66, 0x66, 0x66};
+constexpr Rgb kMissing{0x90, 0x90, 0x90};
 
 // Standardized errors beyond this are counted in the outermost bars.
 constexpr double kZLimit = 8;
@@ -149,20 +150,30 @@ void draw_histogram(Canvas& canvas, const std::vector<CvPoint>& points) {
   }
 }
 
-void draw_error_map(Canvas& canvas, const std::vector<CvPoint>& points) {
+void draw_error_map(Canvas& canvas, const CvPicture& picture) {
+  const std::vector<CvPoint>& points = picture.points;
   std::vector<const CvPoint*> shown;
+  std::vector<std::pair<double, double>> missing;
   double xlo = INFINITY, xhi = -INFINITY, ylo = INFINITY, yhi = -INFINITY, emax = 0;
+  auto extend = [&](double x, double y) {
+    xlo = std::min(xlo, x);
+    xhi = std::max(xhi, x);
+    ylo = std::min(ylo, y);
+    yhi = std::max(yhi, y);
+  };
   for (const CvPoint& p : points) {
     if (!finite(p.x) || !finite(p.y) || !finite(p.error)) continue;
     shown.push_back(&p);
-    xlo = std::min(xlo, p.x);
-    xhi = std::max(xhi, p.x);
-    ylo = std::min(ylo, p.y);
-    yhi = std::max(yhi, p.y);
+    extend(p.x, p.y);
     emax = std::max(emax, std::fabs(p.error));
   }
+  for (const auto& [x, y] : picture.not_estimated) {
+    if (!finite(x) || !finite(y)) continue;
+    missing.emplace_back(x, y);
+    extend(x, y);
+  }
   Range xr{0, 1}, yr{0, 1};
-  if (!shown.empty()) {
+  if (!shown.empty() || !missing.empty()) {
     xr = padded(xlo, xhi);
     yr = padded(ylo, yhi);
     // Equal units on both axes: widen the shorter range about its centre.
@@ -181,6 +192,8 @@ void draw_error_map(Canvas& canvas, const std::vector<CvPoint>& points) {
   });
   const double rmax = shown.size() > 300 ? 7 : 11;
   canvas.clip(f.left, f.top, f.width, f.height);
+  for (const auto& [x, y] : missing)
+    canvas.disc(f.px(x), f.py(y), 3.5, kBackground, 0, kMissing, 1.3);
   for (const CvPoint* p : shown) {
     const double a = emax > 0 ? std::fabs(p->error) / emax : 0;
     if (p->error == 0) {
@@ -200,30 +213,55 @@ void draw_error_map(Canvas& canvas, const std::vector<CvPoint>& points) {
     x = legend_disc(canvas, x, kLegendY, 2.5, kZero, "0");
   }
   legend_text(canvas, x, kLegendY, "area \u221D |error|, max " + short_number(emax));
+  if (!missing.empty()) {
+    // On the title's line, at the right: the legend line below is full.
+    const std::string text = std::to_string(missing.size()) + " not estimated";
+    const double right = f.left + f.width;
+    canvas.text(right, f.top - 10, text, kTickFont, Align::end, Align::end, false, kMuted);
+    canvas.disc(right - canvas.text_width(text, kTickFont) - 8, f.top - 14, 3.5, kBackground, 0,
+                kMissing, 1.3);
+  }
+}
+
+// The statistics' first row: under the caption when there is one.
+double summary_first_row(const CvPicture& picture) {
+  return kSummaryTop + (picture.summary_caption.empty() ? 0 : 22);
 }
 
 void draw_summary(Canvas& canvas, const CvPicture& picture) {
-  // Two rows of three columns under the panels, each "label  value".
+  if (!picture.summary_caption.empty()) {
+    canvas.text(kPanelLeft[0], kSummaryTop, picture.summary_caption, kLabelFont, Align::start,
+                Align::centre, false, kMuted);
+  }
+  // Two rows of three columns under the panels, each "label  value  aside".
   const int n = static_cast<int>(picture.summary.size());
   for (int i = 0; i < n; ++i) {
-    const auto& [label, value] = picture.summary[i];
-    const double x = kPanelLeft[i % 3];
-    const double y = kSummaryTop + (i / 3) * 22;
-    canvas.text(x, y, label, kLabelFont, Align::start, Align::centre, false, kMuted);
-    canvas.text(x + canvas.text_width(label, kLabelFont) + 10, y, value, kLabelFont,
-                Align::start, Align::centre, true);
+    const CvSummaryItem& item = picture.summary[i];
+    double x = kPanelLeft[i % 3];
+    const double y = summary_first_row(picture) + (i / 3) * 22;
+    canvas.text(x, y, item.label, kLabelFont, Align::start, Align::centre, false, kMuted);
+    x += canvas.text_width(item.label, kLabelFont) + 10;
+    canvas.text(x, y, item.value, kLabelFont, Align::start, Align::centre, true);
+    x += canvas.text_width(item.value, kLabelFont, true) + 8;
+    if (!item.aside.empty())
+      canvas.text(x, y, item.aside, kLabelFont, Align::start, Align::centre, false, kMuted);
   }
 }
 }  // namespace
 
 std::string render_cv_png(const CvPicture& picture) {
   const int summary_rows = (static_cast<int>(picture.summary.size()) + 2) / 3;
-  Canvas canvas(kWidth, kSummaryTop + std::max(summary_rows - 1, 0) * 22 + 34);
+  Canvas canvas(kWidth, static_cast<int>(summary_first_row(picture)) +
+                            std::max(summary_rows - 1, 0) * 22 + 34);
   canvas.text(kWidth / 2.0, 14, picture.title, kTitleFont, Align::centre, Align::start, true);
+  if (!picture.subtitle.empty()) {
+    canvas.text(kWidth / 2.0, 36, picture.subtitle, kLabelFont, Align::centre, Align::start, false,
+                kMuted);
+  }
   draw_scatter(canvas, picture.points);
   draw_histogram(canvas, picture.points);
-  draw_error_map(canvas, picture.points);
-  if (!picture.summary.empty()) {
+  draw_error_map(canvas, picture);
+  if (!picture.summary.empty() || !picture.summary_caption.empty()) {
     canvas.line(kPanelLeft[0], kSummaryTop - 18.5, kPanelLeft[2] + kFrameSize, kSummaryTop - 18.5,
                 1, kGridLine);
   }

@@ -1,8 +1,11 @@
 #include "variogram/analysis.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include "companion/cli.h"
+#include "companion/quoting.h"
+#include "variogram/report.h"
 #include "variogram/residuals.h"
 
 namespace dk::vario {
@@ -42,7 +45,7 @@ Sample deck_sample(const tool::DeckContents& deck, bool raw, std::string& note) 
 }
 
 Analysis analyse(const tool::DeckContents& deck, const Options& opt, bool with_map) {
-  const std::string& name = deck.path;
+  const std::string name = tool::quoted_name(deck.path);
   if (deck.IOPT != tool::kCrossValidation && deck.IOPT != tool::kGridEstimation)
     throw ToolFailure(name + ": IOPT " + std::to_string(deck.IOPT) +
                       " is neither 1 (cross-validation) nor 2 (grid): the deck holds no data");
@@ -58,10 +61,12 @@ Analysis analyse(const tool::DeckContents& deck, const Options& opt, bool with_m
   const LagPlan plan = plan_lags(a.sample, opt.cutoff, opt.width);
   if (!(plan.cutoff > 0))
     throw ToolFailure(name + ": all data at one place: no pair at a distance above 0");
-  if (plan.lags > kMaxLags)
+  if (!(plan.lag_count <= kMaxLags))
     throw ToolFailure(name + ": lag width " + number(plan.width) + " gives " +
-                      std::to_string(plan.lags) + " lags up to the cutoff " +
+                      number(plan.lag_count) + " lags up to the cutoff " +
                       number(plan.cutoff) + "; at most " + std::to_string(kMaxLags));
+  if (!std::isfinite(1.0 / plan.width))
+    throw ToolFailure(name + ": lag width " + number(plan.width) + " is too small to work with");
   a.exp = compute_experimental(a.sample, plan, a.dirs, {with_map, opt.threads});
   if (a.exp.all.pairs() == 0)
     throw ToolFailure(name + ": no pair of data within the cutoff " + number(plan.cutoff));
@@ -87,13 +92,28 @@ Analysis analyse(const tool::DeckContents& deck, const Options& opt, bool with_m
   setup.cutoff = plan.cutoff;
   setup.variance = var;
   setup.angles = a.dirs.angles;
-  a.fit = fit_variogram(omni, directional, setup);
+  a.choice = choose_model(omni, directional, setup);
+  a.fit = a.choice.kept;
 
   const VariogramRecord& vg = deck.vg;
   a.deck_model = {vg.NUGGET, vg.SILL, vg.RANGE, vg.ANGLE, vg.RATIO};
-  a.fitted_directions = !opt.isotropic && !a.fit.pure_nugget;
+  a.fitted_directions = a.choice.anisotropic_kept;
   a.deck_wss = weighted_squares(a.deck_model, a.fitted_directions ? directional : omni);
+  a.ISTAT = deck.sp.ISTAT;
+  a.raw = opt.raw;
+  a.deck_search = deck.sp;
+  a.search = suggest_search(deck.data, deck_record(a.fit.model), deck.sp.NCLOSE, deck.sp.NMIN);
   return a;
+}
+
+DeckModelFit fit_deck_model(const tool::DeckContents& deck) {
+  Options opt;
+  opt.deck = deck.path;
+  const Analysis a = analyse(deck, opt, false);
+  const char* kept = a.fit.pure_nugget           ? "pure nugget"
+                     : a.choice.anisotropic_kept ? "anisotropic"
+                                                 : "isotropic";
+  return {deck_record(a.fit.model), a.search, a.choice.why, kept, a.drift_note};
 }
 
 }  // namespace dk::vario

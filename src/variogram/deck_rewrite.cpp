@@ -8,45 +8,78 @@
 namespace dk::vario {
 namespace {
 
-struct RecordRead {
-  float values[5] = {};
-  FreeFormatReader::Span span;
+struct RecordsRead {
+  float vg[5] = {};
+  std::int32_t NCLOSE = 0;
+  float RADIUS = 0;
+  FreeFormatReader::Span vg_span, search_span;
 };
 
-// IOPT, then the variogram record, as the program reads them.
-RecordRead read_record(const std::string& bytes, const std::string& name) {
-  RecordRead r;
+// IOPT, the variogram record and the search record, as the program reads them.
+RecordsRead read_records(const std::string& bytes, const std::string& name) {
+  RecordsRead r;
   StringSource source(bytes);
   FreeFormatReader reader(source, name);
   std::int32_t iopt = 0;
   try {
     reader.read({&iopt});
-    reader.read({&r.values[0], &r.values[1], &r.values[2], &r.values[3], &r.values[4]});
+    reader.read({&r.vg[0], &r.vg[1], &r.vg[2], &r.vg[3], &r.vg[4]});
+    r.vg_span = reader.last_read_span();
+    reader.read({&r.NCLOSE, &r.RADIUS});
+    r.search_span = reader.last_read_span();
   } catch (const RunFailure&) {
     throw tool::ToolFailure(name + ": the deck changed while it was read");
   }
-  r.span = reader.last_read_span();
   return r;
+}
+
+// The printed values read on their own, as the deck's reader takes them.
+RecordsRead read_alone(const std::string& record, const std::string& search,
+                       const std::string& name) {
+  RecordsRead r;
+  StringSource alone(record + "\n" + search + "\n");
+  FreeFormatReader reader(alone, name);
+  try {
+    reader.read({&r.vg[0], &r.vg[1], &r.vg[2], &r.vg[3], &r.vg[4]});
+    if (!search.empty()) reader.read({&r.NCLOSE, &r.RADIUS});
+  } catch (const RunFailure& f) {
+    throw tool::ToolFailure(name + ": the new records do not read back: " + tool::failure_line(f));
+  }
+  return r;
+}
+
+std::string replaced(const std::string& bytes, const FreeFormatReader::Span& span,
+                     const std::string& text) {
+  return bytes.substr(0, span.begin) + text + bytes.substr(span.end);
+}
+
+// `search` empty: the search record stays as it is.
+std::string rewrite(const std::string& deck_bytes, const std::string& deck_name,
+                    const std::string& record, const std::string& search) {
+  const RecordsRead old = read_records(deck_bytes, deck_name);
+  std::string out = deck_bytes;
+  if (!search.empty()) out = replaced(out, old.search_span, search);  // the later one first
+  out = replaced(out, old.vg_span, record);
+  // The new records must read back as printed.
+  const RecordsRead now = read_records(out, deck_name);
+  const RecordsRead want = read_alone(record, search, deck_name);
+  bool same = true;
+  for (int k = 0; k < 5; ++k) same = same && now.vg[k] == want.vg[k];
+  if (!search.empty()) same = same && now.NCLOSE == want.NCLOSE && now.RADIUS == want.RADIUS;
+  if (!same) throw tool::ToolFailure(deck_name + ": the new record does not read back as written");
+  return out;
 }
 
 }  // namespace
 
 std::string rewrite_variogram_record(const std::string& deck_bytes, const std::string& deck_name,
                                      const std::string& record) {
-  const RecordRead old = read_record(deck_bytes, deck_name);
-  std::string out = deck_bytes.substr(0, old.span.begin) + record +
-                    deck_bytes.substr(old.span.end);
-  // The new record must read back as printed: parse the printed values on
-  // their own and compare with what the reader takes from the new deck.
-  const RecordRead now = read_record(out, deck_name);
-  StringSource alone(record + "\n");
-  FreeFormatReader reader(alone, deck_name);
-  float want[5] = {};
-  reader.read({&want[0], &want[1], &want[2], &want[3], &want[4]});
-  for (int k = 0; k < 5; ++k)
-    if (!(now.values[k] == want[k]))
-      throw tool::ToolFailure(deck_name + ": the new record does not read back as written");
-  return out;
+  return rewrite(deck_bytes, deck_name, record, "");
+}
+
+std::string rewrite_model_records(const std::string& deck_bytes, const std::string& deck_name,
+                                  const std::string& record, const std::string& search) {
+  return rewrite(deck_bytes, deck_name, record, search);
 }
 
 }  // namespace dk::vario

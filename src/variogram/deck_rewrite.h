@@ -15,4 +15,9 @@ namespace dk::vario {
 std::string rewrite_variogram_record(const std::string& deck_bytes, const std::string& deck_name,
                                      const std::string& record);
 
+// The same for the variogram record and the search record (NCLOSE RADIUS,
+// the third read) together.
+std::string rewrite_model_records(const std::string& deck_bytes, const std::string& deck_name,
+                                  const std::string& record, const std::string& search);
+
 }  // namespace dk::vario

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <numbers>
 #include <system_error>
 #include <thread>
 
@@ -13,7 +14,6 @@
 namespace dk::vario {
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr int kMapMaxCells = 41;
 
 // Pairs on a direction's boundary must fall on the same side whatever the
@@ -83,15 +83,6 @@ struct BucketGrid {
   }
 };
 
-double radians(double degrees) { return degrees * (kPi / 180.0); }
-
-// Angles of undirected pairs, in [0, 180).
-double fold_half_turn(double degrees) {
-  double a = std::fmod(degrees, 180.0);
-  if (a < 0) a += 180.0;
-  if (a >= 180.0) a -= 180.0;
-  return a;
-}
 
 // The half-turn cut at every direction's edges into elementary arcs, so that
 // a pair finds its one arc with a few cross products, and each direction is
@@ -278,6 +269,15 @@ void block_pairs(const BucketGrid& grid, const PairAccumulator& acc, std::size_t
 }  // namespace
 
 
+double radians(double degrees) { return degrees * (std::numbers::pi / 180.0); }
+
+double fold_half_turn(double degrees) {
+  double a = std::fmod(degrees, 180.0);
+  if (a < 0) a += 180.0;
+  if (a >= 180.0) a -= 180.0;
+  return a;
+}
+
 LagPlan plan_lags(const Sample& s, std::optional<double> cutoff, std::optional<double> width) {
   LagPlan p;
   if (cutoff) {
@@ -289,11 +289,15 @@ LagPlan plan_lags(const Sample& s, std::optional<double> cutoff, std::optional<d
   }
   if (width) {
     p.width = *width;
-    p.lags = std::max(1, static_cast<int>(std::ceil(p.cutoff / p.width * (1 - 1e-12))));
+    p.lag_count = std::max(1.0, std::ceil(p.cutoff / p.width * (1 - 1e-12)));
   } else {
-    p.lags = kDefaultLagCount;
-    p.width = p.cutoff / p.lags;
+    p.lag_count = kDefaultLagCount;
+    p.width = p.cutoff / p.lag_count;
   }
+  // NaN (no data, no cutoff) gives no lags.
+  p.lags = p.lag_count <= std::numeric_limits<int>::max() ? static_cast<int>(p.lag_count)
+           : p.lag_count > 0                               ? std::numeric_limits<int>::max()
+                                                           : 0;
   return p;
 }
 

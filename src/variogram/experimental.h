@@ -25,7 +25,8 @@ inline constexpr double kDefaultCutoffShareOfDiagonal = 1.0 / 3.0;
 struct LagPlan {
   double cutoff = 0;
   double width = 0;
-  int lags = 0;
+  int lags = 0;          // lag_count where it fits an int
+  double lag_count = 0;  // ceil(cutoff / width), whatever its size: the limit is checked on it
 };
 
 // Defaults for what is not given: a given width with the default cutoff, or
@@ -101,6 +102,11 @@ struct ComputeOptions {
 // and added in block order.
 Experimental compute_experimental(const Sample& s, const LagPlan& plan,
                                   const DirectionSet& dirs, const ComputeOptions& opt);
+
+// Degrees to radians.
+double radians(double degrees);
+// An undirected angle (a pair's, a deck's ANGLE) folded into [0, 180).
+double fold_half_turn(double degrees);
 
 // The text of an angle as given on the command line, for labels ("22.5").
 std::string angle_label(double degrees);

@@ -1,15 +1,17 @@
 #include "variogram/model_fit.h"
 
+#include "model/anisotropic_distance.h"
+
 #include <nlopt.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
+#include <numbers>
 
 namespace dk::vario {
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
 
 // Spatial structure shows as a rise of the fitted omnidirectional model
 // across the lags well beyond the scatter of the experimental points about
@@ -62,21 +64,18 @@ bool converged(nlopt_result r) {
          r == NLOPT_XTOL_REACHED;
 }
 
-double fold_angle(double degrees) {
-  double a = std::fmod(degrees, 180.0);
-  if (a < 0) a += 180.0;
-  if (a >= 180.0) a -= 180.0;
-  return a;
+std::string number(double v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.3g", v);
+  return buf;
 }
 
 }  // namespace
 
 double model_distance(const SphericalModel& m, double hx, double hy) {
-  const double a = m.ANGLE * (kPi / 180.0);
+  const double a = m.ANGLE * (std::numbers::pi / 180.0);
   const double c = std::cos(a), s = std::sin(a);
-  const double u = c * hx + s * hy;  // along ANGLE
-  const double v = c * hy - s * hx;  // across
-  return std::sqrt(u * u + m.RATIO * v * v);
+  return anisotropic_distance_double(c, s, m.RATIO, hx, hy);
 }
 
 double model_gamma(const SphericalModel& m, double hx, double hy) {
@@ -175,7 +174,7 @@ FitResult fit_one(const std::vector<FitPoint>& pts, const FitSetup& setup) {
   best.converged = have && converged(best_code);
   best.stop_reason = reason(best_code);
   if (!have) return best;
-  best.model.ANGLE = setup.isotropic ? 0.0 : fold_angle(best.model.ANGLE);
+  best.model.ANGLE = setup.isotropic ? 0.0 : fold_half_turn(best.model.ANGLE);
 
   return best;
 }
@@ -193,21 +192,55 @@ bool shows_structure(const FitResult& iso, const std::vector<FitPoint>& omni) {
   return hi - lo > kMinRiseOverScatter * std::sqrt(squares / n);
 }
 
-FitResult fit_variogram(const std::vector<FitPoint>& omni, const std::vector<FitPoint>& directional,
-                        const FitSetup& setup) {
+FitChoice choose_model(const std::vector<FitPoint>& omni, const std::vector<FitPoint>& directional,
+                       const FitSetup& setup) {
+  FitChoice c;
   FitSetup iso_setup = setup;
   iso_setup.isotropic = true;
-  FitResult iso = fit_one(omni, iso_setup);
-  if (!shows_structure(iso, omni)) {
-    iso.pure_nugget = true;
-    iso.structured = iso.model;
-    iso.model = iso.flat_model;
-    iso.wss = iso.flat_wss;
-    return iso;
+  c.isotropic = fit_one(omni, iso_setup);
+  c.anisotropic.wss = std::numeric_limits<double>::infinity();
+  if (!shows_structure(c.isotropic, omni)) {
+    FitResult& f = c.isotropic;
+    f.pure_nugget = true;
+    f.structured = f.model;
+    f.model = f.flat_model;
+    f.wss = f.flat_wss;
+    f.range_at_bound = false;
+    c.kept = f;
+    c.why = "pure nugget: the omnidirectional variogram shows no spatial structure";
+    return c;
   }
-  if (setup.isotropic) return iso;
-  FitResult aniso = fit_one(directional, setup);
-  return std::isfinite(aniso.wss) ? aniso : iso;  // no start succeeded: the isotropic fit
+  c.kept = c.isotropic;
+  if (setup.isotropic) {
+    c.why = "isotropic, as asked (--isotropic)";
+    return c;
+  }
+  c.anisotropic_tried = true;
+  c.anisotropic = fit_one(directional, setup);
+  c.isotropic_directional_wss = fit_one(directional, iso_setup).wss;
+  c.directional_points = directional.size();
+  if (!std::isfinite(c.anisotropic.wss) || directional.size() <= 5) {
+    c.why = "isotropic: the directional variograms have too few points for the anisotropic fit";
+    return c;
+  }
+  c.share = c.isotropic_directional_wss > 0 ? c.anisotropic.wss / c.isotropic_directional_wss : 1.0;
+  c.anisotropic_kept = c.share <= kMaxAnisotropicShareOfSS;
+  const std::string test = "its weighted SS on the " + std::to_string(directional.size()) +
+                           " directional points is " + number(c.share) + " of the isotropic model's, " +
+                           (c.anisotropic_kept ? "at most " : "above ") +
+                           number(kMaxAnisotropicShareOfSS);
+  if (c.anisotropic_kept) {
+    c.kept = c.anisotropic;
+    c.why = "anisotropic: " + test;
+  } else {
+    c.why = "isotropic: the anisotropic fit is not supported (" + test + ")";
+  }
+  return c;
+}
+
+FitResult fit_variogram(const std::vector<FitPoint>& omni, const std::vector<FitPoint>& directional,
+                        const FitSetup& setup) {
+  return choose_model(omni, directional, setup).kept;
 }
 
 }  // namespace dk::vario

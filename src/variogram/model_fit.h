@@ -54,8 +54,10 @@ struct FitSetup {
 
 // Weighted least squares, bounded: 0 <= NUGGET <= SILL, RANGE > 0 (at most
 // kMaxRangeOverCutoff cutoffs), 1 <= RATIO <= kMaxRatio; several starts, the
-// best kept. ANGLE comes back in [0, 180).
-inline constexpr double kMaxRangeOverCutoff = 4.0;
+// best kept. ANGLE comes back in [0, 180). The lags show a range up to about
+// the cutoff; beyond it a fit only extrapolates, so RANGE stops a little
+// past it.
+inline constexpr double kMaxRangeOverCutoff = 1.25;
 inline constexpr double kMaxRatio = 400.0;  // a minor range of 1/20 of the major
 FitResult fit_one(const std::vector<FitPoint>& pts, const FitSetup& setup);
 
@@ -65,9 +67,35 @@ FitResult fit_one(const std::vector<FitPoint>& pts, const FitSetup& setup);
 // asked: a fit with five parameters finds structure in their noise.
 bool shows_structure(const FitResult& iso, const std::vector<FitPoint>& omni);
 
+// The anisotropic model is kept only where the directional variograms
+// support it: fitted to the same directional points as the best isotropic
+// model, its two extra parameters (ANGLE, RATIO) must bring the weighted SS
+// down to at most kMaxAnisotropicShareOfSS of the isotropic one's. The
+// points of a variogram are strongly correlated, so an F test's threshold
+// does not hold. Isotropic fields (800 points in a square of 3 ranges, 36
+// seeds) gave shares above 0.5 on 32 seeds and 0.32 to 0.46 on 4, with
+// fitted RATIOs up to 5.6; fields of RATIO 9 gave 0.14 to 0.46 (18 seeds),
+// of RATIO 4 from 0.18 to 0.78 (below 0.5 on 12 of 18).
+inline constexpr double kMaxAnisotropicShareOfSS = 0.5;
+
+struct FitChoice {
+  FitResult kept;         // the model to paste
+  FitResult isotropic;    // fitted to the omnidirectional variogram (or the pure nugget)
+  FitResult anisotropic;  // fitted to the directional ones; wss infinite when not tried
+  double isotropic_directional_wss = 0;  // the best isotropic model on the directional points
+  double share = 1;  // SS of the anisotropic over that of the isotropic on the directional points
+  std::size_t directional_points = 0;
+  bool anisotropic_tried = false, anisotropic_kept = false;
+  std::string why;        // one sentence: which model was kept and why
+};
+
 // The isotropic fit to `omni`; without structure the pure nugget (the
 // best constant) in its place; otherwise, unless `setup.isotropic`, the
-// anisotropic fit to `directional`.
+// anisotropic fit to `directional` as well, kept by the test above.
+FitChoice choose_model(const std::vector<FitPoint>& omni, const std::vector<FitPoint>& directional,
+                       const FitSetup& setup);
+
+// choose_model's kept fit.
 FitResult fit_variogram(const std::vector<FitPoint>& omni, const std::vector<FitPoint>& directional,
                         const FitSetup& setup);
 

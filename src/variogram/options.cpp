@@ -6,7 +6,9 @@
 
 #include "companion/arguments.h"
 #include "companion/cli.h"
+#include "companion/quoting.h"
 #include "variogram/experimental.h"
+#include "variogram/model_fit.h"
 
 namespace dk::vario {
 namespace {
@@ -28,16 +30,37 @@ double positive(const std::string& opt, const std::string& text) {
   return v;
 }
 
+// Distinct directions (an angle and the same plus a half turn are one), at
+// most kMaxDirections.
 std::vector<double> angle_list(const std::string& opt, const std::string& text) {
   std::vector<double> angles;
   std::size_t pos = 0;
   for (;;) {
     const std::size_t comma = text.find(',', pos);
-    angles.push_back(parse_number(opt, text.substr(pos, comma - pos)));
+    const std::string item = text.substr(pos, comma - pos);
+    const double a = parse_number(opt, item);
+    for (double b : angles)
+      if (fold_half_turn(a) == fold_half_turn(b))
+        throw UsageError("direction '" + item + "' given twice in " + opt +
+                         (a == b ? "" : " (" + angle_label(b) + " is the same direction)"));
+    angles.push_back(a);
+    if (angles.size() > static_cast<std::size_t>(kMaxDirections))
+      throw UsageError(opt + " takes at most " + std::to_string(kMaxDirections) + " directions");
     if (comma == std::string::npos) break;
     pos = comma + 1;
   }
   return angles;
+}
+
+// Decimal digits only: "1e3" or "4.0" is not a thread count.
+int thread_count(const std::string& opt, const std::string& text) {
+  const bool digits = !text.empty() && text.size() <= 5 &&
+                      text.find_first_not_of("0123456789") == std::string::npos;
+  const long n = digits ? std::strtol(text.c_str(), nullptr, 10) : 0;
+  if (!(n >= 1 && n <= kMaxThreads))
+    throw UsageError(opt + " must be a whole number from 1 to " + std::to_string(kMaxThreads) +
+                     ", not '" + text + "'");
+  return static_cast<int>(n);
 }
 
 std::string list_text(const double* begin, const double* end) {
@@ -82,13 +105,11 @@ Options parse_arguments(const std::vector<std::string>& args) {
     else if (name == "--table") o.table = file_arg();
     else if (name == "--png") o.png = file_arg();
     else if (name == "--deck-out") o.deck_out = file_arg();
-    else if (name == "--threads") {
-      const std::string t = arg();
-      const double n = parse_number(name, t);
-      if (!(n >= 1 && n <= 1024 && n == std::floor(n)))
-        throw UsageError("--threads must be a whole number from 1 to 1024, not '" + t + "'");
-      o.threads = static_cast<int>(n);
-    } else if (scan.is_long()) {
+    else if (name == "--keep-search") flag(o.keep_search);
+    else if (name == "--compare") scan.no_value(), o.compare = Options::Compare::All;
+    else if (name == "--no-compare") scan.no_value(), o.compare = Options::Compare::None;
+    else if (name == "--threads") o.threads = thread_count(name, arg());
+    else if (scan.is_long()) {
       throw UsageError("unrecognized option '" + scan.word() + "'");
     } else {
       throw UsageError("invalid option -- '" + scan.word().substr(1) + "'");
@@ -97,7 +118,7 @@ Options parse_arguments(const std::vector<std::string>& args) {
   const std::vector<std::string>& operands = scan.operands();
   if (o.help || o.version) return o;
   if (operands.empty()) throw UsageError("missing deck operand");
-  if (operands.size() > 1) throw UsageError("extra operand '" + operands[1] + "'");
+  if (operands.size() > 1) throw UsageError("extra operand " + tool::always_quoted_name(operands[1]));
   o.deck = operands[0];
   if (o.cutoff && o.width && *o.cutoff / *o.width > kMaxLags)
     throw UsageError("--cutoff over --width gives more than " + std::to_string(kMaxLags) + " lags");
@@ -105,6 +126,9 @@ Options parse_arguments(const std::vector<std::string>& args) {
 }
 
 static_assert(kDefaultCutoffShareOfDiagonal == 1.0 / 3.0, "the help text says one third");
+static_assert(kMaxAnisotropicShareOfSS == 0.5 && kMaxRangeOverCutoff == 1.25,
+              "the help text says half and 1.25 cutoffs");
+static_assert(kMaxDataForDefaultComparison == 3000, "the help text says 3000 data");
 
 std::string help_text() {
   const std::string dirs = list_text(std::begin(kDefaultDirections), std::end(kDefaultDirections));
@@ -124,7 +148,8 @@ std::string help_text() {
          std::to_string(kDefaultLagCount) + " lags); lag k holds\n"
          "                     the pairs at distances (k-1)W < h <= kW\n"
          "  --directions LIST  directions in degrees counterclockwise from the x axis,\n"
-         "                     as the deck's ANGLE (default: " + dirs + ")\n"
+         "                     as the deck's ANGLE (default: " + dirs + "), each once,\n"
+         "                     at most " + std::to_string(kMaxDirections) + "\n"
          "  --tolerance T      half-width of each direction in degrees, 0 < T <= 90\n"
          "                     (default: " + angle_label(kDefaultTolerance) +
          "); a direction d takes the angles\n"
@@ -132,16 +157,32 @@ std::string help_text() {
          "  --raw              the values as they are, no trend removed\n"
          "\n"
          "Fit:\n"
-         "  --isotropic        fit the omnidirectional variogram, RATIO 1\n"
+         "  By default the isotropic model is fitted to the omnidirectional variogram\n"
+         "  and the anisotropic one to the directional variograms; the anisotropic one is\n"
+         "  kept only where its weighted SS is at most half that of the best isotropic\n"
+         "  model on the same points. RANGE is at most 1.25 cutoffs.\n"
+         "  --isotropic        fit the omnidirectional variogram only, RATIO 1\n"
+         "\n"
+         "Cross-validation of the candidates (each datum estimated from the others by\n"
+         "driftkrig's engine, each model with its search), by default the deck's model\n"
+         "and the kept one for decks of at most 3000 data:\n"
+         "  --compare          the deck's model, the isotropic and the anisotropic fit,\n"
+         "                     whatever the number of data\n"
+         "  --no-compare       no cross-validation\n"
          "\n"
          "Output:\n"
-         "  --record           print only the fitted record\n"
+         "  --record           print only the kept variogram record\n"
          "  --table FILE.csv   the lag tables as CSV\n"
          "  --png FILE.png     curves per direction with the model, and a variogram map\n"
-         "  --deck-out FILE    a copy of the deck with the fitted record in place of its\n"
-         "                     variogram record; never replaces an existing file\n"
+         "  --deck-out FILE    a copy of the deck with the fitted record and the search\n"
+         "                     suggested for it in place of its own; never replaces an\n"
+         "                     existing file\n"
+         "  --keep-search      --deck-out keeps the deck's search record NCLOSE RADIUS\n"
+         "                     (default: the suggested one in its place)\n"
          "  --force            replace existing --table and --png files\n"
-         "  --threads N        threads for the pairs (default: every CPU it may use)\n"
+         "  --threads N        threads for the pairs and the cross-validation, 1 to " +
+         std::to_string(kMaxThreads) + "\n"
+         "                     (default: every CPU it may use)\n"
          "  --help             display this help and exit\n"
          "  --version          output version information and exit\n"
          "\n"

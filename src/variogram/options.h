@@ -9,6 +9,13 @@ namespace dk::vario {
 
 inline constexpr char kProgramName[] = "driftkrig-variogram";
 inline constexpr int kMaxLags = 10000;
+// Each direction's lags are summed per thread: 36 directions (every 5
+// degrees) of kMaxLags lags take about 120 MB per block of data.
+inline constexpr int kMaxDirections = 36;
+inline constexpr int kMaxThreads = 1024;
+// The default cross-validation of the candidates runs for decks of at most
+// this many data (well under a second each); --compare runs it for any.
+inline constexpr int kMaxDataForDefaultComparison = 3000;
 
 struct Options {
   std::string deck;
@@ -18,6 +25,11 @@ struct Options {
   bool isotropic = false;
   bool record_only = false;
   bool force = false;  // for --table and --png; never for --deck-out
+  bool keep_search = false;  // --deck-out keeps the deck's NCLOSE and RADIUS
+  // Cross-validation of the candidates: every candidate for any number of
+  // data (--compare), none (--no-compare), or by default the deck's model
+  // and the kept one for decks of a few thousand data.
+  enum class Compare { Default, All, None } compare = Compare::Default;
   std::string table, png, deck_out;
   int threads = 0;     // 0: every CPU the process may run on
   bool help = false, version = false;

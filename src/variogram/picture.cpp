@@ -5,8 +5,6 @@
 namespace dk::vario {
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-
 plot::VariogramCurve curve(const DirectionalVariogram& v, std::string label) {
   plot::VariogramCurve c;
   c.label = std::move(label);
@@ -19,7 +17,7 @@ plot::VariogramCurve curve(const DirectionalVariogram& v, std::string label) {
 std::vector<std::pair<double, double>> sampled(const SphericalModel& m, double degrees,
                                                double cutoff) {
   std::vector<std::pair<double, double>> pts;
-  const double c = std::cos(degrees * kPi / 180), s = std::sin(degrees * kPi / 180);
+  const double c = std::cos(radians(degrees)), s = std::sin(radians(degrees));
   for (int i = 0; i <= kModelSamples; ++i) {
     const double h = cutoff * i / kModelSamples;
     pts.emplace_back(h, model_gamma(m, h * c, h * s));

@@ -1,10 +1,13 @@
 #include "variogram/report.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
-#include "deck/free_format.h"
+#include "companion/cli.h"
+#include "variogram/residuals.h"
 
 namespace dk::vario {
 namespace {
@@ -41,39 +44,65 @@ std::string lag_table(const DirectionalVariogram& v, double tolerance) {
 
 std::string model_row(const char* label, const SphericalModel& m, double wss) {
   char buf[160];
-  std::snprintf(buf, sizeof buf, "%-8s %12.6g %12.6g %12.6g %12.6g %12.6g %13.6g\n", label,
+  std::snprintf(buf, sizeof buf, "%-11s%12.6g %12.6g %12.6g %12.6g %12.6g %13.6g\n", label,
                 m.NUGGET, m.SILL, m.RANGE, m.ANGLE, m.RATIO, wss);
   return buf;
 }
 
 }  // namespace
 
-std::string deck_number(float value) {
-  char buf[128];
-  const std::string name = "record";
-  for (int precision = -1; precision <= 60; ++precision) {
-    const auto r = precision < 0
-                       ? std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed)
-                       : std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed,
-                                       precision);
-    std::string text(buf, r.ptr);
-    if (parse_real(text, name) == value) return text;
-    if (precision < 0) {
-      // Read through double, a text at a float's rounding boundary could
-      // land on its neighbour: then more digits.
-      const std::size_t dot = text.find('.');
-      precision = dot == std::string::npos ? 0 : static_cast<int>(text.size() - dot - 1);
+std::string wrapped(const std::string& text) {
+  std::string out, line;
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    std::size_t end = text.find(' ', pos);
+    if (end == std::string::npos) end = text.size();
+    const std::string word = text.substr(pos, end - pos);
+    if (!line.empty() && line.size() + 1 + word.size() > 78) {
+      out += line + "\n";
+      line.clear();
     }
+    line += (line.empty() ? "" : " ") + word;
+    pos = end + 1;
   }
-  return shortest(value);  // not reached for finite floats
+  return out + line + "\n";
+}
+
+VariogramRecord deck_record(const SphericalModel& m) {
+  const std::pair<const char*, double> fields[] = {
+      {"NUGGET", m.NUGGET}, {"SILL", m.SILL}, {"RANGE", m.RANGE}, {"ANGLE", m.ANGLE},
+      {"RATIO", m.RATIO}};
+  float v[5] = {};
+  for (int k = 0; k < 5; ++k) {
+    const double x = fields[k].second;
+    if (!(std::fabs(x) <= std::numeric_limits<float>::max()))
+      throw tool::ToolFailure(std::string("the fitted ") + fields[k].first + " " +
+                              format("%.6g", x) + " is beyond the largest number a deck holds (" +
+                              format("%.6g", std::numeric_limits<float>::max()) + "): scale the " +
+                              (k == 2 ? "coordinates or give a shorter --cutoff" : "values"));
+    v[k] = static_cast<float>(x);
+  }
+  // SILL and RANGE scale the whole model: below the smallest normal float
+  // they lose their digits or print as 0, a record the program cannot use.
+  for (int k : {1, 2})
+    if (fields[k].second > 0 && !(v[k] >= std::numeric_limits<float>::min()))
+      throw tool::ToolFailure(std::string("the fitted ") + fields[k].first + " " +
+                              format("%.6g", fields[k].second) +
+                              " is below the smallest number a deck holds in full (" +
+                              format("%.6g", std::numeric_limits<float>::min()) + "; it would print as " +
+                              deck_number(v[k]) + "): scale the " +
+                              (k == 1 ? "values" : "coordinates"));
+  return {v[0], v[1], v[2], v[3], v[4]};
 }
 
 std::string record_line(const SphericalModel& m) {
-  return deck_number(static_cast<float>(m.NUGGET)) + " " +
-         deck_number(static_cast<float>(m.SILL)) + " " +
-         deck_number(static_cast<float>(m.RANGE)) + " " +
-         deck_number(static_cast<float>(m.ANGLE)) + " " +
-         deck_number(static_cast<float>(m.RATIO)) + "\n";
+  const VariogramRecord r = deck_record(m);
+  return deck_number(r.NUGGET) + " " + deck_number(r.SILL) + " " + deck_number(r.RANGE) + " " +
+         deck_number(r.ANGLE) + " " + deck_number(r.RATIO) + "\n";
+}
+
+std::string search_line(std::int32_t NCLOSE, float RADIUS) {
+  return std::to_string(NCLOSE) + " " + deck_number(RADIUS) + "\n";
 }
 
 std::string report_text(const Analysis& a, const std::string& deck_name) {
@@ -98,23 +127,40 @@ std::string report_text(const Analysis& a, const std::string& deck_name) {
   }
 
   const FitResult& f = a.fit;
-  s += "\nModel          NUGGET         SILL        RANGE        ANGLE        RATIO   weighted SS\n";
+  const FitChoice& c = a.choice;
+  s += "\nModel             NUGGET         SILL        RANGE        ANGLE        RATIO   weighted SS\n";
   s += model_row("deck", a.deck_model, a.deck_wss);
-  s += model_row("fitted", f.model, f.wss);
-  s += std::string("Weights pairs/distance^2, on the ") +
+  if (c.anisotropic_tried) {
+    s += model_row("isotropic", c.isotropic.model, c.isotropic.wss);
+    s += model_row("anisotropic", c.anisotropic.model, c.anisotropic.wss);
+  } else {
+    s += model_row("fitted", f.model, f.wss);
+  }
+  std::string weights = std::string("Weights pairs/distance^2; the weighted SS of the deck's model on the ") +
        (a.fitted_directions ? "directional variograms" : "omnidirectional variogram");
+  if (c.anisotropic_tried)
+    weights += ", of the isotropic fit on the omnidirectional, of the anisotropic on the directional";
+  s += wrapped(weights + ".");
+  s += wrapped("Kept: " + c.why + ".");
   if (f.pure_nugget) {
-    s += ".\nPure nugget: no spatial structure (the fitted rise across the lags is within the\n"
+    s += "Pure nugget: no spatial structure (the fitted rise across the lags is within the\n"
          "scatter of the experimental points): NUGGET = SILL = " +
          format("%.6g", f.model.SILL) +
          "; RANGE has no effect\n(the cutoff is given) and the search is isotropic.\n";
   } else {
-    s += ".\nFit: " + std::string(f.converged ? "converged" : "not converged") + " (" +
+    s += "Fit: " + std::string(f.converged ? "converged" : "not converged") + " (" +
          f.stop_reason + "), best of " + std::to_string(f.starts) + " starts.\n";
-    if (f.range_at_bound)
-      s += "RANGE is at its bound of " + format("%g", kMaxRangeOverCutoff) +
-           " cutoffs: the variogram still rises at the cutoff (a trend\nleft in the "
-           "values, or a range beyond the cutoff).\n";
+    if (f.range_at_bound) {
+      std::string rise = "The variogram still rises at the cutoff: RANGE is at its bound of " +
+                         format("%g", kMaxRangeOverCutoff) +
+                         " cutoffs. A trend is likely left in the values: ";
+      if (a.raw) rise += "try without --raw";
+      else if (a.ISTAT >= 0 && a.ISTAT < kMaxTrendOrder)
+        rise += "try ISTAT " + std::to_string(a.ISTAT + 1) + " (the next drift order)";
+      else rise += "the drift order cannot go higher";
+      s += wrapped(rise + ", or a longer --cutoff (now " + format("%.6g", e.plan.cutoff) +
+                   ") if the range is longer than the lags show.");
+    }
     if (f.ratio_at_bound)
       s += "RATIO is at its bound of " + format("%g", kMaxRatio) +
            ": no structure across ANGLE within the lags.\n";
@@ -123,6 +169,25 @@ std::string report_text(const Analysis& a, const std::string& deck_name) {
            " across ANGLE " + format("%.6g", f.model.ANGLE) + ".\n";
   }
   s += "\nVariogram record (NUGGET SILL RANGE ANGLE RATIO):\n" + record_line(a.fit.model);
+  const SearchSuggestion& q = a.search;
+  s += "Search record (NCLOSE RADIUS):\n" + search_line(q.NCLOSE, q.RADIUS);
+  std::string note = "RADIUS is measured in the model's anisotropic distance (across ANGLE a "
+                     "length counts sqrt(RATIO) times). ";
+  if (q.enough_data)
+    note += "Within it " + std::to_string(q.covered) + " of " + std::to_string(q.queried) +
+            " data have at least " + std::to_string(q.wanted) + " neighbours (NMIN " +
+            std::to_string(a.deck_search.NMIN) + " + 1 + " + std::to_string(kNeighbourMargin) +
+            ", at most NCLOSE); NCLOSE is the deck's. The deck's own search record is " +
+            std::to_string(a.deck_search.NCLOSE) + " " + deck_number(a.deck_search.RADIUS) + ".";
+  else
+    note += "No datum has " + std::to_string(q.wanted) + " other data (NMIN " +
+            std::to_string(a.deck_search.NMIN) + " + 1 + " + std::to_string(kNeighbourMargin) +
+            ", at most NCLOSE): RADIUS takes in all data" +
+            (a.sample.size() <= static_cast<std::size_t>(std::max(a.deck_search.NMIN, 0)) + 1
+                 ? "; with this drift order no datum can be estimated (a datum needs more than NMIN "
+                   "neighbours)."
+                 : ".");
+  s += wrapped(note);
   return s;
 }
 

@@ -2,15 +2,23 @@
 
 #include <dirent.h>
 #include <fstream>
+#include <iterator>
 #include <set>
+#include <vector>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include "companion/cli.h"
+#include "support/files.h"
 
 namespace dk::tool {
 namespace {
@@ -37,12 +45,7 @@ class OutputFileTest : public ::testing::Test {
     ::closedir(d);
     return names;
   }
-  static std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  static std::string slurp(const std::string& path) { return test::read_file(path); }
   static void put(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
   }
@@ -109,6 +112,108 @@ TEST_F(OutputFileTest, SidecarsMoveToTheFinalStem) {
 
 TEST_F(OutputFileTest, MissingDirectoryIsAFailure) {
   EXPECT_THROW(OutputFile(at("no/such/dir.csv"), false), ToolFailure);
+}
+
+// Only a regular file is replaced; anything else is refused, with --force
+// too, and stays as it was.
+TEST_F(OutputFileTest, OnlyARegularFileIsReplaced) {
+  put(at("real.csv"), "target");
+  ASSERT_EQ(::mkdir(at("dir.csv").c_str(), 0777), 0);
+  ASSERT_EQ(::symlink("real.csv", at("link.csv").c_str()), 0);
+  ASSERT_EQ(::symlink("/proc/self/fd/1", at("stdout.csv").c_str()), 0);
+  ASSERT_EQ(::mkfifo(at("fifo.csv").c_str(), 0666), 0);
+  struct Case {
+    std::string path, message;
+  };
+  const Case cases[] = {
+      {at("dir.csv"), at("dir.csv") + ": is a directory"},
+      {at("link.csv"), at("link.csv") + ": is a symbolic link (only regular files are replaced)"},
+      {at("stdout.csv"),
+       at("stdout.csv") + ": is a symbolic link (only regular files are replaced)"},
+      {at("fifo.csv"), at("fifo.csv") + ": is not a regular file (only regular files are replaced)"},
+  };
+  std::vector<Case> all(std::begin(cases), std::end(cases));
+  // A device of the scratch directory's own (as root), never one of the
+  // system's: a fault here would replace it.
+  if (::mknod(at("null.csv").c_str(), S_IFCHR | 0666, ::makedev(1, 3)) == 0)
+    all.push_back({at("null.csv"),
+                   at("null.csv") + ": is not a regular file (only regular files are replaced)"});
+  const auto before = listing();
+  for (const Case& c : all) {
+    for (bool replace : {false, true}) {
+      SCOPED_TRACE(c.path + (replace ? " (replace)" : ""));
+      try {
+        OutputFile out(c.path, replace);
+        ADD_FAILURE() << "accepted";
+      } catch (const ToolFailure& e) {
+        EXPECT_EQ(std::string(e.what()), c.message);
+      }
+      EXPECT_EQ(listing(), before);
+    }
+  }
+  EXPECT_EQ(slurp(at("real.csv")), "target");
+  EXPECT_EQ(slurp(at("link.csv")), "target");
+}
+
+// A kind of file that appears under the final name while the output is
+// written is refused at the commit as well.
+TEST_F(OutputFileTest, DirectoryThatAppearsMeanwhileIsNotReplaced) {
+  OutputFile out(at("late.csv"), true);
+  out.write("mine");
+  ASSERT_EQ(::mkdir(at("late.csv").c_str(), 0777), 0);
+  EXPECT_THROW(out.commit(), ToolFailure);
+  ::rmdir(at("late.csv").c_str());
+}
+
+// A name of the longest length the system allows, however long its stem:
+// the temporary and its side files stay within the limit.
+TEST_F(OutputFileTest, LongestNamesWork) {
+  for (const std::string ext : {".csv", ".tif", ".a"}) {
+    const std::string name = std::string(255 - ext.size(), 'n') + ext;
+    SCOPED_TRACE(ext);
+    OutputFile out(at(name), false);
+    EXPECT_LE(out.temp_path().size() - dir_.size() - 1 + std::string(".aux.xml").size(), 40u);
+    out.write("long");
+    out.commit();
+    EXPECT_EQ(slurp(at(name)), "long");
+    ::unlink(at(name).c_str());
+  }
+}
+
+// The new file gets the mode the process's umask leaves of 0666.
+TEST_F(OutputFileTest, ModeFollowsTheUmask) {
+  const mode_t old = ::umask(027);
+  {
+    OutputFile out(at("mode.csv"), false);
+    out.write("x");
+    out.commit();
+  }
+  ::umask(old);
+  struct stat st;
+  ASSERT_EQ(::stat(at("mode.csv").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+// A signal that ends the process removes the temporary first, whichever
+// terminating signal it is; the process still ends by that signal.
+TEST_F(OutputFileTest, TerminatingSignalsLeaveNothingBehind) {
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGALRM, SIGXFSZ, SIGUSR1}) {
+    SCOPED_TRACE(sig);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      const struct rlimit no_core {0, 0};
+      ::setrlimit(RLIMIT_CORE, &no_core);
+      OutputFile out(at("big.tif"), false);
+      out.write(std::string(1 << 20, 'x'));
+      ::raise(sig);
+      ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig);
+    EXPECT_TRUE(listing().empty());
+  }
 }
 
 TEST(RunTool, StatusesAndMessages) {

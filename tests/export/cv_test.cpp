@@ -7,6 +7,7 @@
 
 #include "companion/deck_input.h"
 #include "deck/free_format.h"
+#include "export/cv_outputs.h"
 #include "export/export_runs.h"
 #include "plot/png_image.h"
 #include "report/fields.h"
@@ -36,9 +37,10 @@ std::string e10(double v) {
   return std::string(buf, 10);
 }
 
-// One CSV line per table line: the deck's own floats for the datum, and
-// numbers that give back the report's three digits.
-TEST(CvCsv, OneLinePerEstimatedDatumWithTheDecksValues) {
+// One CSV line per datum of the deck: its own floats, then numbers that give
+// back the report's three digits of its table line, or nothing for a datum
+// not estimated (datum 11): the CSV shows how many of all were estimated.
+TEST(CvCsv, OneLinePerDatumWithTheDecksValuesAndTheReportsNumbers) {
   Scratch s;
   run_driftkrig(s, cv_deck());
   const auto r = run_export(s, {"deck.dat", "report.txt", "cv.csv"});
@@ -54,20 +56,25 @@ TEST(CvCsv, OneLinePerEstimatedDatumWithTheDecksValues) {
   ASSERT_EQ(table.count(11), 0u);
 
   const std::vector<std::string> csv = lines_of(test::read_file(s / "cv.csv"), "\n");
-  ASSERT_EQ(csv.size(), 32u);  // header, 30 lines, nothing after the last line end
+  ASSERT_EQ(csv.size(), 33u);  // header, 31 lines, nothing after the last line end
   EXPECT_EQ(csv[0], "loc,x,y,value,estimate,error,jackknife,variance");
   EXPECT_EQ(csv.back(), "");
-  auto line = table.begin();
-  for (std::size_t i = 1; i + 1 < csv.size(); ++i, ++line) {
-    const std::vector<std::string> f = split(csv[i]);
-    ASSERT_EQ(f.size(), 8u) << csv[i];
-    const int loc = std::stoi(f[0]);
-    EXPECT_EQ(loc, line->first);
-    EXPECT_TRUE(same_float(parse_real(f[1], "csv"), deck.data.x(loc))) << csv[i];
-    EXPECT_TRUE(same_float(parse_real(f[2], "csv"), deck.data.y(loc))) << csv[i];
-    EXPECT_TRUE(same_float(parse_real(f[3], "csv"), deck.data.value(loc))) << csv[i];
+  EXPECT_EQ(csv[11], "11,200,200,5.5,,,,");
+  for (int loc = 1; loc <= 31; ++loc) {
+    const std::string& l = csv[static_cast<std::size_t>(loc)];
+    std::vector<std::string> f = split(l);
+    f.resize(8);  // getline drops the empty fields at the end
+    EXPECT_EQ(std::stoi(f[0]), loc);
+    EXPECT_TRUE(same_float(parse_real(f[1], "csv"), deck.data.x(loc))) << l;
+    EXPECT_TRUE(same_float(parse_real(f[2], "csv"), deck.data.y(loc))) << l;
+    EXPECT_TRUE(same_float(parse_real(f[3], "csv"), deck.data.value(loc))) << l;
+    const auto line = table.find(loc);
+    if (line == table.end()) {
+      for (int k = 4; k < 8; ++k) EXPECT_EQ(f[k], "") << l;
+      continue;
+    }
     for (int k = 0; k < 4; ++k)
-      EXPECT_EQ(e10(std::stod(f[4 + k])), line->second.substr(34 + 10 * k, 10)) << csv[i];
+      EXPECT_EQ(e10(std::stod(f[4 + k])), line->second.substr(34 + 10 * k, 10)) << l;
   }
 }
 
@@ -86,10 +93,13 @@ TEST(CvCsv, LocAboveTheFieldsFourDigitsComesFromTheDeck) {
   const auto r = run_export(s, {"deck.dat", "report.txt", "cv.csv"});
   ASSERT_EQ(r.status, 0) << r.err;
   const std::vector<std::string> csv = lines_of(test::read_file(s / "cv.csv"), "\n");
-  ASSERT_EQ(csv.size(), 10004u);  // header, 10002 lines, the empty end
+  ASSERT_EQ(csv.size(), 10005u);  // header, 10003 lines, the empty end
   EXPECT_EQ(csv[10000].substr(0, 14), "10000,990,990,");
-  EXPECT_EQ(csv[10001].substr(0, 14), "10002,5,5,8.5,");
-  EXPECT_EQ(csv[10002].substr(0, 15), "10003,15,5,9.5,");
+  EXPECT_EQ(csv[10001], "10001,5000,5000,7.5,,,,");
+  EXPECT_EQ(csv[10002].substr(0, 14), "10002,5,5,8.5,");
+  EXPECT_NE(csv[10002].substr(14, 1), ",");
+  EXPECT_EQ(csv[10003].substr(0, 15), "10003,15,5,9.5,");
+  EXPECT_NE(csv[10003].substr(15, 1), ",");
 }
 
 TEST(CvPng, DrawsThePicture) {
@@ -101,6 +111,78 @@ TEST(CvPng, DrawsThePicture) {
   ASSERT_TRUE(png.ok());
   EXPECT_GT(png.width(), 600);
   EXPECT_GT(png.height(), 300);
+}
+
+// The picture's statistics: the worked example of the report's rule. Data
+// 1 to 3 are estimated with errors 1, -1 and 2, datum 4 is not; the report
+// counts it as an error of 0 (mean error .5, variance of the errors 5/3).
+// Over the three estimated data the mean error is 2/3, and each figure that
+// differs is shown beside the report's; the jackknife variance is the same.
+TEST(CvPng, StatisticsOverTheEstimatedDataBesideTheReports) {
+  tool::DeckContents deck;
+  deck.path = "dir/four.dat";
+  deck.data.NDATA = 4;
+  deck.data.X = {1, 2, 3, 4};
+  deck.data.Y = {5, 6, 7, 8};
+  deck.data.VALUE = {10, 11, 12, 13};
+  CvReport report;
+  report.lines = {{1, 9, 1, 1, 1}, {2, 12, -1, 1, 1}, {3, 10, 2, 4, 1}};
+  const std::vector<std::pair<const char*, double>> printed = {
+      {".500E+00", 0.5}, {".150E+01", 1.5}, {".750E+00", 0.75},
+      {".167E+01", 1.67}, {".150E+01", 1.5}, {".300E+01", 3.0}};
+  const char* labels[] = {"AVERAGE ERROR",   "AVERAGE SQUARE ERROR", "AVERAGE KRIGING VAR.",
+                          "VARIANCE OF ERR.", "JACK KNIFE MEAN",      "JACK KNIFE VARIANCE"};
+  for (std::size_t k = 0; k < printed.size(); ++k)
+    report.summary.push_back({labels[k], printed[k].first, printed[k].second});
+
+  struct Shown {
+    std::string value, aside;
+  };
+  const Shown over_three[] = {{".667E+00", "(.500E+00)"}, {".200E+01", "(.150E+01)"},
+                              {".100E+01", "(.750E+00)"}, {".233E+01", "(.167E+01)"},
+                              {".200E+01", "(.150E+01)"}, {".300E+01", ""}};
+  const plot::CvPicture picture = cv_picture(deck, report);
+  EXPECT_EQ(picture.title, "four.dat");
+  EXPECT_EQ(picture.subtitle, "3 of 4 data estimated (1 not: too few neighbours in the search)");
+  EXPECT_EQ(picture.summary_caption,
+            "Statistics over the 3 estimated data; in brackets the report's, which count the "
+            "1 datum not estimated as errors of zero");
+  ASSERT_EQ(picture.points.size(), 3u);
+  ASSERT_EQ(picture.not_estimated.size(), 1u);
+  EXPECT_EQ(picture.not_estimated[0], (std::pair<double, double>{4, 8}));
+  ASSERT_EQ(picture.summary.size(), 6u);
+  for (std::size_t k = 0; k < 6; ++k) {
+    EXPECT_EQ(picture.summary[k].label, labels[k]);
+    EXPECT_EQ(picture.summary[k].value, over_three[k].value) << labels[k];
+    EXPECT_EQ(picture.summary[k].aside, over_three[k].aside) << labels[k];
+  }
+
+  // Every datum estimated: the report's figures are those of the estimated
+  // data, shown once.
+  report.lines.push_back({4, 13, 0, 0, 0});
+  const plot::CvPicture all = cv_picture(deck, report);
+  EXPECT_EQ(all.subtitle, "all 4 data estimated");
+  EXPECT_EQ(all.summary_caption, "Statistics over all 4 data, every one estimated");
+  EXPECT_TRUE(all.not_estimated.empty());
+  for (std::size_t k = 0; k < 6; ++k) {
+    EXPECT_EQ(all.summary[k].value, printed[k].first);
+    EXPECT_EQ(all.summary[k].aside, "");
+  }
+
+  // One datum estimated: no variance over it; none: the report's zeros.
+  report.lines = {{2, 12, -1, 1, 1}};
+  report.summary[0] = {labels[0], "-.250E+00", -0.25};
+  const plot::CvPicture one = cv_picture(deck, report);
+  EXPECT_EQ(one.summary[0].value, "-.100E+01");
+  EXPECT_EQ(one.summary[3].value, "undefined (one datum)");
+  report.lines.clear();
+  const plot::CvPicture none = cv_picture(deck, report);
+  EXPECT_EQ(none.subtitle, "0 of 4 data estimated (4 not: too few neighbours in the search)");
+  EXPECT_EQ(none.summary_caption,
+            "No datum estimated: the report's statistics count all 4 data as errors of zero");
+  EXPECT_EQ(none.not_estimated.size(), 4u);
+  EXPECT_EQ(none.summary[0].value, report.summary[0].value);
+  EXPECT_EQ(none.summary[0].aside, "");
 }
 
 struct Case {

@@ -57,6 +57,32 @@ TEST(GridNumber, FollowsTheReaderWhereStrtofDiffers) {
   EXPECT_FALSE(same_float(got, std::strtof("7.038531E-26", nullptr)));
 }
 
+// A number no float holds is not a malformed one; one too small for a float
+// reads as the deck reader reads it.
+TEST(GridNumber, TellsANumberBeyondTheFloatRange) {
+  struct Case {
+    const char* field;
+    NumberFault fault;
+    float value;
+  };
+  const Case cases[] = {
+      {"          1E+999", NumberFault::beyond_float_range, 0},
+      {"         -1E+999", NumberFault::beyond_float_range, 0},
+      {"    3.402824E+38", NumberFault::beyond_float_range, 0},
+      {"    3.402823E+38", NumberFault::none, 3.402823e38f},
+      {"         1E-999", NumberFault::none, 0.0f},
+      {"        -1E-999", NumberFault::none, -0.0f},
+      {"         1E+99x", NumberFault::malformed, 0},
+  };
+  for (const Case& c : cases) {
+    float got = 0;
+    EXPECT_EQ(read_grid_float(c.field, got), c.fault) << c.field;
+    if (c.fault == NumberFault::none) {
+      EXPECT_TRUE(same_float(got, c.value)) << c.field;
+    }
+  }
+}
+
 TEST(GridNumber, RefusesWhatIsNotANumberField) {
   float f = 0;
   for (const char* bad : {"", "      ", "  1.0x", "  1.0E", " -", " .", " 1 2", "  inf",

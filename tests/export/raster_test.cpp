@@ -194,7 +194,9 @@ TEST(Raster, WrittenInChunksOfRowsAsTheRecordsCome) {
       request.driver = "GTiff";
       request.chunk_bytes = bytes;
       tool::OutputFile out(s / name, false);
-      write_grid_raster(deck, s / "gaps.out", out, request);
+      tool::InputFile results(s / "gaps.out");
+      write_grid_raster(deck, results, out, request);
+      out.commit();
       const Raster raster = read_raster(s / name);
       expect_band(raster, 0, px, false);
       expect_band(raster, 1, px, true);

@@ -19,7 +19,10 @@ CvPicture cv_picture(int n, bool constant) {
     const double e = constant ? 0 : std::cos(i * 1.3) * 2;
     p.points.push_back({i * 7.0, std::fmod(i * 13.0, 50), v, v + e, e, constant ? 0 : 1.5});
   }
-  p.summary = {{"Mean error", ".1234E+00"}, {"Mean squared error", ".2000E+01"}};
+  p.summary = {{"Mean error", ".1234E+00", ""}, {"Mean squared error", ".2000E+01", "(.1500E+01)"}};
+  p.subtitle = std::to_string(n) + " of " + std::to_string(n + 1) + " data estimated";
+  p.summary_caption = "over the estimated data";
+  p.not_estimated = {{200.0, 200.0}};
   return p;
 }
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <set>
 
@@ -97,15 +99,16 @@ TEST_F(VariogramCommand, LagTablesAndCsv) {
       "135,1,0,,\n"
       "135,2,9,1.4142135623730954,0.5\n",
       read_file(dir_ + "/lags.csv"));
-  // --record prints the report's last line, alone.
+  // --record prints the report's record line, alone.
   const RunResult rec = run({"--cutoff", "2", "--width", "1", "--record", "lattice.dat"});
   EXPECT_EQ(rec.status, 0);
-  const std::size_t last = r.out.rfind('\n', r.out.size() - 2);
-  EXPECT_BYTES(r.out.substr(last + 1), rec.out);
+  const std::string title = "Variogram record (NUGGET SILL RANGE ANGLE RATIO):\n";
+  const std::size_t at = r.out.find(title) + title.size();
+  EXPECT_BYTES(r.out.substr(at, r.out.find('\n', at) + 1 - at), rec.out);
 }
 
 // The example deck: the fitted record in the report reads back through
-// --deck-out, which changes the variogram line and nothing else.
+// --deck-out --keep-search, which changes the variogram line and nothing else.
 TEST_F(VariogramCommand, DeckOutKeepsEveryOtherByte) {
   struct Case {
     std::string deck, head, tail;  // the record line is head + RECORD + tail
@@ -131,12 +134,46 @@ TEST_F(VariogramCommand, DeckOutKeepsEveryOtherByte) {
     write_file(dir_ + "/" + in, deck);
     const RunResult rec = run({"--record", "--cutoff", "2", in});
     ASSERT_EQ(rec.status, 0) << rec.err;
-    const RunResult r = run({"--record", "--cutoff", "2", "--deck-out", out, in});
+    const RunResult r = run({"--record", "--cutoff", "2", "--keep-search", "--deck-out", out, in});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_BYTES(rec.out, r.out);
     EXPECT_BYTES(c.head + rec.out.substr(0, rec.out.size() - 1) + tail,
                  read_file(dir_ + "/" + out));
     EXPECT_BYTES(deck, read_file(dir_ + "/" + in));
+  }
+}
+
+// Without --keep-search, --deck-out puts the suggested search record in
+// place of the deck's as well (both as the report prints them), with every
+// other byte kept; a search record over two lines becomes one.
+TEST_F(VariogramCommand, DeckOutWritesTheSuggestedSearch) {
+  struct Case {
+    std::string head, mid, tail;  // head + RECORD + mid + SEARCH + tail
+    bool split = false;           // the deck's search record as "10\n5.0"
+  };
+  const Case cases[] = {
+      {"1\n", "\n", "\n0\n" + lattice_data()},
+      {"1\r\n  ", "  note\r\n\t", " search\r\n0\r\n" + lattice_data("\r\n")},
+      {"1\n", "\n", "\n0\n" + lattice_data(), true},
+  };
+  const std::string vg_title = "Variogram record (NUGGET SILL RANGE ANGLE RATIO):\n";
+  const std::string search_title = "Search record (NCLOSE RADIUS):\n";
+  auto line_after = [](const std::string& text, const std::string& title) {
+    const std::size_t at = text.find(title) + title.size();
+    return text.substr(at, text.find('\n', at) - at);
+  };
+  int k = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(k);
+    const std::string in = "s" + std::to_string(k) + ".dat", out = "t" + std::to_string(k++) + ".dat";
+    write_file(dir_ + "/" + in, c.head + "0.1 1.0 5.0 0.0 1.0" + c.mid +
+                                    (c.split ? "10\n5.0" : "10 5.0") + c.tail);
+    const RunResult r = run({"--cutoff", "2", "--no-compare", "--deck-out", out, in});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string rec = line_after(r.out, vg_title), search = line_after(r.out, search_title);
+    EXPECT_EQ(search.rfind("10 ", 0), 0u) << search;  // the deck's NCLOSE
+    EXPECT_NE(search, "10 5.0");
+    EXPECT_BYTES(c.head + rec + c.mid + search + c.tail, read_file(dir_ + "/" + out));
   }
 }
 
@@ -192,6 +229,54 @@ TEST_F(VariogramCommand, OutputsAreNeverReplacedUnlessAsked) {
   EXPECT_BYTES("driftkrig-variogram: lattice.dat: is the deck itself\n", r.err);
   EXPECT_BYTES(lattice_deck(), read_file(dir_ + "/lattice.dat"));
   EXPECT_EQ(listing(dir_), (std::set<std::string>{"lattice.dat", "old.csv", "old.dat"}));
+}
+
+// The outputs are one set: two names of one file are refused before
+// anything is written, --force or not, and so is anything but a regular
+// file; a name is quoted in every message.
+TEST_F(VariogramCommand, OutputsAreOneSet) {
+  ASSERT_EQ(::mkdir((dir_ + "/dir.csv").c_str(), 0777), 0);
+  ASSERT_EQ(::symlink("lattice.dat", (dir_ + "/alias.png").c_str()), 0);
+  ASSERT_EQ(::symlink("/proc/self/fd/1", (dir_ + "/stdout.png").c_str()), 0);
+  // (Never a device of the system's, such as /dev/null: a fault would replace it.)
+  ASSERT_EQ(::mkfifo((dir_ + "/fifo.png").c_str(), 0666), 0);
+  write_file(dir_ + "/a b.dat", lattice_deck());
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string message;
+  };
+  const std::string usage = "\nTry 'driftkrig-variogram --help' for more information.\n";
+  const Case cases[] = {
+      {{"--table", "a.out", "--png", "./a.out"}, 2,
+       "'a.out' and './a.out' are one file, named for two outputs" + usage},
+      {{"--force", "--table", "a.out", "--png", "./a.out"}, 2,
+       "'a.out' and './a.out' are one file, named for two outputs" + usage},
+      {{"--table", "t.csv", "--deck-out", "dir.csv/../t.csv"}, 2,
+       "'t.csv' and 'dir.csv/../t.csv' are one file, named for two outputs" + usage},
+      {{"--force", "--table", "dir.csv"}, 1, "dir.csv: is a directory\n"},
+      {{"--force", "--png", "alias.png"}, 1, "alias.png: is the deck itself\n"},
+      {{"--force", "--png", "stdout.png"}, 1,
+       "stdout.png: is a symbolic link (only regular files are replaced)\n"},
+      {{"--force", "--table", "t.csv", "--png", "fifo.png"}, 1,
+       "fifo.png: is not a regular file (only regular files are replaced)\n"},
+  };
+  const std::set<std::string> before = listing(dir_);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"--cutoff", "2", "lattice.dat"});
+    const RunResult r = run(args);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_BYTES("", r.out);
+    EXPECT_BYTES("driftkrig-variogram: " + c.message, r.err);
+    EXPECT_EQ(listing(dir_), before);
+  }
+  const RunResult r = run({"--cutoff", "0.5", "a b.dat"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_BYTES("driftkrig-variogram: 'a b.dat': no pair of data within the cutoff 0.5\n", r.err);
+  const RunResult extra = run({"lattice.dat", "b\nc.dat"});
+  EXPECT_BYTES("driftkrig-variogram: extra operand 'b'$'\\n''c.dat'" + usage, extra.err);
 }
 
 TEST_F(VariogramCommand, Picture) {
@@ -273,6 +358,154 @@ TEST_F(VariogramCommand, UsageErrors) {
                  r.err);
   }
   EXPECT_EQ(listing(dir_), std::set<std::string>{"lattice.dat"});
+}
+
+// Every count derived from an option is checked against its limit in a wide
+// type: at the limit the run goes through, beyond it one line. (--width 3e-8
+// overflowed the lag count to one lag and never ended; --threads 1e3 and a
+// direction given twice were taken.)
+TEST_F(VariogramCommand, OptionValuesAtAndBeyondTheirLimits) {
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string err;  // without the program's name and the usage hint
+  };
+  const std::string five_degrees = [] {
+    std::string s;
+    for (int a = 0; a < 180; a += 5) s += (s.empty() ? "" : ",") + std::to_string(a);
+    return s;
+  }();
+  const Case cases[] = {
+      // The default cutoff is 1.41421 (a third of the diagonal).
+      {{"--cutoff", "2", "--width", "0.0002"}, 0, ""},  // 10000 lags
+      {{"--cutoff", "2", "--width", "0.00019999"}, 2,
+       "--cutoff over --width gives more than 10000 lags"},
+      {{"--width", "0.0001"}, 1,
+       "lattice.dat: lag width 0.0001 gives 14143 lags up to the cutoff 1.41421; at most 10000"},
+      {{"--width", "3e-8"}, 1,
+       "lattice.dat: lag width 3e-08 gives 4.71405e+07 lags up to the cutoff 1.41421; at most "
+       "10000"},
+      {{"--width", "1e-300"}, 1,
+       "lattice.dat: lag width 1e-300 gives 1.41421e+300 lags up to the cutoff 1.41421; at "
+       "most 10000"},
+      {{"--cutoff", "2", "--threads", "1024"}, 0, ""},
+      {{"--threads", "1025"}, 2, "--threads must be a whole number from 1 to 1024, not '1025'"},
+      {{"--threads", "1e3"}, 2, "--threads must be a whole number from 1 to 1024, not '1e3'"},
+      {{"--threads", "4.0"}, 2, "--threads must be a whole number from 1 to 1024, not '4.0'"},
+      {{"--threads", "99999999999999999999"}, 2,
+       "--threads must be a whole number from 1 to 1024, not '99999999999999999999'"},
+      {{"--cutoff", "2", "--directions", five_degrees}, 0, ""},  // 36 directions
+      {{"--directions", five_degrees + ",3"}, 2, "--directions takes at most 36 directions"},
+      {{"--directions", "10,10"}, 2, "direction '10' given twice in --directions"},
+      {{"--directions", "0,90,180"}, 2,
+       "direction '180' given twice in --directions (0 is the same direction)"},
+      {{"--cutoff", "3e38"}, 0, ""},  // a pure nugget: RANGE is the cutoff
+      {{"--cutoff", "1e40"}, 1,
+       "the fitted RANGE 1e+40 is beyond the largest number a deck holds (3.40282e+38): scale "
+       "the coordinates or give a shorter --cutoff"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"--record", "lattice.dat"});
+    SCOPED_TRACE(c.args.front() + " " + c.args[1] + " " + c.args.back().substr(0, 20));
+    const RunResult r = run(args);
+    EXPECT_EQ(r.status, c.status);
+    if (c.status == 0) {
+      EXPECT_BYTES("", r.err);
+      EXPECT_NE(r.out, "");
+    } else {
+      EXPECT_BYTES("", r.out);
+      EXPECT_BYTES("driftkrig-variogram: " + c.err + "\n" +
+                       (c.status == 2 ? "Try 'driftkrig-variogram --help' for more information.\n"
+                                      : ""),
+                   r.err);
+    }
+  }
+}
+
+// Fitted values beyond what a deck's float holds: one line naming the field
+// (a SILL above the largest float was undefined behaviour and ended in
+// "unexpected internal failure"; one below the smallest normal float printed
+// a record of zeros or of lost digits).
+TEST_F(VariogramCommand, FittedValuesBeyondFloatRangeAreRefusedNamingTheField) {
+  auto scaled = [](const std::string& factor) {
+    std::string d = "1\n0.1 1.0 5.0 0.0 1.0\n10 5.0\n0\n";
+    for (int y = 0; y < 4; ++y)
+      for (int x = 0; x < 4; ++x)
+        d += std::to_string(x) + factor + " " + std::to_string(y) + ".0 " + std::to_string(x) + ".0\n";
+    return d;
+  };
+  write_file(dir_ + "/huge.dat", scaled("e20"));
+  write_file(dir_ + "/tiny.dat", scaled("e-25"));
+  write_file(dir_ + "/small.dat", scaled("e-15"));
+  RunResult r = run({"--cutoff", "2", "--record", "huge.dat"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_BYTES("", r.out);
+  EXPECT_BYTES("driftkrig-variogram: the fitted NUGGET 3.91892e+39 is beyond the largest number "
+               "a deck holds (3.40282e+38): scale the values\n",
+               r.err);
+  r = run({"--cutoff", "2", "--record", "tiny.dat"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_BYTES("", r.out);
+  EXPECT_BYTES("driftkrig-variogram: the fitted SILL 3.91892e-51 is below the smallest number a "
+               "deck holds in full (1.17549e-38; it would print as 0): scale the values\n",
+               r.err);
+  // 1e-15 times the lattice's record, as the deck reads it back.
+  r = run({"--cutoff", "2", "--record", "small.dat"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  const RunResult plain = run({"--cutoff", "2", "--record", "lattice.dat"});
+  EXPECT_EQ(plain.out, "0.3918919 0.3918919 2 0 1\n");
+  EXPECT_EQ(r.out.substr(0, 2), "0.") << r.out;
+  EXPECT_NE(r.out.find(" 2 0 1\n"), std::string::npos) << r.out;
+}
+
+// The cross-validation of the candidates: by default the deck's model and
+// the kept one for a few thousand data, every candidate with --compare, none
+// with --no-compare or beyond 3000 data; a deck whose drift order leaves no
+// datum enough neighbours says that no candidate estimates anything.
+TEST_F(VariogramCommand, ComparisonOfTheCandidates) {
+  const std::string title = "Cross-validation, each datum estimated from the others by driftkrig's engine:\n";
+  RunResult r = run({"--cutoff", "2", "lattice.dat"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::size_t at = r.out.find(title);
+  ASSERT_NE(at, std::string::npos);
+  EXPECT_NE(r.out.find("\ndeck              10          5     16/16 ", at), std::string::npos) << r.out.substr(at);
+  EXPECT_NE(r.out.find("\npure nugget *     10 ", at), std::string::npos) << r.out.substr(at);
+  // The example keeps the anisotropic fit; --compare adds the isotropic one.
+  write_file(dir_ + "/cv.dat", read_file(std::string(EXAMPLES_DIR) + "/cv.dat"));
+  r = run({"cv.dat"});
+  at = r.out.find(title);
+  ASSERT_NE(at, std::string::npos);
+  EXPECT_NE(r.out.find("\nanisotropic *     16 ", at), std::string::npos) << r.out.substr(at);
+  EXPECT_EQ(r.out.find("\nisotropic ", at), std::string::npos) << r.out.substr(at);
+  r = run({"--compare", "cv.dat"});
+  at = r.out.find(title);
+  ASSERT_NE(at, std::string::npos);
+  EXPECT_NE(r.out.find("\nisotropic         16 ", at), std::string::npos) << r.out.substr(at);
+  r = run({"--no-compare", "cv.dat"});
+  EXPECT_EQ(r.out.find(title), std::string::npos);
+
+  std::string many = "1\n0.1 1.0 5.0 0.0 1.0\n10 5.0\n0\n";
+  for (int i = 0; i < 3001; ++i)
+    many += std::to_string(i % 7) + " " + std::to_string(i / 55) + " " + std::to_string(i % 55) + "\n";
+  write_file(dir_ + "/many.dat", many);
+  r = run({"many.dat"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out.find(title), std::string::npos);
+
+  // ISTAT 4: NMIN 18, and 15 other data.
+  write_file(dir_ + "/none.dat", "1\n0.1 1.0 5.0 0.0 1.0\n10 5.0\n4\n" + lattice_data());
+  r = run({"--cutoff", "2", "--compare", "none.dat"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  at = r.out.find(title);
+  ASSERT_NE(at, std::string::npos);
+  EXPECT_NE(r.out.find("      0/16          -         -         -         -\n", at), std::string::npos)
+      << r.out.substr(at);
+  EXPECT_NE(r.out.find("\nNo candidate estimates any datum: no datum has more than NMIN 18 neighbours\n"
+                       "within RADIUS, or every system is singular.\n",
+                       at),
+            std::string::npos)
+      << r.out.substr(at);
 }
 
 TEST_F(VariogramCommand, HelpAndVersion) {

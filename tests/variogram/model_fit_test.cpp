@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
+#include "model/search.h"
 #include "model/variogram.h"
 #include "variogram/model_fit.h"
+#include "variogram/compare.h"
+#include "variogram/report.h"
 #include "variogram/residuals.h"
+#include "variogram/search_fit.h"
 #include "variogram/simulate.h"
 
 namespace dk::vario {
@@ -39,7 +44,8 @@ TEST(SphericalModel, SameAsTheDecksVariogram) {
 }
 
 struct Recovered {
-  FitResult fit;
+  FitResult fit;  // the model kept
+  FitChoice choice;
   Experimental exp;
 };
 
@@ -53,8 +59,9 @@ Recovered fit_simulated(const SphericalModel& truth, std::uint64_t seed, bool is
   for (const DirectionalVariogram& v : r.exp.directions) d.push_back(&v);
   double var = 0;
   for (double z : s.z) var += z * z / static_cast<double>(s.size());
-  r.fit = fit_variogram(fit_points({&r.exp.all}), fit_points(d),
-                        {isotropic, r.exp.plan.cutoff, var, dirs.angles});
+  r.choice = choose_model(fit_points({&r.exp.all}), fit_points(d),
+                          {isotropic, r.exp.plan.cutoff, var, dirs.angles});
+  r.fit = r.choice.kept;
   return r;
 }
 
@@ -64,14 +71,15 @@ Recovered fit_simulated(const SphericalModel& truth, std::uint64_t seed, bool is
 // 6 (RANGE), 10 degrees (ANGLE) and a factor of about 1.5 (RATIO, 1.6 to
 // 8.3), with means within a standard error of the truth. Each seed must
 // come within three such deviations; the mean over the seeds within three
-// standard errors of it (sd / sqrt(8)).
+// standard errors of it (sd / sqrt(8)). (The anisotropic candidate: on two
+// of these seeds it is not kept, see below.)
 TEST(ModelFit, RecoversASimulatedAnisotropicModel) {
   const SphericalModel truth{0.2, 1.0, 30.0, 30.0, 4.0};
   const int seeds = 8;
   double sum[5] = {};
   for (int seed = 1; seed <= seeds; ++seed) {
     SCOPED_TRACE("seed " + std::to_string(seed));
-    const FitResult f = fit_simulated(truth, seed, false).fit;
+    const FitResult f = fit_simulated(truth, seed, false).choice.anisotropic;
     ASSERT_FALSE(f.pure_nugget);
     EXPECT_TRUE(f.converged);
     const SphericalModel& m = f.model;
@@ -122,6 +130,105 @@ TEST(ModelFit, PureNuggetDetected) {
     EXPECT_EQ(r.fit.model.RATIO, 1.0);
     EXPECT_EQ(r.fit.model.RANGE, r.exp.plan.cutoff);
   }
+}
+
+// The default fit keeps the isotropic model on isotropic fields (the share
+// of the weighted SS that the anisotropic fit leaves is 0.55 to 0.95 on
+// these seeds) and the anisotropic one where the anisotropy is strong
+// (RATIO 9: shares 0.14 to 0.38).
+TEST(ModelChoice, IsotropicFieldKeepsTheIsotropicModel) {
+  for (int seed = 1; seed <= 8; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    const Recovered r = fit_simulated({0.2, 1.0, 30.0, 0.0, 1.0}, seed, false);
+    ASSERT_TRUE(r.choice.anisotropic_tried);
+    EXPECT_FALSE(r.choice.anisotropic_kept) << r.choice.why;
+    EXPECT_GT(r.choice.share, kMaxAnisotropicShareOfSS);
+    EXPECT_EQ(r.fit.model.RATIO, 1.0);
+    EXPECT_GT(r.fit.model.RANGE, 15);  // within a factor of two of the truth
+    EXPECT_LT(r.fit.model.RANGE, 60);
+    EXPECT_EQ(r.choice.why.rfind("isotropic: ", 0), 0u) << r.choice.why;
+  }
+}
+
+TEST(ModelChoice, StrongAnisotropyKeepsTheAnisotropicModel) {
+  for (int seed = 1; seed <= 8; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    const Recovered r = fit_simulated({0.2, 1.0, 30.0, 40.0, 9.0}, seed, false);
+    EXPECT_TRUE(r.choice.anisotropic_kept) << r.choice.why;
+    EXPECT_LE(r.choice.share, kMaxAnisotropicShareOfSS);
+    const double angle = r.fit.model.ANGLE > 130 ? r.fit.model.ANGLE - 180 : r.fit.model.ANGLE;
+    EXPECT_NEAR(angle, 40, 30);
+    EXPECT_NEAR(std::log(r.fit.model.RATIO), std::log(9.0), std::log(3.0));
+    EXPECT_EQ(r.choice.why.rfind("anisotropic: ", 0), 0u) << r.choice.why;
+  }
+}
+
+// A range of three times the default cutoff: RANGE stops at its bound of
+// 1.25 cutoffs, and says so, on both candidates.
+TEST(ModelChoice, RangeBeyondTheLagsStopsAtItsBound) {
+  for (int seed = 1; seed <= 3; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    const Recovered r = fit_simulated({0.0, 1.0, 150.0, 0.0, 1.0}, seed, false);
+    for (const FitResult* f : {&r.choice.isotropic, &r.choice.anisotropic}) {
+      EXPECT_LE(f->model.RANGE, kMaxRangeOverCutoff * r.exp.plan.cutoff * (1 + 1e-9));
+    }
+    EXPECT_TRUE(r.fit.range_at_bound);
+  }
+}
+
+// The suggested search, checked with the program's own search over every
+// datum as the cross-validation leaves it out: at least the stated share
+// have `wanted` neighbours within RADIUS (more than NMIN, so estimated), and
+// a slightly shorter RADIUS would leave that share.
+TEST(SearchSuggestion, StatedShareOfTheDataHaveEnoughNeighbours) {
+  const SphericalModel truths[] = {{0.2, 1.0, 30.0, 0.0, 1.0}, {0.2, 1.0, 30.0, 40.0, 9.0}};
+  for (const SphericalModel& truth : truths)
+    for (int seed = 1; seed <= 2; ++seed) {
+      SCOPED_TRACE("ratio " + std::to_string(truth.RATIO) + " seed " + std::to_string(seed));
+      const Recovered r = fit_simulated(truth, seed, false);
+      const Sample s = test::simulate_field(truth, 800, 100.0, seed);
+      DataSet data;
+      for (std::size_t i = 0; i < s.size(); ++i) {
+        data.X.push_back(static_cast<float>(s.x[i]));
+        data.Y.push_back(static_cast<float>(s.y[i]));
+        data.VALUE.push_back(static_cast<float>(s.z[i]));
+      }
+      data.NDATA = static_cast<std::int32_t>(s.size());
+      const VariogramRecord rec = deck_record(r.fit.model);
+      const std::int32_t NMIN = 3, NCLOSE = 16;  // ISTAT 1
+      const SearchSuggestion q = suggest_search(data, rec, NCLOSE, NMIN);
+      EXPECT_EQ(q.wanted, NMIN + 1 + kNeighbourMargin);
+      const Variogram vg = angle_setup(rec);
+      auto covered = [&](float radius) {
+        SearchParams sp;
+        sp.NCLOSE = q.wanted;  // the list holds `wanted` when that many lie within
+        sp.NMIN = NMIN;
+        sp.RADIUS = radius;
+        NeighbourList list;
+        int n = 0;
+        for (std::int32_t i = 1; i <= data.NDATA; ++i) {
+          search(data, vg, sp, data.point(i), i, list);
+          n += list.NFOUND >= q.wanted;
+        }
+        return n;
+      };
+      const int need = static_cast<int>(std::ceil(kCoveredShare * data.NDATA));
+      EXPECT_EQ(q.covered, covered(q.RADIUS));
+      EXPECT_GE(covered(q.RADIUS), need);
+      EXPECT_LT(covered(std::nextafter(q.RADIUS, 0.0f)), need);
+      // And the program's cross-validation with that search estimates at
+      // least the share.
+      tool::DeckContents deck;
+      deck.data = data;
+      deck.sp.NCLOSE = NCLOSE;
+      deck.sp.ISTAT = 1;
+      deck.sp.NMIN = NMIN;
+      deck.data_extent = {*std::max_element(data.X.begin(), data.X.end()),
+                          *std::max_element(data.Y.begin(), data.Y.end())};
+      const Comparison c = compare_candidates(deck, {{"kept", rec, NCLOSE, q.RADIUS, true}}, {});
+      ASSERT_EQ(c.scores[0].failure, "");
+      EXPECT_GE(c.scores[0].count, need);
+    }
 }
 
 }  // namespace

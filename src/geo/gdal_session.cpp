@@ -1,4 +1,4 @@
-#include "export/gdal_session.h"
+#include "geo/gdal_session.h"
 
 #include <cpl_error.h>
 #include <gdal_priv.h>
@@ -6,10 +6,11 @@
 #include <cstdio>
 
 #include "companion/cli.h"
+#include "companion/quoting.h"
 
-namespace dk::exporter {
+namespace dk::geo {
 
-GdalSession::GdalSession() {
+GdalSession::GdalSession(std::string prog) : prog_(std::move(prog)) {
   GDALAllRegister();
   CPLPushErrorHandlerEx(
       [](CPLErr cls, CPLErrorNum num, const char* msg) {
@@ -23,9 +24,10 @@ GdalSession::~GdalSession() { CPLPopErrorHandler(); }
 void GdalSession::handler(int cls, int, const char* msg) {
   // A warning says what GDAL did not do as asked (a creation option it does
   // not know, say); the output is still written.
-  if (cls == CE_Warning) std::fprintf(stderr, "driftkrig-export: warning: %s\n", msg ? msg : "");
-  if (cls < CE_Failure) return;
   auto* self = static_cast<GdalSession*>(CPLGetErrorHandlerUserData());
+  if (cls == CE_Warning && self)
+    std::fprintf(stderr, "%s: warning: %s\n", self->prog_.c_str(), msg ? msg : "");
+  if (cls < CE_Failure) return;
   if (self && self->error_.empty()) self->error_ = msg ? msg : "unknown error";
 }
 
@@ -37,7 +39,7 @@ std::string GdalSession::take_error() {
 
 void GdalSession::check(const std::string& what) {
   const std::string e = take_error();
-  if (!e.empty()) throw tool::ToolFailure(what + ": " + e);
+  if (!e.empty()) throw tool::ToolFailure(tool::quoted_name(what) + ": " + e);
 }
 
 GDALDriver* raster_writer(const std::string& name) {
@@ -51,4 +53,4 @@ GDALDriver* raster_writer(const std::string& name) {
   return drv;
 }
 
-}  // namespace dk::exporter
+}  // namespace dk::geo

@@ -1,0 +1,51 @@
+#include "companion/origin_note.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace dk::tool {
+namespace {
+
+constexpr std::string_view kWord = "origin ";
+
+// Plain digits, no exponent: the shortest that reads back as `v`.
+std::string shortest(double v) {
+  char buf[400];
+  const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
+  return std::string(buf, r.ptr);
+}
+
+// A number at the front of `s` (after blanks), consumed.
+std::optional<double> take_number(std::string_view& s) {
+  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+  double v = 0;
+  const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (r.ec != std::errc() || !std::isfinite(v)) return std::nullopt;
+  s.remove_prefix(static_cast<std::size_t>(r.ptr - s.data()));
+  return v;
+}
+
+}  // namespace
+
+std::string origin_note(const Origin& o) {
+  return std::string(kWord) + shortest(o.x) + " " + shortest(o.y);
+}
+
+std::optional<Origin> origin_in_note(std::string_view rest) {
+  for (std::size_t at = rest.find(kWord); at != std::string_view::npos;
+       at = rest.find(kWord, at + 1)) {
+    // A word of its own: at the start or after a blank or a separator.
+    if (at > 0 && rest[at - 1] != ' ' && rest[at - 1] != '\t' && rest[at - 1] != ';' &&
+        rest[at - 1] != ',')
+      continue;
+    std::string_view s = rest.substr(at + kWord.size());
+    const auto x = take_number(s);
+    if (!x) continue;
+    const auto y = take_number(s);
+    if (!y) continue;
+    return Origin{*x, *y};
+  }
+  return std::nullopt;
+}
+
+}  // namespace dk::tool

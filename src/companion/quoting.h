@@ -1,0 +1,20 @@
+// File names in messages, quoted the way the GNU tools quote them (their
+// "shell-escape" style): a name that a shell would take as it is stays bare;
+// any other is quoted so that it can be pasted back into a shell, with
+// control characters and bytes that are not UTF-8 as $'\n' and $'\033'
+// escapes, so that no name can break a message's line or drive the terminal.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace dk::tool {
+
+// "a.csv", "'a b.csv'", "\"it's.csv\"", "'a'$'\\n''b.csv'", "''" for none.
+std::string quoted_name(std::string_view name);
+
+// The same, but quoted even when the name would need no quotes: for names
+// set into a sentence, as in "extra operand 'b.dat'".
+std::string always_quoted_name(std::string_view name);
+
+}  // namespace dk::tool

@@ -1,0 +1,12 @@
+#include "companion/whole_file.h"
+
+#include "companion/input_file.h"
+
+namespace dk::tool {
+
+std::string read_whole_file(const std::string& path) {
+  InputFile file(path);
+  return file.read_rest();
+}
+
+}  // namespace dk::tool

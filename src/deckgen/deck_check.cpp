@@ -1,0 +1,305 @@
+#include "deckgen/deck_check.h"
+
+#include <algorithm>
+#include <cmath>
+#include <sys/stat.h>
+#include <vector>
+
+#include "base/byte_source.h"
+#include "base/failure.h"
+#include "companion/cli.h"
+#include "companion/deck_input.h"
+#include "companion/deck_number.h"
+#include "companion/quoting.h"
+#include "companion/whole_file.h"
+#include "deck/free_format.h"
+#include "deckgen/precision.h"
+#include "model/variogram.h"
+#include "runs/grid_run.h"
+
+namespace dk::deckgen {
+namespace {
+
+using Span = FreeFormatReader::Span;
+using tool::deck_number;
+
+// Line and column (from 1) of byte offsets.
+class Lines {
+ public:
+  explicit Lines(const std::string& bytes) {
+    starts_.push_back(0);
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+      if (bytes[i] == '\n') starts_.push_back(i + 1);
+  }
+  std::size_t line(std::uint64_t off) const {
+    return static_cast<std::size_t>(std::upper_bound(starts_.begin(), starts_.end(), off) -
+                                    starts_.begin());
+  }
+  std::size_t column(std::uint64_t off) const { return off - starts_[line(off) - 1] + 1; }
+  // "line 3, column 1-6", "lines 2-3".
+  std::string where(Span s) const {
+    const std::uint64_t last = s.end > s.begin ? s.end - 1 : s.begin;
+    const std::size_t l1 = line(s.begin), l2 = line(last);
+    if (l1 != l2) return "lines " + std::to_string(l1) + "-" + std::to_string(l2);
+    const std::size_t c1 = column(s.begin), c2 = column(last);
+    return "line " + std::to_string(l1) + ", column " + std::to_string(c1) +
+           (c2 != c1 ? "-" + std::to_string(c2) : "");
+  }
+  bool one_line(Span s) const {
+    return line(s.begin) == line(s.end > s.begin ? s.end - 1 : s.begin);
+  }
+
+ private:
+  std::vector<std::uint64_t> starts_;
+};
+
+bool separates(char c) {
+  return c == ' ' || c == '\t' || c == ',' || c == '/' || c == '\r' || c == '\n';
+}
+
+std::string f(float v) { return deck_number(v); }
+
+// A parameter read that took values from more than one line.
+struct RanOn {
+  std::string what;
+  Span span;
+};
+
+struct Check {
+  const std::string& path;
+  const std::string& bytes;
+  Lines lines;
+  std::string out, hints;
+  std::vector<RanOn> ran_on;
+
+  void say(Span s, const std::string& what) { out += lines.where(s) + ": " + what + "\n"; }
+  void hint(const std::string& h) { hints += "hint: " + h + "\n"; }
+  void note_span(Span s, const std::string& what) {
+    if (!lines.one_line(s)) ran_on.push_back({what, s});
+  }
+};
+
+void hint_ran_on(Check& c) {
+  for (const RanOn& r : c.ran_on)
+    c.hint(r.what + " took its values from " + c.lines.where(r.span) + ": a value missing on line " +
+           std::to_string(c.lines.line(r.span.begin)) +
+           " is taken from the next line, and every later read starts a line late");
+}
+
+// The first error: where the read stopped and the text there.
+void explain_failure(Check& c, const FreeFormatReader& r, const RunFailure& fail,
+                     const std::string& reading, bool integer_read) {
+  const std::string& b = c.bytes;
+  if (fail.number == ferr::kEndOfFile) {
+    const std::size_t last = c.lines.line(b.empty() ? 0 : b.size() - 1);
+    c.out += "line " + std::to_string(last) + ": the deck ends while " + reading +
+             " still needs values\n";
+  } else {
+    std::uint64_t start, end;
+    if (fail.number == ferr::kTextOrPair) {
+      start = end = r.position();
+      while (end < b.size() && !separates(b[end])) ++end;
+    } else {
+      end = r.last_read_span().end;
+      if (end > 0 && end <= b.size() && b[end - 1] == '/') --end;
+      start = end;
+      while (start > 0 && !separates(b[start - 1])) --start;
+    }
+    const std::string text = b.substr(start, end - start);
+    c.say({start, std::max(end, start + 1)}, "\"" + text + "\" in " + reading);
+    hint_ran_on(c);
+    if (integer_read && text.find_first_of(".eEdD") != std::string::npos)
+      c.hint(reading + " wants an integer here, and \"" + text +
+             "\" is a real: a value pulled from another line?");
+  }
+  if (fail.number == ferr::kEndOfFile) hint_ran_on(c);
+  c.out += "driftkrig fails on this deck: " + tool::failure_line(fail) + "\n";
+}
+
+// The data's typical spacing in the anisotropic distance: the median
+// distance from a datum to its nearest other datum, over at most 500 data.
+double median_spacing(const Variogram& vg, const std::vector<float>& x, const std::vector<float>& y) {
+  const std::size_t n = x.size();
+  if (n < 2) return 0;
+  const std::size_t stride = std::max<std::size_t>(1, n / 500);
+  std::vector<double> nearest;
+  for (std::size_t i = 0; i < n; i += stride) {
+    double best = INFINITY;
+    for (std::size_t j = 0; j < n; ++j)
+      if (j != i && (x[j] != x[i] || y[j] != y[i]))
+        best = std::min(best, static_cast<double>(ADIST(vg, {x[i], y[i]}, {x[j], y[j]})));
+    if (std::isfinite(best)) nearest.push_back(best);
+  }
+  if (nearest.empty()) return 0;
+  std::nth_element(nearest.begin(), nearest.begin() + nearest.size() / 2, nearest.end());
+  return nearest[nearest.size() / 2];
+}
+
+}  // namespace
+
+CheckResult check_deck(const std::string& path) {
+  const std::string bytes = tool::read_whole_file(path);
+  Check c{path, bytes, Lines(bytes), {}, {}, {}};
+  StringSource source(bytes);
+  // The name the reader's failure reports give: quoted, as in every message.
+  FreeFormatReader r(source, tool::quoted_name(path));
+  CheckResult result;
+
+  std::string reading = "IOPT";
+  bool integer_read = true;
+  std::int32_t IOPT = 0, NCLOSE = 0, ISTAT = 0;
+  VariogramRecord vg;
+  float RADIUS = 0;
+  GridRecord g;
+  std::vector<float> xs, ys;
+  try {
+    r.read({&IOPT});
+    c.say(r.last_read_span(), "IOPT = " + std::to_string(IOPT) +
+                                  (IOPT == 1 ? " (cross-validation)" : IOPT == 2 ? " (grid estimation)" : ""));
+    if (IOPT != 1 && IOPT != 2) {
+      c.out += "IOPT is neither 1 nor 2: driftkrig stops at once, reading nothing more\n";
+      result.text = c.out;
+      result.readable = true;
+      return result;
+    }
+    reading = "the variogram record (NUGGET SILL RANGE ANGLE RATIO)";
+    integer_read = false;
+    r.read({&vg.NUGGET, &vg.SILL, &vg.RANGE, &vg.ANGLE, &vg.RATIO});
+    c.say(r.last_read_span(), "NUGGET = " + f(vg.NUGGET) + ", SILL = " + f(vg.SILL) +
+                                  ", RANGE = " + f(vg.RANGE) + ", ANGLE = " + f(vg.ANGLE) +
+                                  ", RATIO = " + f(vg.RATIO));
+    c.note_span(r.last_read_span(), "the variogram record");
+    reading = "NCLOSE RADIUS";
+    integer_read = true;  // NCLOSE first
+    r.read({&NCLOSE, &RADIUS});
+    c.say(r.last_read_span(), "NCLOSE = " + std::to_string(NCLOSE) + ", RADIUS = " + f(RADIUS));
+    c.note_span(r.last_read_span(), "NCLOSE RADIUS");
+    if (NCLOSE > kNcloseCap)
+      c.hint("NCLOSE " + std::to_string(NCLOSE) + " is above " + std::to_string(kNcloseCap) +
+             ": driftkrig lowers it to " + std::to_string(kNcloseCap));
+    reading = "ISTAT";
+    r.read({&ISTAT});
+    c.say(r.last_read_span(), "ISTAT = " + std::to_string(ISTAT));
+    if (IOPT == 2) {
+      reading = "the grid record (NROW NCOL YTOP XRIGHT DY DX)";
+      r.read({&g.NROW, &g.NCOL, &g.YTOP, &g.XRIGHT, &g.DY, &g.DX});
+      c.say(r.last_read_span(), "NROW = " + std::to_string(g.NROW) + ", NCOL = " +
+                                    std::to_string(g.NCOL) + ", YTOP = " + f(g.YTOP) +
+                                    ", XRIGHT = " + f(g.XRIGHT) + ", DY = " + f(g.DY) +
+                                    ", DX = " + f(g.DX));
+      c.note_span(r.last_read_span(), "the grid record");
+    }
+    integer_read = false;
+    float v = 0, y = 0, x = 0;  // as the program's holder, kept between records
+    Span first{}, last{};
+    std::size_t split = 0, split_line = 0;
+    for (;;) {
+      reading = "data record " + std::to_string(xs.size() + 1) + " (VALUE Y X)";
+      if (!r.read({&v, &y, &x}, true)) break;
+      const Span s = r.last_read_span();
+      if (xs.empty()) first = s;
+      last = s;
+      if (!c.lines.one_line(s) && split++ == 0) split_line = c.lines.line(s.begin);
+      xs.push_back(x);
+      ys.push_back(y);
+    }
+    if (xs.empty()) {
+      c.out += "no data records\n";
+    } else {
+      const auto [x0, x1] = std::minmax_element(xs.begin(), xs.end());
+      const auto [y0, y1] = std::minmax_element(ys.begin(), ys.end());
+      c.say({first.begin, last.end}, std::to_string(xs.size()) + " data, x from " + f(*x0) +
+                                         " to " + f(*x1) + ", y from " + f(*y0) + " to " + f(*y1));
+    }
+    if (split > 0)
+      c.hint(std::to_string(split) + " data record" + (split > 1 ? "s run" : " runs") +
+             " across lines (the first at line " + std::to_string(split_line) +
+             "): a record short of a value takes the next line's first");
+  } catch (const RunFailure& fail) {
+    explain_failure(c, r, fail, reading, integer_read);
+    result.text = c.out + c.hints;
+    return result;
+  }
+
+  // What the program makes of it, read again by the companions' loader.
+  tool::DeckContents deck;
+  try {
+    deck = tool::load_deck(path);
+  } catch (const tool::ToolFailure& e) {
+    result.text = c.out + "driftkrig fails on this deck: " + e.what() + "\n" + c.hints;
+    return result;
+  }
+  result.readable = true;
+  c.out += "NMIN = " + std::to_string(deck.sp.NMIN) + "; NCLOSE as used = " +
+           std::to_string(deck.sp.NCLOSE) + "\n";
+  if (deck.sp.NCLOSE > std::min(NCLOSE, kNcloseCap))
+    c.hint("NCLOSE is raised to " + std::to_string(deck.sp.NCLOSE) +
+           ", one above NMIN = ISTAT^2 + 2 = " + std::to_string(deck.sp.NMIN));
+  hint_ran_on(c);
+
+  if (IOPT == 2) {
+    if (g.NROW < 1 || g.NCOL < 1) {
+      c.hint("NROW or NCOL below 1: the grid has no nodes");
+    } else {
+      try {
+        const GridGeometry geo(g);
+        c.out += "nodes: row 1, column 1 at x = " + f(geo.xnode(1)) + ", y = " + f(geo.ynode(1)) +
+                 "; row " + std::to_string(g.NROW) + ", column " + std::to_string(g.NCOL) +
+                 " at x = " + f(geo.xnode(g.NCOL)) + ", y = " + f(geo.ynode(g.NROW)) + "\n";
+        const double xa = g.XRIGHT - static_cast<double>(g.NCOL) * g.DX, xb = g.XRIGHT;
+        const double ya = g.YTOP - static_cast<double>(g.NROW) * g.DY, yb = g.YTOP;
+        const double xlo = std::min(xa, xb), xhi = std::max(xa, xb);
+        const double ylo = std::min(ya, yb), yhi = std::max(ya, yb);
+        std::size_t outside = 0;
+        for (std::size_t i = 0; i < xs.size(); ++i)
+          if (!(xs[i] >= xlo && xs[i] <= xhi && ys[i] >= ylo && ys[i] <= yhi)) ++outside;
+        if (!xs.empty() && outside == xs.size())
+          c.hint("the grid's cells (x " + f(static_cast<float>(xlo)) + " to " +
+                 f(static_cast<float>(xhi)) + ", y " + f(static_cast<float>(ylo)) + " to " +
+                 f(static_cast<float>(yhi)) +
+                 ") hold none of the data: YTOP is the top edge and XRIGHT the right edge, "
+                 "in the data's coordinates");
+        else if (outside > 0)
+          c.hint(std::to_string(outside) + " of " + std::to_string(xs.size()) +
+                 " data lie outside the grid's cells");
+      } catch (const RunFailure&) {
+        c.hint("the grid's node coordinates overflow the float range");
+      }
+    }
+    struct stat st;
+    if (::lstat("GRID.OUT", &st) == 0)
+      c.hint("GRID.OUT exists in the current directory: a grid run refuses to start until it is "
+             "removed (a failed run leaves it behind)");
+  }
+  try {
+    const Variogram v = angle_setup(vg);
+    const double spacing = median_spacing(v, xs, ys);
+    if (spacing > 0 && RADIUS < spacing)
+      c.hint("RADIUS " + f(RADIUS) + " is shorter than the data's spacing in the anisotropic "
+             "distance (median nearest neighbour " + f(static_cast<float>(spacing)) +
+             " with ANGLE " + f(vg.ANGLE) + " and RATIO " + f(vg.RATIO) +
+             "): most points find too few data");
+  } catch (const RunFailure&) {
+    c.hint("the anisotropic distance cannot be formed from ANGLE and RATIO");
+  }
+  if (!xs.empty()) {
+    Points p;
+    for (std::size_t i = 0; i < xs.size(); ++i) {
+      p.x.push_back(xs[i]);
+      p.y.push_back(ys[i]);
+      p.fid.push_back(static_cast<std::int64_t>(i + 1));
+    }
+    const Precision pr = check_precision(p, {});
+    if (pr.too_coarse)
+      c.hint("coordinates up to " + f(static_cast<float>(pr.largest)) +
+             " are held in float32 to " + f(static_cast<float>(pr.step)) +
+             ", coarse against the smallest distance between data (" +
+             f(static_cast<float>(pr.smallest_distance)) +
+             "): coordinates relative to a nearby origin keep them (driftkrig-deck --origin)");
+  }
+  c.out += "driftkrig reads this deck\n";
+  result.text = c.out + c.hints;
+  return result;
+}
+
+}  // namespace dk::deckgen

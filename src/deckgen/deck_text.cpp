@@ -1,0 +1,75 @@
+#include "deckgen/deck_text.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <ctime>
+
+#include "companion/cli.h"
+#include "companion/deck_number.h"
+
+namespace dk::deckgen {
+namespace {
+
+using tool::deck_number;
+
+std::string line(const std::string& values, const std::string& note) {
+  return note.empty() ? values + "\n" : values + "    " + note + "\n";
+}
+
+}  // namespace
+
+std::string deck_text(const DeckPlan& p) {
+  std::string first = std::string(p.grid ? "grid estimation" : "cross-validation") +
+                      "; driftkrig-deck " + tool::version_number() + ", " + p.date;
+  if (p.origin)
+    first += "; " + tool::origin_note(*p.origin) + " (the coordinates below are relative to it)";
+  std::string s = line(p.grid ? "2" : "1", first);
+  const VariogramRecord& v = p.vg;
+  s += line(deck_number(v.NUGGET) + " " + deck_number(v.SILL) + " " + deck_number(v.RANGE) + " " +
+                deck_number(v.ANGLE) + " " + deck_number(v.RATIO),
+            "NUGGET SILL RANGE ANGLE RATIO" + (p.vg_note.empty() ? "" : ": " + p.vg_note));
+  s += line(std::to_string(p.NCLOSE) + " " + deck_number(p.RADIUS),
+            "NCLOSE RADIUS" + (p.radius_note.empty() ? "" : ": " + p.radius_note));
+  s += line(std::to_string(p.ISTAT), "ISTAT, the drift order");
+  if (p.grid) {
+    const GridRecord& g = p.grid_record;
+    s += line(std::to_string(g.NROW) + " " + std::to_string(g.NCOL) + " " + deck_number(g.YTOP) +
+                  " " + deck_number(g.XRIGHT) + " " + deck_number(g.DY) + " " + deck_number(g.DX),
+              "NROW NCOL YTOP XRIGHT DY DX" + (p.grid_note.empty() ? "" : ": " + p.grid_note));
+  }
+  const DataSet& d = p.data;
+  s.reserve(s.size() + static_cast<std::size_t>(d.NDATA) * 32);
+  for (std::int32_t i = 1; i <= d.NDATA; ++i) {
+    std::string rec = deck_number(d.value(i)) + " " + deck_number(d.y(i)) + " " + deck_number(d.x(i));
+    s += i == 1 ? line(rec, "VALUE Y X" + (p.data_note.empty() ? "" : ": " + p.data_note))
+                : rec + "\n";
+  }
+  return s;
+}
+
+std::string today() {
+  std::time_t t = std::time(nullptr);
+  if (const char* e = std::getenv("SOURCE_DATE_EPOCH"); e && *e) t = std::strtoll(e, nullptr, 10);
+  std::tm tm{};
+  gmtime_r(&t, &tm);
+  char buf[32];
+  std::strftime(buf, sizeof buf, "%Y-%m-%d", &tm);
+  return buf;
+}
+
+double default_radius(const DataSet& d, std::int32_t nclose, float ratio) {
+  const auto [xlo, xhi] = std::minmax_element(d.X.begin(), d.X.end());
+  const auto [ylo, yhi] = std::minmax_element(d.Y.begin(), d.Y.end());
+  const double w = static_cast<double>(*xhi) - *xlo, h = static_cast<double>(*yhi) - *ylo;
+  const double n = d.NDATA;
+  const double stretch = ratio > 0 ? std::sqrt(static_cast<double>(ratio)) : 1.0;
+  double r = 1;
+  if (w > 0 && h > 0) r = std::sqrt(2.0 * nclose * w * h * stretch / (M_PI * n));
+  else if (w > 0 || h > 0) r = nclose * std::max(w, h) / n;
+  // Three significant digits, rounded up.
+  const double scale = std::pow(10.0, std::floor(std::log10(r)) - 2);
+  return std::ceil(r / scale) * scale;
+}
+
+}  // namespace dk::deckgen
