@@ -233,9 +233,8 @@ char* fill(char* p, char c, int n) {
 char* put_exponent(char* p, int x) {
   *p++ = x < 0 ? '-' : '+';
   const int a = x < 0 ? -x : x;
-  *p++ = static_cast<char>('0' + a / 10 % 10);
-  *p++ = static_cast<char>('0' + a % 10);
-  return p;
+  std::memcpy(p, kPairs + 2 * (a % 100), 2);
+  return p + 2;
 }
 
 // Digits of |v| into the end of buf; returns the first digit.
@@ -429,9 +428,14 @@ char* put_E(char* p, const PrintedFloat& v, int w, int d) {
   char* f = t + kRoom - len;
   if (v.neg) *f++ = '-';
   *f++ = '.';
-  char digits[8];
-  put8(digits, q);
-  copy_short(f, digits + 8 - d, d);
+  if (d == 4) {  // the grid lines' fields: two pairs
+    std::memcpy(f, kPairs + 2 * (q / 100), 2);
+    std::memcpy(f + 2, kPairs + 2 * (q % 100), 2);
+  } else {
+    char digits[8];
+    put8(digits, q);
+    copy_short(f, digits + 8 - d, d);
+  }
   f += d;
   *f++ = 'E';
   put_exponent(f, e);
