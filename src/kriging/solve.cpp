@@ -58,8 +58,8 @@ inline bool exact_sum(double p, double g, double d) {
 inline float update_extended(ext gLk, float f, float g) { return store(gLk * f + g); }
 
 // g[i] := gLk * F[i] + g[i] for one row: in double, or in extended where the
-// double could round differently. Row i may be the pivot row, which is put
-// back afterwards.
+// double could round differently. Row i may be the pivot row, which this
+// leaves as it was (see eliminate_columns).
 inline void update_row(float* g, float gLk, const double* Fd, std::int32_t i) {
   const double p = static_cast<double>(gLk) * Fd[i];
   const double d = p + g[i];
@@ -191,7 +191,10 @@ HWY_INLINE bool any(hn::Mask<DU32W> a) { return !hn::AllFalse(DU32W(), a); }
 // g[j] := gL * F[j] + g[j] with gL the column's entry in row l and Fd the
 // multipliers F as doubles; the columns at once, sharing the loads of the
 // multipliers and one test for all. Rows n..nv-1 are padding (F 0, G 1,
-// which stays 1); F[l] is 0, and row l is put back afterwards.
+// which stays 1); F[l] is +0, so row l keeps its value without being put
+// back: gL * +0 is a zero of gL's sign, gL itself is that row's entry, and
+// adding a zero of its own sign to a finite value (zeros included) is exact,
+// in double and in extended alike.
 // One column's vector of updated rows: gL * F + g in double.
 HWY_INLINE VF64 column_sum(const float* g, VF64 vL, VF64 f) {
   return hn::Add(hn::Mul(vL, f), hn::PromoteTo(DF64(), hn::LoadU(DF32(), g)));
@@ -242,7 +245,6 @@ HWY_INLINE void eliminate_columns(float* g, const double* Fd, std::int32_t n, st
     if (m > 3) hn::StoreU(r3, df, g3 + j);
   }
   if (j < n) update_rows(g, gL, Fd, m, j, n);  // rows beyond the last whole vector
-  for (int c = 0; c < m; ++c) g[c * kGLd + l] = gL[c];
 }
 
 // The multipliers F(j) = -(G(j, c) / G(L, c)) of rows 0..n-1 into F and, as
