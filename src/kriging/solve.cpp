@@ -269,6 +269,33 @@ void multipliers(const float* gc, std::int32_t n, std::int32_t nv, std::int32_t 
   std::int32_t j = 0;
   // Whole vectors while they stay inside the column's storage; lanes from
   // row n on are not tested (padding, or whatever the storage holds there).
+#if HWY_TARGET != HWY_SCALAR
+  // The doubles straight from each vector of floats, its halves promoted:
+  // the last vector's may reach past row nv, into the next step's
+  // multipliers, which that step writes afresh (Fd has room for any
+  // vector width past the last step's).
+  const DF64 dd;
+  const auto dlanes = static_cast<std::int32_t>(hn::Lanes(dd));
+  const hn::Half<decltype(df)> dh;
+  for (; j < n && j + lanes <= kGLd; j += lanes) {
+    auto q = hn::Neg(hn::Div(hn::LoadU(df, gc + j), vp));
+    const auto rows = hn::FirstN(du, static_cast<std::size_t>(n - j));
+    if (HWY_UNLIKELY(!hn::AllFalse(du, hn::And(NearRangeEdges(df, q), rows)))) {
+      hn::StoreU(q, df, F + j);
+      const std::int32_t end = j + lanes < n ? j + lanes : n;
+      for (std::int32_t i = j; i < end; ++i)
+        if (i != l) F[i] = store(-divide(gc[i], pivot));
+      q = hn::LoadU(df, F + j);
+    }
+    hn::Store(hn::PromoteTo(dd, hn::LowerHalf(dh, q)), dd, Fd + j);
+    hn::Store(hn::PromoteTo(dd, hn::UpperHalf(dh, q)), dd, Fd + j + dlanes);
+  }
+  for (; j < n; ++j) Fd[j] = j != l ? multiplier(gc[j], pivot) : 0.0f;
+  // Padding rows n..nv-1 (fewer than a vector): one vector of zeros, which
+  // may reach into the next step's multipliers as above.
+  if (n < nv) hn::StoreU(hn::Zero(dd), dd, Fd + n);
+  Fd[l] = 0.0;
+#else
   for (; j < n && j + lanes <= kGLd; j += lanes) {
     const auto q = hn::Neg(hn::Div(hn::LoadU(df, gc + j), vp));
     hn::StoreU(q, df, F + j);
@@ -289,6 +316,7 @@ void multipliers(const float* gc, std::int32_t n, std::int32_t nv, std::int32_t 
   std::int32_t i = 0;
   for (; i < nv; i += dlanes) hn::Store(hn::PromoteTo(dd, hn::LoadU(df32, F + i)), dd, Fd + i);
   for (; i < n; ++i) Fd[i] = F[i];
+#endif
 }
 
 // The pivot of column c (entries gc[0..n-1]) as choose_pivot picks it, a
