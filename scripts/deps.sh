@@ -12,6 +12,13 @@ command -v pkg-config >/dev/null 2>&1 || need+=(pkg-config)
 [ -f /usr/include/nlopt.h ] || need+=(libnlopt-dev)
 [ -f /usr/include/eigen3/Eigen/Dense ] || need+=(libeigen3-dev)
 command -v dpkg-shlibdeps >/dev/null 2>&1 || need+=(dpkg-dev)
+# The Python module: pybind11, Python's headers, NumPy and pytest.
+[ -f /usr/include/pybind11/pybind11.h ] || need+=(pybind11-dev python3-pybind11)
+ls /usr/include/python3*/Python.h >/dev/null 2>&1 || need+=(python3-dev)
+/usr/bin/python3 -c "import numpy" 2>/dev/null || need+=(python3-numpy)
+/usr/bin/python3 -c "import pytest" 2>/dev/null || need+=(python3-pytest)
+# GDAL's Python bindings, for the test that reads a GeoTIFF back from Python.
+/usr/bin/python3 -c "from osgeo import gdal" 2>/dev/null || need+=(python3-gdal)
 # The aarch64 cross-build of scripts/test: compiler, emulator, GoogleTest's
 # sources and Highway for arm64 (a multiarch package).
 if [ "${DEPS_CROSS:-0}" = 1 ]; then

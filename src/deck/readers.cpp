@@ -37,12 +37,18 @@ void read_data(FreeFormatReader& deck, DataRecordHolder& holder, DataSet& data,
     data.Y.push_back(holder.Y);
     data.X.push_back(holder.X);
   }
+  maxima = data_maxima(data);
+}
+
+DataMaxima data_maxima(const DataSet& data) {
+  DataMaxima maxima;
   maxima.XMAX = -73057.0f;
   maxima.YMAX = -73057.0f;
   for (std::int32_t i = 1; i <= data.NDATA; ++i) {
     if (data.x(i) > maxima.XMAX) maxima.XMAX = data.x(i);
     if (data.y(i) > maxima.YMAX) maxima.YMAX = data.y(i);
   }
+  return maxima;
 }
 
 void read_grid_record(FreeFormatReader& deck, GridRecord& rec) {

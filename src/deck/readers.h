@@ -42,6 +42,9 @@ struct DataMaxima {
 void read_data(FreeFormatReader& deck, DataRecordHolder& holder, DataSet& data,
                DataMaxima& maxima);
 
+// XMAX and YMAX of data given otherwise than by a deck, by the same rule.
+DataMaxima data_maxima(const DataSet& data);
+
 // The grid record as read: row 1 is the top row, column 1 the leftmost.
 struct GridRecord {
   std::int32_t NROW = 0;

@@ -24,18 +24,21 @@ void grid_run(RunContext& ctx) {
 
   const Targets targets = Targets::grid(rec);
   if (rec.NCOL < 1) {
-    // Rows without columns still compute their y, which may overflow. y is
-    // monotone in the row number, so if any row's overflows, the first's or
-    // the last's does, with the same report.
-    if (rec.NROW >= 1) {
-      targets.geometry().ynode(1);
-      targets.geometry().ynode(rec.NROW);
-    }
+    rows_without_columns(targets, rec);
     return;
   }
   const GridPointFormat format(targets);
   ReportWriter report(ctx, format, targets.count());
   run_points(KrigingInputs{b.data, b.vg, b.drift_scale, sp}, ctx.engine, targets, report);
+}
+
+void rows_without_columns(const Targets& targets, const GridRecord& rec) {
+  // y is monotone in the row number, so if any row's overflows, the first's
+  // or the last's does, with the same report.
+  if (rec.NCOL < 1 && rec.NROW >= 1) {
+    targets.geometry().ynode(1);
+    targets.geometry().ynode(rec.NROW);
+  }
 }
 
 }  // namespace dk

@@ -9,4 +9,8 @@ namespace dk {
 
 void grid_run(RunContext& ctx);
 
+// A grid of rows without columns has no points, but still computes its
+// rows' y, which may overflow: the same failure as the program's.
+void rows_without_columns(const Targets& targets, const GridRecord& rec);
+
 }  // namespace dk

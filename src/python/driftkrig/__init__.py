@@ -1,0 +1,454 @@
+"""Universal kriging with polynomial drift: the engine of ``driftkrig``.
+
+The functions take NumPy arrays (or any array-like of numbers) and give
+float32 arrays with exactly the numbers the program prints: the same
+engine, the same floats.
+
+Functions
+---------
+krige_grid(x, y, values, variogram, grid, *, drift=0, nclose=16, radius, threads=None)
+    Estimates at the nodes of a grid.
+cross_validate(x, y, values, variogram, *, drift=0, nclose=16, radius, threads=None)
+    Each datum estimated from the others, with the jackknife summary.
+read_deck(path)
+    A deck, read by the program's own reader.
+experimental_variogram(x, y, values, ...), fit_variogram(x, y, values, ...)
+    The computations of driftkrig-variogram (where it is built).
+
+Classes
+-------
+Variogram, Grid
+    The variogram record and the grid record, in the deck's terms.
+GridResult, CrossValidation, Deck
+    What the functions return.
+KrigingError
+    Raised where the program ends with a failure report (a subclass per
+    kind: InvalidOperationError, DivisionByZeroError, FloatOverflowError,
+    MathFunctionError).
+
+Inputs
+------
+Arrays of float32 are taken as they are; other real dtypes (float64,
+integers) are rounded to the nearest float32 once. NaN, infinite values,
+values beyond the float32 range, arrays of different lengths, a negative
+radius or an ``nclose`` beyond the program's limit raise ValueError naming
+the argument. The GIL is released during a run, which uses every CPU the
+process may use unless ``threads`` limits it; Ctrl-C stops it at once with
+KeyboardInterrupt.
+
+Example
+-------
+>>> import numpy as np, driftkrig
+>>> x = np.array([0.0, 10.0, 20.0, 30.0, 12.0, 25.0])
+>>> y = np.array([90.0, 100.0, 80.0, 95.0, 85.0, 70.0])
+>>> v = np.array([1.0, 2.0, 3.0, 2.5, 1.5, 4.0])
+>>> grid = driftkrig.Grid(nrow=2, ncol=3, ytop=100.0, xright=30.0, dy=10.0, dx=10.0)
+>>> r = driftkrig.krige_grid(x, y, v, driftkrig.Variogram(0.5, 2.0, 40.0, 30.0, 1.5),
+...                          grid, drift=1, nclose=8, radius=100.0)
+>>> r.estimate.shape
+(2, 3)
+"""
+
+from dataclasses import dataclass, field
+
+import numpy as np
+
+from . import _core
+from ._core import Grid, Variogram
+from ._errors import (
+    DeckError,
+    DivisionByZeroError,
+    FloatOverflowError,
+    InvalidOperationError,
+    KrigingError,
+    MathFunctionError,
+)
+
+__all__ = [
+    "Variogram", "Grid", "krige_grid", "cross_validate", "read_deck",
+    "experimental_variogram", "fit_variogram", "GridResult", "CrossValidation", "Deck",
+    "KrigingError", "InvalidOperationError", "DivisionByZeroError", "FloatOverflowError",
+    "MathFunctionError", "DeckError",
+]
+
+_fields = _core.fields
+
+# The classes are documented as the package's own.
+for _cls in (Variogram, Grid):
+    _cls.__module__ = __name__
+
+
+@dataclass
+class GridResult:
+    """Estimates at the nodes of a grid.
+
+    Attributes
+    ----------
+    grid : Grid
+    estimate : numpy.ndarray of float32, shape (nrow, ncol)
+        Row 0 is the report's row 1 (the top row); NaN where the program
+        gives no estimate (too few neighbours, or a singular system).
+    variance : numpy.ndarray of float32, shape (nrow, ncol)
+        The kriging variance, NaN where there is no estimate.
+    warnings : list of str
+        The program's warning for each singular system, in point order.
+    """
+
+    grid: Grid
+    estimate: np.ndarray
+    variance: np.ndarray
+    warnings: list = field(default_factory=list)
+
+    def to_xarray(self):
+        """The estimate and variance as an ``xarray.Dataset`` on coordinates y and x.
+
+        Returns
+        -------
+        xarray.Dataset
+            Variables ``estimate`` and ``variance`` (float32) with dimensions
+            ("y", "x") and coordinates from ``grid.y`` and ``grid.x``.
+
+        Raises
+        ------
+        ImportError
+            Where xarray is not installed.
+        """
+        import xarray as xr
+
+        coords = {"y": self.grid.y, "x": self.grid.x}
+        return xr.Dataset(
+            {"estimate": (("y", "x"), self.estimate), "variance": (("y", "x"), self.variance)},
+            coords=coords,
+            attrs={"transform": self.grid.transform},
+        )
+
+
+@dataclass
+class CrossValidation:
+    """Each datum estimated from the others.
+
+    Attributes
+    ----------
+    estimate, error, jackknife, variance : numpy.ndarray of float32, shape (n,)
+        Per datum, in the data's order: the estimate, VALUE - ESTIMATE, the
+        squared error over the kriging variance (JNIFE) and the kriging
+        variance; NaN where the datum is not estimated.
+    summary : dict of str to float or None
+        The report's six statistics, from the same floats: ``mean_error``,
+        ``mean_squared_error``, ``mean_variance``, ``error_variance``,
+        ``jackknife_mean``, ``jackknife_variance`` (data not estimated count
+        as zeros, as in the program). None only on a failure's ``result``.
+    warnings : list of str
+        The program's warning for each singular system, in data order.
+    """
+
+    estimate: np.ndarray
+    error: np.ndarray
+    jackknife: np.ndarray
+    variance: np.ndarray
+    summary: dict = None
+    warnings: list = field(default_factory=list)
+
+    def to_xarray(self):
+        """The per-datum arrays as an ``xarray.Dataset`` along dimension "datum".
+
+        Returns
+        -------
+        xarray.Dataset
+
+        Raises
+        ------
+        ImportError
+            Where xarray is not installed.
+        """
+        import xarray as xr
+
+        return xr.Dataset(
+            {name: ("datum", getattr(self, name))
+             for name in ("estimate", "error", "jackknife", "variance")},
+            attrs=dict(self.summary or {}),
+        )
+
+
+def _run(call, wrap, *args):
+    try:
+        return wrap(call(*args))
+    except KrigingError as e:
+        if isinstance(e.result, dict):
+            e.result = wrap(e.result)
+        raise
+
+
+def krige_grid(x, y, values, variogram, grid, *, drift=0, nclose=16, radius, threads=None):
+    """Universal kriging at the nodes of a grid, as the program's grid run.
+
+    Parameters
+    ----------
+    x, y, values : array_like, shape (n,)
+        The data: coordinates and values, one-dimensional, of one length.
+        float32 arrays are used as they are, other real dtypes rounded once
+        to the nearest float32.
+    variogram : Variogram
+    grid : Grid
+    drift : int, optional
+        The drift order ISTAT, 0 to 3 (the drift terms are scaled by the
+        grid's right and top edges, as in the program). Other values give
+        no drift terms but NMIN = drift**2 + 2, as in the program.
+    nclose : int, optional
+        The number of closest data an estimate uses: 1 to 30, raised to
+        NMIN + 1 = drift**2 + 3 where it is not above NMIN.
+    radius : float
+        The search radius (anisotropic distance), not negative.
+    threads : int or None, optional
+        At most this many threads; None: every CPU the process may use.
+
+    Returns
+    -------
+    GridResult
+        ``estimate`` and ``variance`` of shape ``grid.shape``, float32, NaN
+        where there is no estimate; ``warnings``.
+
+    Raises
+    ------
+    ValueError
+        A bad argument, named in the message.
+    KrigingError
+        Where the program would end with a failure report (the message is
+        the report); ``e.point`` and ``e.result`` give where, and what came
+        before.
+    KeyboardInterrupt
+        On Ctrl-C; the run's threads have ended when it is raised.
+    """
+    return _run(_core.krige_grid,
+                lambda r: GridResult(grid, r["estimate"], r["variance"], r["warnings"]),
+                x, y, values, variogram, grid, drift, nclose, radius, threads, False)
+
+
+def cross_validate(x, y, values, variogram, *, drift=0, nclose=16, radius, threads=None):
+    """Each datum estimated from the others, as the program's cross-validation.
+
+    Parameters
+    ----------
+    x, y, values : array_like, shape (n,)
+        The data (see ``krige_grid``).
+    variogram : Variogram
+    drift : int, optional
+        The drift order ISTAT (see ``krige_grid``); the drift terms are
+        scaled by the data's largest x and y, as in the program.
+    nclose : int, optional
+        See ``krige_grid``.
+    radius : float
+        The search radius, not negative.
+    threads : int or None, optional
+        See ``krige_grid``.
+
+    Returns
+    -------
+    CrossValidation
+        Per datum ``estimate``, ``error``, ``jackknife``, ``variance``
+        (float32, NaN where not estimated); ``summary`` with the six
+        statistics; ``warnings``.
+
+    Raises
+    ------
+    ValueError
+        A bad argument, named in the message.
+    KrigingError
+        Where the program would end with a failure report, such as the
+        summary of fewer than two data (an invalid operation, ``point``
+        None, ``result`` with every datum).
+    KeyboardInterrupt
+        On Ctrl-C.
+    """
+    return _run(_core.cross_validate,
+                lambda r: CrossValidation(r["estimate"], r["error"], r["jackknife"],
+                                          r["variance"], r["summary"], r["warnings"]),
+                x, y, values, variogram, drift, nclose, radius, threads, False)
+
+
+@dataclass
+class Deck:
+    """A deck as the program reads it.
+
+    Attributes
+    ----------
+    path : str
+    mode : int
+        IOPT: 1 cross-validation, 2 grid estimation (any other: nothing
+        more was read).
+    variogram : Variogram
+        The record as read (ANGLE in degrees).
+    nclose, radius, drift, nmin
+        The search as the reader leaves it (NCLOSE capped and raised).
+    grid : Grid or None
+        The grid record (grid decks only).
+    x, y, values : numpy.ndarray of float32
+        The data.
+    xmax, ymax : float
+        The data's largest x and y as the echo shows them.
+    """
+
+    path: str
+    mode: int
+    variogram: Variogram
+    nclose: int
+    radius: float
+    drift: int
+    nmin: int
+    grid: Grid
+    x: np.ndarray
+    y: np.ndarray
+    values: np.ndarray
+    xmax: float
+    ymax: float
+
+    def arguments(self):
+        """The keyword arguments of the deck's run.
+
+        Returns
+        -------
+        dict
+            For ``krige_grid(**deck.arguments())`` in a grid deck, and
+            ``cross_validate(**deck.arguments())`` in a cross-validation deck.
+        """
+        args = dict(x=self.x, y=self.y, values=self.values, variogram=self.variogram,
+                    drift=self.drift, nclose=self.nclose, radius=self.radius)
+        if self.mode == 2:
+            args["grid"] = self.grid
+        return args
+
+    def run(self, threads=None):
+        """The deck's run: ``krige_grid`` or ``cross_validate`` by its mode.
+
+        Returns
+        -------
+        GridResult or CrossValidation
+
+        Raises
+        ------
+        ValueError
+            For a deck of neither mode.
+        """
+        if self.mode == 2:
+            return krige_grid(**self.arguments(), threads=threads)
+        if self.mode == 1:
+            return cross_validate(**self.arguments(), threads=threads)
+        raise ValueError(f"{self.path}: IOPT {self.mode} is neither 1 nor 2: the deck has no run")
+
+
+def read_deck(path):
+    """Read a deck with the program's own reader (read-only).
+
+    Parameters
+    ----------
+    path : str or os.PathLike
+
+    Returns
+    -------
+    Deck
+
+    Raises
+    ------
+    DeckError
+        A missing or unreadable deck, or a value the reader refuses; the
+        message is one line such as
+        "deck.dat: run-time error F6103: READ(deck.dat): invalid real".
+    """
+    import os
+
+    return Deck(**_core.read_deck(os.fspath(path)))
+
+
+def _variogram_analysis(x, y, values, drift, raw, cutoff, width, directions, tolerance,
+                        isotropic, with_map, threads):
+    if not _core.has_variogram:
+        raise ImportError("driftkrig was built without driftkrig-variogram's library "
+                          "(Eigen, NLopt and cairo)")
+    if directions is not None:
+        directions = [float(d) for d in np.atleast_1d(np.asarray(directions, dtype=float))]
+    return _core.analyse_variogram(x, y, values, int(drift), bool(raw), cutoff, width,
+                                   directions, tolerance, bool(isotropic), bool(with_map),
+                                   threads)
+
+
+def experimental_variogram(x, y, values, *, drift=0, raw=False, cutoff=None, width=None,
+                           directions=None, tolerance=None, with_map=False, threads=None):
+    """Experimental semivariograms, as driftkrig-variogram computes them.
+
+    Parameters
+    ----------
+    x, y, values : array_like, shape (n,)
+        The data (at least 10).
+    drift : int, optional
+        The values are detrended as the companion does for the deck's ISTAT
+        (0: less their mean; 1..3: residuals of a polynomial trend).
+    raw : bool, optional
+        The values as they are.
+    cutoff, width : float, optional
+        The lags: by default a third of the bounding box's diagonal in 15.
+    directions : sequence of float, optional
+        Degrees counterclockwise from the x axis (default 0, 45, 90, 135).
+    tolerance : float, optional
+        Half the angular width of a direction (default 22.5).
+    with_map : bool, optional
+        Also the variogram map.
+    threads : int or None, optional
+
+    Returns
+    -------
+    dict
+        ``cutoff``, ``width``, ``lags``, ``tolerance``, ``note`` (the
+        detrending), ``zero_pairs``, ``zero_semivariance``, ``all`` and
+        ``directions`` (tables with ``label``, ``angle`` and per lag
+        ``pairs`` (int64), ``distance``, ``semivariance``, ``hx``, ``hy``
+        (float64)) and ``map`` (None unless asked for).
+
+    Raises
+    ------
+    ValueError
+        Bad arguments, too few data, or no pair within the cutoff.
+    """
+    r = _variogram_analysis(x, y, values, drift, raw, cutoff, width, directions, tolerance,
+                            True, with_map, threads)
+    for key in ("model", "fit"):
+        r.pop(key)
+    return r
+
+
+def fit_variogram(x, y, values, *, drift=0, raw=False, cutoff=None, width=None,
+                  directions=None, tolerance=None, isotropic=False, threads=None,
+                  details=False):
+    """The deck's variogram model fitted as driftkrig-variogram fits it.
+
+    Parameters
+    ----------
+    x, y, values, drift, raw, cutoff, width, directions, tolerance, threads
+        As for ``experimental_variogram``.
+    isotropic : bool, optional
+        Fit RATIO 1 and ANGLE 0 only.
+    details : bool, optional
+        Also return the fit's particulars.
+
+    Returns
+    -------
+    Variogram
+        The fitted model rounded to float32, as the companion writes it
+        into a deck. With ``details``: ``(Variogram, dict)``, the dict with
+        ``wss``, ``converged``, ``pure_nugget``, ... and the unrounded
+        ``model``.
+
+    Raises
+    ------
+    ValueError
+        As for ``experimental_variogram``.
+    """
+    r = _variogram_analysis(x, y, values, drift, raw, cutoff, width, directions, tolerance,
+                            isotropic, False, threads)
+    m = r["model"]
+    vg = Variogram(np.float32(m["nugget"]), np.float32(m["sill"]), np.float32(m["range"]),
+                   np.float32(m["angle"]), np.float32(m["ratio"]))
+    if details:
+        info = dict(r["fit"])
+        info["model"] = m
+        return vg, info
+    return vg

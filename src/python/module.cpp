@@ -1,0 +1,22 @@
+// driftkrig._core: the engine's runs on arrays, the deck reader and the
+// report's number fields, for the Python package driftkrig (whose
+// __init__.py gives them their documented form).
+#include <pybind11/pybind11.h>
+
+#include "python/bindings.h"
+
+PYBIND11_MODULE(_core, m) {
+  using namespace dk::python;
+  m.doc() = "The engine of driftkrig on arrays; use the package driftkrig, not this module.";
+  bind_records(m);
+  bind_runs(m);
+  bind_deck(m);
+  pybind11::module_ fields = m.def_submodule("fields");
+  bind_fields(fields);
+#ifdef DK_HAVE_VARIOGRAM
+  bind_variogram(m);
+  m.attr("has_variogram") = true;
+#else
+  m.attr("has_variogram") = false;
+#endif
+}

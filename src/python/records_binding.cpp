@@ -1,0 +1,230 @@
+#include <pybind11/numpy.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <initializer_list>
+#include <limits>
+#include <string>
+#include <utility>
+
+#include "companion/grid_frame.h"
+#include "python/bindings.h"
+#include "python/conversions.h"
+#include "python/failures.h"
+#include "runs/point_estimate.h"
+#include "runs/targets.h"
+
+namespace py = pybind11;
+using namespace pybind11::literals;
+
+namespace dk::python {
+namespace {
+
+VariogramRecord make_variogram(double nugget, double sill, double range, double angle,
+                               double ratio) {
+  return VariogramRecord{to_float("nugget", nugget), to_float("sill", sill),
+                         to_float("range", range), to_float("angle", angle),
+                         to_float("ratio", ratio)};
+}
+
+std::string variogram_repr(const VariogramRecord& v) {
+  return "Variogram(nugget=" + float_text(v.NUGGET) + ", sill=" + float_text(v.SILL) +
+         ", range=" + float_text(v.RANGE) + ", angle=" + float_text(v.ANGLE) +
+         ", ratio=" + float_text(v.RATIO) + ")";
+}
+
+bool same_bits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+GridRecord make_grid(std::int64_t nrow, std::int64_t ncol, double ytop, double xright, double dy,
+                     double dx) {
+  return GridRecord{to_int32("nrow", nrow), to_int32("ncol", ncol), to_float("ytop", ytop),
+                    to_float("xright", xright), to_float("dy", dy), to_float("dx", dx)};
+}
+
+std::int32_t cells(const char* name, double extent, double step) {
+  const double n = std::ceil(extent / step);
+  if (!(n <= std::numeric_limits<std::int32_t>::max()))
+    throw py::value_error(std::string("the bounds hold more than 2^31 - 1 cells of ") + name);
+  return n < 1 ? 1 : static_cast<std::int32_t>(n);
+}
+
+GridRecord grid_from_bounds(double xmin, double ymin, double xmax, double ymax, double dx,
+                            py::object dy_arg) {
+  const double dy = dy_arg.is_none() ? dx : dy_arg.cast<double>();
+  const std::initializer_list<std::pair<const char*, double>> given = {
+      {"xmin", xmin}, {"ymin", ymin}, {"xmax", xmax}, {"ymax", ymax}, {"dx", dx}, {"dy", dy}};
+  for (const auto& [name, v] : given) to_float(name, v);
+  if (!(dx > 0)) throw py::value_error("dx must be positive");
+  if (!(dy > 0)) throw py::value_error("dy must be positive");
+  if (!(xmax >= xmin)) throw py::value_error("xmax must not be below xmin");
+  if (!(ymax >= ymin)) throw py::value_error("ymax must not be below ymin");
+  const std::int32_t ncol = cells("dx", xmax - xmin, dx);
+  const std::int32_t nrow = cells("dy", ymax - ymin, dy);
+  return make_grid(nrow, ncol, ymax, xmin + static_cast<double>(ncol) * dx, dy, dx);
+}
+
+py::array_t<float> grid_x(const GridRecord& g) {
+  try {
+    const GridGeometry geo(g);
+    const std::int64_t n = std::max<std::int32_t>(g.NCOL, 0);
+    py::array_t<float> a(n);
+    float* p = a.mutable_data();
+    for (std::int64_t c = 0; c < n; ++c) p[c] = geo.xnode(static_cast<std::int32_t>(c + 1));
+    return a;
+  } catch (const RunFailure& f) {
+    raise_failure(f, py::none());
+  }
+}
+
+py::array_t<float> grid_y(const GridRecord& g) {
+  try {
+    const GridGeometry geo(g);
+    const std::int64_t n = std::max<std::int32_t>(g.NROW, 0);
+    py::array_t<float> a(n);
+    float* p = a.mutable_data();
+    for (std::int64_t r = 0; r < n; ++r) p[r] = geo.ynode(static_cast<std::int32_t>(r + 1));
+    return a;
+  } catch (const RunFailure& f) {
+    raise_failure(f, py::none());
+  }
+}
+
+}  // namespace
+
+void bind_records(py::module_& m) {
+  py::class_<VariogramRecord>(m, "Variogram", R"(Variogram(nugget, sill, range, angle=0.0, ratio=1.0)
+
+A spherical variogram with a nugget effect and a geometric anisotropy, in
+the deck's own terms (the variogram record).
+
+Parameters
+----------
+nugget : float
+    The nugget effect.
+sill : float
+    The total sill.
+range : float
+    The range along ``angle``.
+angle : float, optional
+    Direction of the longer range, degrees counterclockwise from the x axis.
+ratio : float, optional
+    RATIO of the deck: a lag vector's distance is sqrt(u**2 + ratio * v**2),
+    u along ``angle`` and v across it (so the range across is
+    range / sqrt(ratio)).
+
+Every parameter is rounded to the nearest float32, as the deck reader rounds
+its values; NaN, infinities and values beyond the float32 range raise
+ValueError. The attributes give the float32 values back as Python floats.
+)")
+      .def(py::init(&make_variogram), "nugget"_a, "sill"_a, "range"_a, "angle"_a = 0.0,
+           "ratio"_a = 1.0)
+      .def_property_readonly("nugget", [](const VariogramRecord& v) { return v.NUGGET; })
+      .def_property_readonly("sill", [](const VariogramRecord& v) { return v.SILL; })
+      .def_property_readonly("range", [](const VariogramRecord& v) { return v.RANGE; })
+      .def_property_readonly("angle", [](const VariogramRecord& v) { return v.ANGLE; })
+      .def_property_readonly("ratio", [](const VariogramRecord& v) { return v.RATIO; })
+      .def("__repr__", &variogram_repr)
+      .def("__eq__",
+           [](const VariogramRecord& a, const VariogramRecord& b) {
+             return same_bits(a.NUGGET, b.NUGGET) && same_bits(a.SILL, b.SILL) &&
+                    same_bits(a.RANGE, b.RANGE) && same_bits(a.ANGLE, b.ANGLE) &&
+                    same_bits(a.RATIO, b.RATIO);
+           })
+      .def(py::pickle(
+          [](const VariogramRecord& v) {
+            return py::make_tuple(v.NUGGET, v.SILL, v.RANGE, v.ANGLE, v.RATIO);
+          },
+          [](const py::tuple& t) {
+            return make_variogram(t[0].cast<double>(), t[1].cast<double>(),
+                                  t[2].cast<double>(), t[3].cast<double>(),
+                                  t[4].cast<double>());
+          }));
+
+  py::class_<GridRecord>(m, "Grid", R"(Grid(nrow, ncol, ytop, xright, dy, dx)
+
+A regular grid of cells, in the deck's own terms (the grid record): ``ncol``
+cells of width ``dx`` to the left of ``xright`` and ``nrow`` cells of height
+``dy`` below ``ytop``; the targets are the cells' centres. Row 1 of the
+report is row 0 of the arrays, the top row (for a negative ``dy`` the
+bottom one), column 1 column 0.
+
+Parameters
+----------
+nrow, ncol : int
+    Rows and columns (32-bit; a count below 1 gives a grid without nodes,
+    as the program has it).
+ytop, xright : float
+    The top and right edges of the grid.
+dy, dx : float
+    The cell height and width (rounded to float32).
+
+Attributes
+----------
+x : numpy.ndarray of float32, shape (ncol,)
+    The nodes' x, exactly as the program computes them.
+y : numpy.ndarray of float32, shape (nrow,)
+    The nodes' y, row 0 first.
+shape : tuple of int
+    (nrow, ncol), 0 for a count below 1.
+transform : tuple of 6 floats
+    The GDAL geotransform that driftkrig-export writes: the top-left corner
+    of the grid's cells and the cell size, north up (for a negative ``dy`` or
+    ``dx`` the raster's rows or columns are the arrays' reversed).
+)")
+      .def(py::init(&make_grid), "nrow"_a, "ncol"_a, "ytop"_a, "xright"_a, "dy"_a, "dx"_a)
+      .def_static("from_bounds", &grid_from_bounds, "xmin"_a, "ymin"_a, "xmax"_a, "ymax"_a,
+                  "dx"_a, "dy"_a = py::none(),
+                  R"(Grid.from_bounds(xmin, ymin, xmax, ymax, dx, dy=None)
+
+The grid of cells of ``dx`` by ``dy`` (``dy`` None: ``dx``) whose top-left
+corner is (xmin, ymax) and which covers the bounds: ceil((xmax - xmin) / dx)
+columns and ceil((ymax - ymin) / dy) rows, at least one of each.
+
+Returns
+-------
+Grid
+)")
+      .def_property_readonly("nrow", [](const GridRecord& g) { return g.NROW; })
+      .def_property_readonly("ncol", [](const GridRecord& g) { return g.NCOL; })
+      .def_property_readonly("ytop", [](const GridRecord& g) { return g.YTOP; })
+      .def_property_readonly("xright", [](const GridRecord& g) { return g.XRIGHT; })
+      .def_property_readonly("dy", [](const GridRecord& g) { return g.DY; })
+      .def_property_readonly("dx", [](const GridRecord& g) { return g.DX; })
+      .def_property_readonly("shape",
+                             [](const GridRecord& g) {
+                               return py::make_tuple(std::max<std::int32_t>(g.NROW, 0),
+                                                     std::max<std::int32_t>(g.NCOL, 0));
+                             })
+      .def_property_readonly("x", &grid_x)
+      .def_property_readonly("y", &grid_y)
+      .def_property_readonly("transform",
+                             [](const GridRecord& g) {
+                               const auto t = tool::grid_frame(g).geotransform();
+                               return py::make_tuple(t[0], t[1], t[2], t[3], t[4], t[5]);
+                             })
+      .def("__repr__",
+           [](const GridRecord& g) {
+             return "Grid(nrow=" + std::to_string(g.NROW) + ", ncol=" + std::to_string(g.NCOL) +
+                    ", ytop=" + float_text(g.YTOP) + ", xright=" + float_text(g.XRIGHT) +
+                    ", dy=" + float_text(g.DY) + ", dx=" + float_text(g.DX) + ")";
+           })
+      .def("__eq__",
+           [](const GridRecord& a, const GridRecord& b) {
+             return a.NROW == b.NROW && a.NCOL == b.NCOL && same_bits(a.YTOP, b.YTOP) &&
+                    same_bits(a.XRIGHT, b.XRIGHT) && same_bits(a.DY, b.DY) &&
+                    same_bits(a.DX, b.DX);
+           })
+      .def(py::pickle(
+          [](const GridRecord& g) {
+            return py::make_tuple(g.NROW, g.NCOL, g.YTOP, g.XRIGHT, g.DY, g.DX);
+          },
+          [](const py::tuple& t) {
+            return make_grid(t[0].cast<std::int64_t>(), t[1].cast<std::int64_t>(),
+                             t[2].cast<double>(), t[3].cast<double>(), t[4].cast<double>(),
+                             t[5].cast<double>());
+          }));
+}
+
+}  // namespace dk::python

@@ -1,0 +1,116 @@
+#include "python/bindings.h"
+
+#include <pybind11/numpy.h>
+#include <pybind11/stl.h>
+
+#include <optional>
+#include <vector>
+
+#include "companion/cli.h"
+#include "companion/deck_input.h"
+#include "python/conversions.h"
+#include "variogram/analysis.h"
+
+namespace py = pybind11;
+using namespace pybind11::literals;
+
+namespace dk::python {
+namespace {
+
+template <class T, class F>
+py::array_t<T> column(const std::vector<vario::Lag>& lags, F&& get) {
+  py::array_t<T> a(static_cast<py::ssize_t>(lags.size()));
+  T* p = a.mutable_data();
+  for (std::size_t k = 0; k < lags.size(); ++k) p[k] = get(lags[k]);
+  return a;
+}
+
+py::dict table(const vario::DirectionalVariogram& v) {
+  return py::dict(
+      "label"_a = v.label, "angle"_a = v.angle,
+      "pairs"_a = column<std::int64_t>(v.lags, [](const vario::Lag& l) { return l.pairs; }),
+      "distance"_a = column<double>(v.lags, [](const vario::Lag& l) { return l.distance; }),
+      "semivariance"_a =
+          column<double>(v.lags, [](const vario::Lag& l) { return l.semivariance; }),
+      "hx"_a = column<double>(v.lags, [](const vario::Lag& l) { return l.hx; }),
+      "hy"_a = column<double>(v.lags, [](const vario::Lag& l) { return l.hy; }));
+}
+
+py::dict model(const vario::SphericalModel& m) {
+  return py::dict("nugget"_a = m.NUGGET, "sill"_a = m.SILL, "range"_a = m.RANGE,
+                  "angle"_a = m.ANGLE, "ratio"_a = m.RATIO);
+}
+
+// The companion's analysis of a deck of these data: everything as
+// driftkrig-variogram computes it, as plain values.
+py::dict analyse_variogram(py::handle x, py::handle y, py::handle values, std::int64_t drift,
+                           bool raw, std::optional<double> cutoff, std::optional<double> width,
+                           std::optional<std::vector<double>> directions,
+                           std::optional<double> tolerance, bool isotropic, bool with_map,
+                           const py::object& threads) {
+  tool::DeckContents deck;
+  deck.path = "data";
+  deck.IOPT = tool::kCrossValidation;
+  deck.data = to_data(x, y, values);
+  deck.sp.ISTAT = to_int32("drift", drift);
+  vario::Options opt;
+  opt.raw = raw;
+  if (cutoff) to_float("cutoff", *cutoff);
+  if (width) to_float("width", *width);
+  if (tolerance) to_float("tolerance", *tolerance);
+  if (cutoff && !(*cutoff > 0)) throw py::value_error("cutoff must be positive");
+  if (width && !(*width > 0)) throw py::value_error("width must be positive");
+  if (tolerance && !(*tolerance > 0 && *tolerance <= 90))
+    throw py::value_error("tolerance must lie in (0, 90]");
+  if (directions) {
+    if (directions->empty()) throw py::value_error("directions must not be empty");
+    for (double d : *directions) to_float("directions", d);
+  }
+  opt.cutoff = cutoff;
+  opt.width = width;
+  opt.tolerance = tolerance;
+  opt.directions = directions;
+  opt.isotropic = isotropic;
+  opt.threads = to_threads(threads);
+  vario::Analysis a;
+  try {
+    py::gil_scoped_release free;
+    a = vario::analyse(deck, opt, with_map);
+  } catch (const tool::ToolFailure& e) {
+    // "data: ..." names the arrays the way the companion names its deck.
+    throw py::value_error(e.what());
+  }
+  py::list dirs;
+  for (const auto& v : a.exp.directions) dirs.append(table(v));
+  py::object map = py::none();
+  if (a.exp.map.n > 0) {
+    const auto n = static_cast<py::ssize_t>(a.exp.map.n);
+    py::array_t<double> g({n, n});
+    py::array_t<std::int64_t> pairs({n, n});
+    std::copy(a.exp.map.gamma.begin(), a.exp.map.gamma.end(), g.mutable_data());
+    std::copy(a.exp.map.pairs.begin(), a.exp.map.pairs.end(), pairs.mutable_data());
+    map = py::dict("cell"_a = a.exp.map.cell, "semivariance"_a = g, "pairs"_a = pairs);
+  }
+  const vario::FitResult& f = a.fit;
+  return py::dict(
+      "note"_a = a.drift_note, "cutoff"_a = a.exp.plan.cutoff, "width"_a = a.exp.plan.width,
+      "lags"_a = a.exp.plan.lags, "tolerance"_a = a.dirs.tolerance,
+      "zero_pairs"_a = a.exp.zero_pairs, "zero_semivariance"_a = a.exp.zero_semivariance,
+      "all"_a = table(a.exp.all), "directions"_a = dirs, "map"_a = map,
+      "model"_a = model(f.model),
+      "fit"_a = py::dict("wss"_a = f.wss, "flat_wss"_a = f.flat_wss, "converged"_a = f.converged,
+                         "stop_reason"_a = f.stop_reason, "pure_nugget"_a = f.pure_nugget,
+                         "starts"_a = f.starts, "range_at_bound"_a = f.range_at_bound,
+                         "ratio_at_bound"_a = f.ratio_at_bound,
+                         "fitted_directions"_a = a.fitted_directions));
+}
+
+}  // namespace
+
+void bind_variogram(py::module_& m) {
+  m.def("analyse_variogram", &analyse_variogram, "x"_a, "y"_a, "values"_a, "drift"_a, "raw"_a,
+        "cutoff"_a, "width"_a, "directions"_a, "tolerance"_a, "isotropic"_a, "with_map"_a,
+        "threads"_a);
+}
+
+}  // namespace dk::python
