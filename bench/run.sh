@@ -17,12 +17,14 @@
 #
 # Sections: core, the cost per node of one CPU: a 500 x 500 grid from 500
 # data, NCLOSE 16, RADIUS 14, ISTAT 1 (plain engine, fast engine on one CPU
-# and on all); grid, a 1000 x 1000 grid from 500 data; big, the 4000 x 4000
-# grid's time and peak memory; cv, cross-validation of 10^4 and 10^5 data;
-# mpi, driftkrig-mpi on the 1000 x 1000 grid deck with 1, 2, 4, 8 and 14
-# ranks of one thread each (mpirun --bind-to core) against one driftkrig
-# of as many threads, report to /dev/null, GRID.OUT compared with cmp; and
-# on a deck whose cost varies across the grid (its upper half without data).
+# and on all); core36, the same for 36 unknowns: a 300 x 300 grid from 500
+# data, NCLOSE 30, ISTAT 2, the default radius; grid, a 1000 x 1000 grid from
+# 500 data; big, the 4000 x 4000 grid's time and peak memory; cv,
+# cross-validation of 10^4 and 10^5 data; mpi, driftkrig-mpi on the 1000 x
+# 1000 grid deck with 1, 2, 4, 8 and 14 ranks of one thread each (mpirun
+# --bind-to core) against one driftkrig of as many threads, report to
+# /dev/null, GRID.OUT compared with cmp; and on a deck whose cost varies
+# across the grid (its upper half without data).
 #
 # Needs bash, coreutils, util-linux (taskset) and GNU time (/usr/bin/time,
 # Debian package "time").
@@ -31,7 +33,7 @@ set -euo pipefail
 runs=${1:-5}
 src=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD:-$src/build-run}
-sections=${SECTIONS:-core grid big cv mpi}
+sections=${SECTIONS:-core core36 grid big cv mpi}
 want() { [[ " $sections " == *" $1 "* ]]; }
 if [ -n "${BEFORE:-}" ] && [ ! -x "$BEFORE" ]; then
   echo "run.sh: BEFORE=$BEFORE is not an executable" >&2
@@ -69,6 +71,8 @@ first_cpu=${CPU:-$(taskset -pc $$ | sed 's/.*: *//; s/[-,].*//')}
 echo "== decks in $work"
 # The core deck: 500 data in a square sized so that RADIUS 14 holds about 30.
 want core && "$build/gen_deck" grid 500 500 500 12345 14 >"$work/core.dat"
+# 36 unknowns: NCLOSE (line 3) 30 and ISTAT (line 4) 2.
+want core36 && "$build/gen_deck" grid 500 300 300 | sed '3s/^16 /30 /; 4s/^1$/2/' >"$work/core36.dat"
 { want grid || want mpi; } && "$build/gen_deck" grid 500 1000 1000 >"$work/grid1000.dat"
 # The same data under a grid twice as tall: its upper half, first in the
 # output, has no data near and costs next to nothing.
@@ -155,6 +159,15 @@ if want core; then
   fi
 fi
 
+if want core36; then
+  echo "== (core36) grid 300 x 300 from 500 data, NCLOSE 30, ISTAT 2 (36 unknowns)"
+  engines core36; q_plain=$e_plain q_one=$e_one q_all=$e_all
+  if [ -n "${BEFORE:-}" ]; then
+    one core36-before-1cpu "$runs" keep $one1 "$BEFORE" ../core36.dat; q_before=$t_med
+    same core36-before-1cpu core36-fast-1cpu
+  fi
+fi
+
 if want grid; then
   echo "== (a) grid 1000 x 1000 from 500 data"
   engines grid1000; a_plain=$e_plain a_one=$e_one a_all=$e_all
@@ -213,6 +226,16 @@ if want core; then
   if [ -n "${BEFORE:-}" ]; then
     row "core 500^2: BEFORE 1 CPU, per node" "$(per_node "$k_before" $nodes) us" ""
     row "core 500^2: BEFORE 1 CPU / fast 1 CPU" "$(ratio "$k_before" "$k_one")x" ">= 2x"
+  fi
+fi
+if want core36; then
+  nodes=90000
+  row "core36 300^2: plain, per node" "$(per_node "$q_plain" $nodes) us" ""
+  row "core36 300^2: fast 1 CPU, per node" "$(per_node "$q_one" $nodes) us" ""
+  row "core36 300^2: fast all CPUs, per node (wall)" "$(per_node "$q_all" $nodes) us" ""
+  if [ -n "${BEFORE:-}" ]; then
+    row "core36 300^2: BEFORE 1 CPU, per node" "$(per_node "$q_before" $nodes) us" ""
+    row "core36 300^2: BEFORE 1 CPU / fast 1 CPU" "$(ratio "$q_before" "$q_one")x" ">= 2x"
   fi
 fi
 if want grid; then

@@ -1,5 +1,6 @@
 #include "kriging/ksys.h"
 
+#include "kriging/kept_columns.h"
 #include "kriging/target_covariances.h"
 
 #include <algorithm>
@@ -97,15 +98,29 @@ void clear_conditions(const SystemShape& s, bool reference) {
 template <class Cov>
 void neighbour_rows(const SystemShape& s, const Reuse& r, const Point* pts, float SILL,
                     Point target, bool rhs_first, Cov cov, float* rhs) {
+  // The pairs of two kept neighbours first, whole columns at a time (copies
+  // cannot fail, so the covariances computed below still come in the order
+  // of the pairs); then the pairs with a new neighbour.
+  std::int32_t fresh[kListSlots + 1];  // the new neighbours, in order
+  std::int32_t nfresh = 0;
+  if (!r.same_list) {
+    for (std::int32_t l = 1; l <= s.nfound; ++l)
+      if (r.from[l] == 0) fresh[nfresh++] = l;
+    if (nfresh < s.nfound) copy_kept_columns(r.previous, r.from, s.nfound, s.A);
+  }
   for (std::int32_t k = 1; k <= s.nfound; ++k) {
     const Point p = pts[k];
     if (!r.same_list) {
-      const float* kept = r.from[k] != 0 ? PreviousPairs::row(r.previous, r.from[k]) : nullptr;
-      for (std::int32_t l = k + 1; l <= s.nfound; ++l) {
-        const std::int32_t g = r.from[l];
-        const float c = kept && g != 0 ? kept[kLd * (g - 1)] : cov(p, pts[l]);
+      auto pair = [&](std::int32_t l) {
+        const float c = cov(p, pts[l]);
         s.a(k, l) = c;
         s.a(l, k) = c;
+      };
+      if (r.from[k] == 0) {
+        for (std::int32_t l = k + 1; l <= s.nfound; ++l) pair(l);
+      } else {
+        for (std::int32_t f = 0; f < nfresh; ++f)
+          if (fresh[f] > k) pair(fresh[f]);
       }
       s.a(k, k) = SILL;
     }

@@ -59,10 +59,9 @@ class PreviousPairs {
     return true;
   }
 
-  // Row f (non-zero) of the previous matrix's neighbour block, in that
-  // matrix (leading dimension kLd): the covariance kept between previous
-  // positions f and g (non-zero) is row(previous, f)[kLd * (g - 1)].
-  static const float* row(const float* previous, std::int8_t f) { return previous + (f - 1); }
+  // (The covariance kept between previous positions f and g, both
+  // non-zero, is element (f, g) of the previous matrix, and (g, f): see
+  // copy_kept_columns.)
 
   // Takes the list `indx`/`pts` (entries 1..n) of the matrix just built as
   // the previous one, for the next point.

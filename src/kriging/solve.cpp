@@ -58,8 +58,8 @@ inline bool exact_sum(double p, double g, double d) {
 inline float update_extended(ext gLk, float f, float g) { return store(gLk * f + g); }
 
 // g[i] := gLk * F[i] + g[i] for one row: in double, or in extended where the
-// double could round differently. Row i may be the pivot row, which is put
-// back afterwards.
+// double could round differently. Row i may be the pivot row, which this
+// leaves as it was (see eliminate_columns).
 inline void update_row(float* g, float gLk, const double* Fd, std::int32_t i) {
   const double p = static_cast<double>(gLk) * Fd[i];
   const double d = p + g[i];
@@ -191,7 +191,10 @@ HWY_INLINE bool any(hn::Mask<DU32W> a) { return !hn::AllFalse(DU32W(), a); }
 // g[j] := gL * F[j] + g[j] with gL the column's entry in row l and Fd the
 // multipliers F as doubles; the columns at once, sharing the loads of the
 // multipliers and one test for all. Rows n..nv-1 are padding (F 0, G 1,
-// which stays 1); F[l] is 0, and row l is put back afterwards.
+// which stays 1); F[l] is +0, so row l keeps its value without being put
+// back: gL * +0 is a zero of gL's sign, gL itself is that row's entry, and
+// adding a zero of its own sign to a finite value (zeros included) is exact,
+// in double and in extended alike.
 // One column's vector of updated rows: gL * F + g in double.
 HWY_INLINE VF64 column_sum(const float* g, VF64 vL, VF64 f) {
   return hn::Add(hn::Mul(vL, f), hn::PromoteTo(DF64(), hn::LoadU(DF32(), g)));
@@ -242,7 +245,6 @@ HWY_INLINE void eliminate_columns(float* g, const double* Fd, std::int32_t n, st
     if (m > 3) hn::StoreU(r3, df, g3 + j);
   }
   if (j < n) update_rows(g, gL, Fd, m, j, n);  // rows beyond the last whole vector
-  for (int c = 0; c < m; ++c) g[c * kGLd + l] = gL[c];
 }
 
 // The multipliers F(j) = -(G(j, c) / G(L, c)) of rows 0..n-1 into F and, as
@@ -267,6 +269,33 @@ void multipliers(const float* gc, std::int32_t n, std::int32_t nv, std::int32_t 
   std::int32_t j = 0;
   // Whole vectors while they stay inside the column's storage; lanes from
   // row n on are not tested (padding, or whatever the storage holds there).
+#if HWY_TARGET != HWY_SCALAR
+  // The doubles straight from each vector of floats, its halves promoted:
+  // the last vector's may reach past row nv, into the next step's
+  // multipliers, which that step writes afresh (Fd has room for any
+  // vector width past the last step's).
+  const DF64 dd;
+  const auto dlanes = static_cast<std::int32_t>(hn::Lanes(dd));
+  const hn::Half<decltype(df)> dh;
+  for (; j < n && j + lanes <= kGLd; j += lanes) {
+    auto q = hn::Neg(hn::Div(hn::LoadU(df, gc + j), vp));
+    const auto rows = hn::FirstN(du, static_cast<std::size_t>(n - j));
+    if (HWY_UNLIKELY(!hn::AllFalse(du, hn::And(NearRangeEdges(df, q), rows)))) {
+      hn::StoreU(q, df, F + j);
+      const std::int32_t end = j + lanes < n ? j + lanes : n;
+      for (std::int32_t i = j; i < end; ++i)
+        if (i != l) F[i] = store(-divide(gc[i], pivot));
+      q = hn::LoadU(df, F + j);
+    }
+    hn::Store(hn::PromoteTo(dd, hn::LowerHalf(dh, q)), dd, Fd + j);
+    hn::Store(hn::PromoteTo(dd, hn::UpperHalf(dh, q)), dd, Fd + j + dlanes);
+  }
+  for (; j < n; ++j) Fd[j] = j != l ? multiplier(gc[j], pivot) : 0.0f;
+  // Padding rows n..nv-1 (fewer than a vector): one vector of zeros, which
+  // may reach into the next step's multipliers as above.
+  if (n < nv) hn::StoreU(hn::Zero(dd), dd, Fd + n);
+  Fd[l] = 0.0;
+#else
   for (; j < n && j + lanes <= kGLd; j += lanes) {
     const auto q = hn::Neg(hn::Div(hn::LoadU(df, gc + j), vp));
     hn::StoreU(q, df, F + j);
@@ -287,6 +316,7 @@ void multipliers(const float* gc, std::int32_t n, std::int32_t nv, std::int32_t 
   std::int32_t i = 0;
   for (; i < nv; i += dlanes) hn::Store(hn::PromoteTo(dd, hn::LoadU(df32, F + i)), dd, Fd + i);
   for (; i < n; ++i) Fd[i] = F[i];
+#endif
 }
 
 // The pivot of column c (entries gc[0..n-1]) as choose_pivot picks it, a

@@ -69,14 +69,22 @@ bool SmallestInOrder(float* dist, std::int32_t n, std::int32_t look, std::int32_
   for (std::int32_t i = n; i < padded; ++i) dist[i] = std::numeric_limits<float>::infinity();
   for (std::int32_t r = 0; r < look; ++r) order[r] = -1;
   // The rank of a value is how many are smaller; values that tie share one.
-  for (std::int32_t i = 0; i < n; ++i) {
-    const auto di = hn::Set(df, dist[i]);
-    std::size_t rank = 0;
-    for (std::int32_t j = 0; j < padded; j += lanes)
-      rank += hn::CountTrue(df, hn::Lt(hn::LoadU(df, dist + j), di));
-    if (rank < static_cast<std::size_t>(look)) {
-      if (order[rank] >= 0) return false;  // a tie
-      order[rank] = i;
+  // A vector of values at a time, against each value in turn (the padding
+  // is never smaller).
+  const hn::RebindToSigned<decltype(df)> di;
+  HWY_ALIGN std::int32_t ranks[HWY_MAX_BYTES / sizeof(float)];
+  for (std::int32_t i0 = 0; i0 < n; i0 += lanes) {
+    const auto vi = hn::LoadU(df, dist + i0);
+    auto rank = hn::Zero(di);
+    for (std::int32_t j = 0; j < n; ++j)  // a true lane is -1
+      rank = hn::Sub(rank, hn::VecFromMask(di, hn::RebindMask(di, hn::Lt(hn::Set(df, dist[j]), vi))));
+    hn::Store(rank, di, ranks);
+    for (std::int32_t i = i0; i < i0 + lanes && i < n; ++i) {
+      const std::int32_t r = ranks[i - i0];
+      if (r < look) {
+        if (order[r] >= 0) return false;  // a tie
+        order[r] = i;
+      }
     }
   }
   return true;

@@ -147,6 +147,64 @@ Expansion expand(float v, int need) {
   return e;
 }
 
+// The leading eight digits of the 16-digit expansion as an integer, for
+// |v| from 10^-2 to below 10^16 (the values of most reports: coordinates,
+// estimates, variances): the same rounding as expand_exact, of products
+// that fit 64 bits (m 5^k with k at most 17). False elsewhere.
+constexpr std::uint64_t kTen15u = 1000000000000000ULL;
+constexpr std::uint64_t kTen16u = 10000000000000000ULL;
+constexpr int kLeadMaxK = 17;  // 5^17 times a 24-bit m stays below 2^64
+
+bool lead_exact(float v, std::uint32_t& lead, int& xout) {
+  const std::uint32_t bits = std::bit_cast<std::uint32_t>(v);
+  const int field = static_cast<int>((bits >> 23) & 0xff);
+  if (field == 0) return false;  // subnormal (and zero): far below 10^-2
+  const std::uint64_t m = (bits & 0x7fffff) | 0x800000;
+  const int q = field - 150;
+  const int b2 = q + 23;
+  int x = (b2 * 78913) >> 18;  // x or x - 1, as in expand_exact
+  for (int tries = 0; tries < 2; ++tries, ++x) {
+    const int k = 15 - x;
+    if (k < 0 || k > kLeadMaxK) return false;
+    const std::uint64_t N = m * static_cast<std::uint64_t>(kPow5.p[k]);
+    const int shift = q + k;
+    std::uint64_t T, D;
+    if (shift >= 0) {
+      // |v| 10^k below 10^17 here (x at least that of v minus one), so
+      // the shift keeps every bit.
+      T = D = N << shift;
+    } else {
+      const int s = -shift;  // below 64: the result is at least 10^14
+      T = N >> s;
+      const std::uint64_t rem = N & ((std::uint64_t{1} << s) - 1);
+      const std::uint64_t half = std::uint64_t{1} << (s - 1);
+      D = T + ((rem > half || (rem == half && (T & 1))) ? 1 : 0);
+    }
+    if (T < kTen15u) return false;  // cannot happen
+    if (T >= kTen16u) continue;     // one more power of ten
+    if (D == kTen16u) {
+      D = kTen15u;
+      ++x;
+    }
+    lead = static_cast<std::uint32_t>(D / 100000000u);
+    xout = x;
+    return true;
+  }
+  return false;
+}
+
+// Eight decimal digits of v (below 10^8), leading zeros included.
+void put8(char* p, std::uint32_t v) {
+  const std::uint32_t hi = v / 10000, lo = v % 10000;
+  std::memcpy(p, kPairs + 2 * (hi / 100), 2);
+  std::memcpy(p + 2, kPairs + 2 * (hi % 100), 2);
+  std::memcpy(p + 4, kPairs + 2 * (lo / 100), 2);
+  std::memcpy(p + 6, kPairs + 2 * (lo % 100), 2);
+}
+
+constexpr std::uint32_t kPow10u32[] = {1,      10,      100,      1000,     10000,
+                                       100000, 1000000, 10000000, 100000000};
+
 // Keep the first n digits, rounding half away from zero on the digit cut
 // off. Returns true when the carry ran out of the first digit; the digits
 // are then 1 followed by zeros.
@@ -175,9 +233,8 @@ char* fill(char* p, char c, int n) {
 char* put_exponent(char* p, int x) {
   *p++ = x < 0 ? '-' : '+';
   const int a = x < 0 ? -x : x;
-  *p++ = static_cast<char>('0' + a / 10 % 10);
-  *p++ = static_cast<char>('0' + a % 10);
-  return p;
+  std::memcpy(p, kPairs + 2 * (a % 100), 2);
+  return p + 2;
 }
 
 // Digits of |v| into the end of buf; returns the first digit.
@@ -196,11 +253,23 @@ char* int_digits(char* end, std::int32_t v) {
 }  // namespace
 
 char* put_I(char* p, std::int32_t v, int w) {
-  char buf[12];
+  // The digits right-aligned in 16 columns of blanks, so that a field of up
+  // to 16 columns is one fixed-size move.
+  char buf[16];
+  std::memset(buf, ' ', sizeof buf);
   char* const end = buf + sizeof buf;
   const char* s = int_digits(end, v);
   const int len = static_cast<int>(end - s);
   if (len > w) return fill(p, '*', w);
+  if (w <= 16) {
+    if (w >= 8) {
+      std::memcpy(p, end - w, 8);
+      std::memcpy(p + w - 8, end - 8, 8);
+    } else {
+      for (int i = 0; i < w; ++i) p[i] = end[i - w];
+    }
+    return p + w;
+  }
   p = fill(p, ' ', w - len);
   std::memcpy(p, s, static_cast<std::size_t>(len));
   return p + len;
@@ -210,8 +279,8 @@ char* put_grid_int(char* p, std::int32_t v) {
   char buf[12];
   char* const end = buf + sizeof buf;
   const char* s = int_digits(end, v);
-  const auto len = static_cast<std::size_t>(end - s);
-  std::memcpy(p, s, len);
+  const int len = static_cast<int>(end - s);
+  for (int i = 0; i < len; ++i) p[i] = s[i];
   return p + len;
 }
 
@@ -289,7 +358,13 @@ bool has_digits(float v) { return std::isfinite(v) && v != 0; }
 }  // namespace
 
 PrintedFloat::PrintedFloat(float value) : v(value) {
-  if (has_digits(v)) x = expand(v, kPrintedDigits);
+  if (!has_digits(v)) return;
+  neg = std::signbit(v);
+  if (lead_exact(v, lead, x)) return;
+  const Expansion e = expand(v, kPrintedDigits);
+  lead = 0;
+  for (int i = 0; i < kPrintedDigits; ++i) lead = lead * 10 + static_cast<std::uint32_t>(e.dig[i] - '0');
+  x = e.x;
 }
 
 char* put_E(char* p, float v, int w, int d) {
@@ -297,9 +372,75 @@ char* put_E(char* p, float v, int w, int d) {
   return put_E_from(p, v, has_digits(v) ? expand(v, d + 1) : Expansion{}, w, d);
 }
 
+namespace {
+
+// q of the eight digits in lead, rounded half away from zero on the next
+// one (as round_at): lead / 10^(8 - d) with its remainder against one half.
+// Constant divisors for each d.
+template <int d>
+std::uint32_t rounded_lead(std::uint32_t lead) {
+  return (lead + 5 * kPow10u32[7 - d]) / kPow10u32[8 - d];
+}
+std::uint32_t rounded_lead(std::uint32_t lead, int d) {
+  switch (d) {
+    case 0: return rounded_lead<0>(lead);
+    case 1: return rounded_lead<1>(lead);
+    case 2: return rounded_lead<2>(lead);
+    case 3: return rounded_lead<3>(lead);
+    case 4: return rounded_lead<4>(lead);
+    case 5: return rounded_lead<5>(lead);
+    case 6: return rounded_lead<6>(lead);
+    default: return rounded_lead<7>(lead);
+  }
+}
+
+// n (at most 32) characters from src to p, in fixed-size moves.
+void copy_short(char* p, const char* src, int n) {
+  if (n >= 16) {
+    std::memcpy(p, src, 16);
+    std::memcpy(p + n - 16, src + n - 16, 16);
+  } else if (n >= 8) {
+    std::memcpy(p, src, 8);
+    std::memcpy(p + n - 8, src + n - 8, 8);
+  } else {
+    for (int i = 0; i < n; ++i) p[i] = src[i];
+  }
+}
+
+}  // namespace
+
 char* put_E(char* p, const PrintedFloat& v, int w, int d) {
-  if (d + 1 > kPrintedDigits) return put_E(p, v.v, w, d);
-  return put_E_from(p, v.v, v.x, w, d);
+  if (d + 1 > kPrintedDigits || d < 0) return put_E(p, v.v, w, d);
+  if (!has_digits(v.v)) return put_E_from(p, v.v, Expansion{}, w, d);
+  std::uint32_t q = rounded_lead(v.lead, d);
+  int e = v.x + 1;
+  if (q == kPow10u32[d]) {  // the carry ran out of the first digit
+    q = kPow10u32[d > 0 ? d - 1 : 0];
+    ++e;
+  }
+  const int len = (v.neg ? 1 : 0) + 1 + d + 4;
+  if (len > w) return fill(p, '*', w);
+  // The field right-aligned at the end of t, then w characters of it out.
+  constexpr int kRoom = 32;
+  if (w > kRoom) p = fill(p, ' ', w - kRoom), w = kRoom;
+  char t[kRoom];
+  std::memset(t, ' ', kRoom);
+  char* f = t + kRoom - len;
+  if (v.neg) *f++ = '-';
+  *f++ = '.';
+  if (d == 4) {  // the grid lines' fields: two pairs
+    std::memcpy(f, kPairs + 2 * (q / 100), 2);
+    std::memcpy(f + 2, kPairs + 2 * (q % 100), 2);
+  } else {
+    char digits[8];
+    put8(digits, q);
+    copy_short(f, digits + 8 - d, d);
+  }
+  f += d;
+  *f++ = 'E';
+  put_exponent(f, e);
+  copy_short(p, t + kRoom - w, w);
+  return p + w;
 }
 
 char* put_grid_float(char* p, float v) {
@@ -307,7 +448,41 @@ char* put_grid_float(char* p, float v) {
   return put_grid_float_from(p, v, has_digits(v) ? expand(v, 8) : Expansion{});
 }
 
-char* put_grid_float(char* p, const PrintedFloat& v) { return put_grid_float_from(p, v.v, v.x); }
+char* put_grid_float(char* p, const PrintedFloat& v) {
+  if (!has_digits(v.v)) return put_grid_float_from(p, v.v, Expansion{});
+  if (v.neg) *p++ = '-';
+  // 7 digits rounded half away from zero on the eighth, as round_at; the
+  // form follows the exponent before rounding.
+  std::uint32_t q = rounded_lead<7>(v.lead);
+  int x = v.x;
+  const bool fixed = x >= 0 && x <= 6;
+  if (q == 10000000u) {
+    q = 1000000u;
+    ++x;
+  }
+  char sig[16];
+  put8(sig, q);  // sig[1..7]: the seven digits
+  if (fixed) {
+    // x + 1 digits (at most 8) before the point, 6 after, zeros past the
+    // seventh digit.
+    std::memset(sig + 8, '0', 8);
+    const int ip = x + 1;
+    char t[16];
+    std::memcpy(t, sig + 1, 8);
+    t[ip] = '.';
+    std::memcpy(t + ip + 1, sig + 1 + ip, 6);
+    const int n = ip + 7;  // 8 to 15
+    std::memcpy(p, t, 8);
+    std::memcpy(p + n - 8, t + n - 8, 8);
+    return p + n;
+  }
+  *p++ = sig[1];
+  *p++ = '.';
+  std::memcpy(p, sig + 2, 6);
+  p += 6;
+  *p++ = 'E';
+  return put_exponent(p, x);
+}
 
 void append_I(std::string& out, std::int32_t v, int w) {
   if (w <= 0) return;

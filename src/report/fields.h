@@ -31,11 +31,15 @@ struct Expansion {
 };
 
 // A float with its leading eight digits worked out once, for a value that
-// is printed in more than one field (Ew.d with d up to 7, the GRID.OUT text).
+// is printed in more than one field (Ew.d with d up to 7, the GRID.OUT text):
+// |v| = lead * 10^(x - 7) to eight digits of the 16-digit expansion, lead in
+// [10^7, 10^8).
 struct PrintedFloat {
   PrintedFloat(float value);  // implicit: a float prints as itself
   float v;
-  Expansion x{};  // where v is finite and not zero
+  std::uint32_t lead = 0;  // where v is finite and not zero
+  int x = 0;
+  bool neg = false;
 };
 
 // Buffer forms of the above. put_I and put_E write exactly w characters

@@ -186,13 +186,22 @@ class FreeLine {
       allowance_ = kAllowance;
     }
     allowance_ -= w;
+    // Fields are at most 16 columns and texts at most 16 characters (a text
+    // longer than its field runs on): blanks over 16 columns, then the text
+    // at the field's end, in moves of fixed size (the record's buffer has
+    // room beyond any field).
+    static_assert(kGridFloatMax <= 16 && kGridIntMax <= 16);
     const int len = static_cast<int>(te - t);
-    if (w > len) {
-      std::memset(p_, ' ', static_cast<std::size_t>(w - len));
-      p_ += w - len;
+    const int span = w > len ? w : len;
+    std::memset(p_, ' ', 16);
+    char* const at = p_ + (span - len);
+    if (len >= 8) {
+      std::memcpy(at, t, 8);
+      std::memcpy(at + len - 8, te - 8, 8);
+    } else {
+      for (int i = 0; i < len; ++i) at[i] = t[i];
     }
-    std::memcpy(p_, t, static_cast<std::size_t>(len));
-    p_ += len;
+    p_ += span;
   }
 
   static constexpr int kAllowance = 79;
@@ -206,7 +215,8 @@ class FreeLine {
 void append_grid_record(std::string& out, std::int32_t ROW, std::int32_t COL,
                         const PrintedFloat& YNODE, const PrintedFloat& XNODE,
                         const PrintedFloat& ESTIMATE, const PrintedFloat& variance) {
-  // Line 1 is 72 columns and line 2 is 16, each with CR LF; room to spare.
+  // Line 1 is 72 columns and line 2 is 16, each with CR LF; room to spare
+  // (a field may write blanks up to 16 columns from its start).
   char b[128];
   FreeLine f(b);
   f.integer(ROW);

@@ -200,6 +200,12 @@ TEST(NumberTexts, AgreeWithSlowReference) {
       vs.push_back(-f);
     }
   }
+  // From 10^-2 to 10^16 the eight leading digits are worked out in 64 bits:
+  // halfway cases of the 16-digit rounding there (m 2^-(k+1), m odd, with
+  // 10^(15-k) <= v < 10^(16-k)) and long expansions of full mantissas.
+  for (std::uint32_t m = 2623; m < 20000; m += 2) vs.push_back(std::ldexp(static_cast<float>(m), -18));
+  for (std::uint32_t m = 65537; m < 85537; m += 2) vs.push_back(std::ldexp(static_cast<float>(m), -16));
+  for (std::uint32_t m = 1; m < 4000; m += 2) vs.push_back(std::ldexp(static_cast<float>(0xffffff - m), -27));
   int bad = 0;
   for (std::size_t i = 0; i < vs.size() && bad < 10; ++i) {
     const float v = vs[i];
