@@ -3,6 +3,8 @@
 #include <sched.h>
 #include <stdlib.h>
 
+#include <string_view>
+
 namespace dk::test {
 namespace {
 
@@ -17,6 +19,22 @@ std::string cpu_list(int n) {
       list += (taken++ ? "," : "") + std::to_string(cpu);
     }
   return list;
+}
+
+// The MPI runtime's own event library may note on standard error that a
+// descriptor went away while the launcher takes down a job that ended with
+// a failure ("[warn] Epoll MOD(1) on fd 25 failed. ..."): a line of the
+// launcher's, which -q does not silence and the program never writes.
+std::string without_runtime_notes(const std::string& err) {
+  std::string kept;
+  for (std::size_t pos = 0; pos < err.size();) {
+    std::size_t end = err.find('\n', pos);
+    end = end == std::string::npos ? err.size() : end + 1;
+    const std::string_view line(err.data() + pos, end - pos);
+    if (line.rfind("[warn] Epoll ", 0) != 0) kept.append(line);
+    pos = end;
+  }
+  return kept;
 }
 
 }  // namespace
@@ -69,7 +87,9 @@ RunResult run_job_in(const std::string& dir, const JobShape& shape,
   o.input = input;
   o.program = cmd.front();
   cmd.erase(cmd.begin());
-  return run_program_with(dir, cmd, o);
+  RunResult r = run_program_with(dir, cmd, o);
+  r.err = without_runtime_notes(r.err);
+  return r;
 }
 
 }  // namespace dk::test
