@@ -1,12 +1,12 @@
 // A run's points shared out among the ranks: rank 0 hands out blocks of
 // consecutive points to the others as they finish theirs (each holds at
 // most two: one it computes, one waiting), and to itself where it has CPUs
-// to spare, takes back each block's output
-// laid out by the run's PointFormat, and writes the blocks in order
-// through the report's own write_in_order. It keeps at most `window`
-// blocks beyond the next one to write, so no rank's memory grows with the
-// run: a rank that is slow holds the others up only once the window is
-// full.
+// to spare, takes back each block's output laid out by the run's
+// PointFormat, and writes the blocks in order through the report's own
+// write_in_order. At most `window` blocks are handed out and not yet
+// written (the next one to write among them: two per other rank and two
+// more), so no rank's memory grows with the run: a rank that is slow holds
+// the others up only once the window is full.
 //
 // A failure at point k, raised by whichever rank estimated it, arrives
 // with the output of its block's points before k: rank 0 writes those and

@@ -64,7 +64,10 @@ class ChunkRing {
 
   // Read only after the workers are joined.
   std::int64_t written() const { return written_; }
-  bool ready(std::int64_t c) const { return ready_[static_cast<std::size_t>(c % window_)] != 0; }
+  // Chunks beyond the last handed out share entries with those in flight.
+  bool ready(std::int64_t c) const {
+    return c < next_ && ready_[static_cast<std::size_t>(c % window_)] != 0;
+  }
   std::size_t slot_of(std::int64_t c) const {
     return slot_of_[static_cast<std::size_t>(c % window_)];
   }

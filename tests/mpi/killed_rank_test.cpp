@@ -93,6 +93,10 @@ TEST(KilledRank, EndsTheJobWithinSeconds) {
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
       pid = rank_process(job, victim);
     }
+    if (pid <= 0) {  // not left running beyond the test
+      kill(-job, SIGKILL);
+      waitpid(job, nullptr, 0);
+    }
     ASSERT_GT(pid, 0) << "the job did not get going";
     const auto killed = Clock::now();
     kill(pid, SIGKILL);
