@@ -180,6 +180,11 @@ def test_read_deck_and_its_one_line_run(tmp_path):
     assert deck.variogram == Variogram(0.5, 2.0, 40.0, 30.0, 1.5)
     a = driftkrig.krige_grid(**deck.arguments())
     assert a.estimate.tobytes() == deck.run().estimate.tobytes()
+    # A name with a NUL byte names no file (the system would see "deck.dat").
+    for name in (str(p) + "\0.bak", str(p).encode() + b"\0.bak"):
+        with pytest.raises(ValueError, match="embedded null byte") as e:
+            driftkrig.read_deck(name)
+        assert not isinstance(e.value, driftkrig.DeckError)
     p.write_text("1\n0.5 2.0 x\n")
     with pytest.raises(driftkrig.DeckError, match="F6103"):
         driftkrig.read_deck(p)

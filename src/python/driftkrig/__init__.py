@@ -353,10 +353,15 @@ def read_deck(path):
         A missing or unreadable deck, or a value the reader refuses; the
         message is one line such as
         "deck.dat: run-time error F6103: READ(deck.dat): invalid real".
+    ValueError
+        A path with a NUL byte in it (the system would open the name before it).
     """
     import os
 
-    return Deck(**_core.read_deck(os.fspath(path)))
+    path = os.fspath(path)
+    if ("\0" if isinstance(path, str) else b"\0") in path:
+        raise ValueError(f"read_deck: embedded null byte in the path {path!r}")
+    return Deck(**_core.read_deck(path))
 
 
 def _variogram_analysis(x, y, values, drift, raw, cutoff, width, directions, tolerance,
