@@ -117,6 +117,9 @@ def test_grid_from_bounds():
     assert g.transform == (0.0, 10.0, 0.0, 50.0, 0.0, -10.0)
     with pytest.raises(ValueError, match="dx must be positive"):
         Grid.from_bounds(0, 0, 1, 1, dx=0)
+    assert Grid.from_bounds(0, 0, 95, 50, 10, dy=5).nrow == 10
+    with pytest.raises(TypeError):
+        Grid.from_bounds(0, 0, 1, 1, dx=1, dy="1")
     with pytest.raises(ValueError, match="nrow = 4294967296 does not fit"):
         Grid(2**32, 1, 0, 0, 1, 1)
     with pytest.raises(ValueError, match="grid has 2147483647 x 2147483647 nodes"):
