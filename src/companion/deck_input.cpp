@@ -20,7 +20,7 @@ namespace {
 // handed to the reader afterwards.
 class HeadSource final : public ByteSource {
  public:
-  explicit HeadSource(int fd) : source_(fd) {}
+  explicit HeadSource(ByteSource& source) : source_(source) {}
 
   long read(char* buf, std::size_t n) override {
     if (next_ < ahead_.size()) {
@@ -68,7 +68,7 @@ class HeadSource final : public ByteSource {
 
  private:
   static constexpr std::size_t kWindow = 4 * kMaxLineBytes;
-  FdSource source_;
+  ByteSource& source_;
   std::string head_;   // the bytes read so far from byte base_ on, while kept
   std::uint64_t base_ = 0;
   std::string ahead_;  // read for the look, not yet handed on
@@ -77,13 +77,10 @@ class HeadSource final : public ByteSource {
   bool ended_ = false;
 };
 
-}  // namespace
-
-DeckContents load_deck(const std::string& path) {
+DeckContents read_deck_from(ByteSource& bytes, const std::string& path) {
   DeckContents d;
   d.path = path;
-  InputFile file(path);
-  HeadSource source(file.fd());
+  HeadSource source(bytes);
   // The name the reader's failure reports give: quoted, as in every message.
   FreeFormatReader deck(source, quoted_name(path));
   try {
@@ -99,6 +96,19 @@ DeckContents load_deck(const std::string& path) {
     throw ToolFailure(quoted_name(path) + ": " + failure_line(f));
   }
   return d;
+}
+
+}  // namespace
+
+DeckContents load_deck(const std::string& path) {
+  InputFile file(path);
+  FdSource source(file.fd());
+  return read_deck_from(source, path);
+}
+
+DeckContents load_deck_bytes(const std::string& path, std::string bytes) {
+  StringSource source(std::move(bytes));
+  return read_deck_from(source, path);
 }
 
 }  // namespace dk::tool
