@@ -183,6 +183,14 @@ def test_read_deck_and_its_one_line_run(tmp_path):
     assert deck.variogram == Variogram(0.5, 2.0, 40.0, 30.0, 1.5)
     a = driftkrig.krige_grid(**deck.arguments())
     assert a.estimate.tobytes() == deck.run().estimate.tobytes()
+    # A name that is not UTF-8, as os.listdir gives it (str) or as bytes.
+    raw = os.fsencode(tmp_path) + b"/d\xe9ck.dat"
+    with open(raw, "wb") as f:
+        f.write(p.read_bytes())
+    for name in (os.fsdecode(raw), raw):
+        other = driftkrig.read_deck(name)
+        assert other.mode == 2 and other.path == os.fsdecode(raw)
+        assert other.run().estimate.tobytes() == a.estimate.tobytes()
     # A name with a NUL byte names no file (the system would see "deck.dat").
     for name in (str(p) + "\0.bak", str(p).encode() + b"\0.bak"):
         with pytest.raises(ValueError, match="embedded null byte") as e:

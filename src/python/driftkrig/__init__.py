@@ -341,7 +341,7 @@ def read_deck(path):
 
     Parameters
     ----------
-    path : str or os.PathLike
+    path : str, bytes or os.PathLike
 
     Returns
     -------
@@ -358,10 +358,14 @@ def read_deck(path):
     """
     import os
 
-    path = os.fspath(path)
-    if ("\0" if isinstance(path, str) else b"\0") in path:
-        raise ValueError(f"read_deck: embedded null byte in the path {path!r}")
-    return Deck(**_core.read_deck(path))
+    # As bytes, the way the system names files: a name that is not UTF-8
+    # (os.listdir gives it with surrogates) reaches the reader as it is.
+    name = os.fsencode(path)
+    if b"\0" in name:
+        raise ValueError(f"read_deck: embedded null byte in the path {os.fsdecode(name)!r}")
+    d = _core.read_deck(name)
+    d["path"] = os.fsdecode(d["path"])
+    return Deck(**d)
 
 
 def _variogram_analysis(x, y, values, drift, raw, cutoff, width, directions, tolerance,
