@@ -1,9 +1,8 @@
 #include "companion/deck_input.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include "base/byte_source.h"
 #include "base/failure.h"
@@ -15,27 +14,78 @@
 namespace dk::tool {
 namespace {
 
-// The rest of the line from byte `offset` on, at most a few kilobytes.
-std::string rest_of_line(int fd, std::uint64_t offset) {
-  char buf[4096];
-  const ssize_t got = ::pread(fd, buf, sizeof buf, static_cast<off_t>(offset));
-  if (got <= 0) return {};
-  std::string s(buf, static_cast<std::size_t>(got));
-  return s.substr(0, s.find_first_of("\r\n"));
-}
+// The deck's bytes, the first ones also kept, so that the rest of IOPT's
+// line can be looked at once IOPT is read: through the one descriptor, for
+// a pipe or a FIFO can be read only once. Bytes read ahead for the look are
+// handed to the reader afterwards.
+class HeadSource final : public ByteSource {
+ public:
+  explicit HeadSource(ByteSource& source) : source_(source) {}
 
-}  // namespace
+  long read(char* buf, std::size_t n) override {
+    if (next_ < ahead_.size()) {
+      const std::size_t take = std::min(n, ahead_.size() - next_);
+      std::memcpy(buf, ahead_.data() + next_, take);
+      next_ += take;
+      return static_cast<long>(take);
+    }
+    if (ended_) return 0;
+    const long got = source_.read(buf, n);
+    if (got > 0 && keeping_) {
+      head_.append(buf, static_cast<std::size_t>(got));
+      // Blank lines before IOPT: only the last bytes, more than the reader
+      // ever holds ahead of its place.
+      if (head_.size() > 2 * kWindow) {
+        const std::size_t drop = head_.size() - kWindow;
+        head_.erase(0, drop);
+        base_ += drop;
+      }
+    }
+    return got;
+  }
 
-DeckContents load_deck(const std::string& path) {
+  // The line from byte `offset` on, without its line end, at most a few
+  // kilobytes; then the first bytes are no longer kept.
+  std::string rest_of_line(std::uint64_t offset) {
+    constexpr std::size_t kMost = 4096;
+    const auto from = static_cast<std::size_t>(
+        std::clamp<std::uint64_t>(offset, base_, base_ + head_.size()) - base_);
+    while (!ended_ && head_.size() < from + kMost &&
+           head_.find_first_of("\r\n", from) == std::string::npos) {
+      char buf[kMost];
+      const long got = source_.read(buf, sizeof buf);
+      if (got < 0) break;  // the reader meets the error itself
+      if (got == 0) ended_ = true;
+      head_.append(buf, static_cast<std::size_t>(got));
+      ahead_.append(buf, static_cast<std::size_t>(got));
+    }
+    std::string line = head_.substr(from, kMost);
+    line = line.substr(0, line.find_first_of("\r\n"));
+    keeping_ = false;
+    head_.clear();
+    return line;
+  }
+
+ private:
+  static constexpr std::size_t kWindow = 4 * kMaxLineBytes;
+  ByteSource& source_;
+  std::string head_;   // the bytes read so far from byte base_ on, while kept
+  std::uint64_t base_ = 0;
+  std::string ahead_;  // read for the look, not yet handed on
+  std::size_t next_ = 0;
+  bool keeping_ = true;
+  bool ended_ = false;
+};
+
+DeckContents read_deck_from(ByteSource& bytes, const std::string& path) {
   DeckContents d;
   d.path = path;
-  InputFile file(path);
-  FdSource source(file.fd());
+  HeadSource source(bytes);
   // The name the reader's failure reports give: quoted, as in every message.
   FreeFormatReader deck(source, quoted_name(path));
   try {
     deck.read({&d.IOPT});
-    if (const auto o = origin_in_note(rest_of_line(file.fd(), deck.last_read_span().end)))
+    if (const auto o = origin_in_note(source.rest_of_line(deck.last_read_span().end)))
       d.origin = *o;
     if (d.IOPT != kCrossValidation && d.IOPT != kGridEstimation) return d;
     read_parameters(deck, d.vg, d.sp);
@@ -46,6 +96,19 @@ DeckContents load_deck(const std::string& path) {
     throw ToolFailure(quoted_name(path) + ": " + failure_line(f));
   }
   return d;
+}
+
+}  // namespace
+
+DeckContents load_deck(const std::string& path) {
+  InputFile file(path);
+  FdSource source(file.fd());
+  return read_deck_from(source, path);
+}
+
+DeckContents load_deck_bytes(const std::string& path, std::string bytes) {
+  StringSource source(std::move(bytes));
+  return read_deck_from(source, path);
 }
 
 }  // namespace dk::tool

@@ -36,5 +36,8 @@ struct DeckContents {
 // unreadable deck or a read failure throws ToolFailure with one line, such
 // as "deck.dat: run-time error F6103: READ(deck.dat): invalid real".
 DeckContents load_deck(const std::string& path);
+// The same for a deck already read into memory (`bytes`, named `path`): an
+// input such as a pipe cannot be opened a second time.
+DeckContents load_deck_bytes(const std::string& path, std::string bytes);
 
 }  // namespace dk::tool

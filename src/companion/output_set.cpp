@@ -117,10 +117,12 @@ void OutputSet::commit_files(const std::vector<OutputFile*>& files) {
     for (OutputFile* f : files) {
       if (f->committed_) continue;
       for (const auto& [from, to] : f->moves_) {
+        struct stat st;
+        const bool new_name = !f->replace_ || ::lstat(to.c_str(), &st) != 0;
         const int err = move_file(from, to, f->replace_);
         if (err == EEXIST) throw ToolFailure(quoted_name(to) + ": " + f->refusal_);
         if (err != 0) throw ToolFailure(quoted_name(to) + ": " + std::strerror(err));
-        if (!f->replace_) placed.push_back(to);
+        if (new_name) placed.push_back(to);
       }
       f->committed_ = true;
       f->temp_.keep();

@@ -79,16 +79,16 @@ void report_precision(const Precision& pr, const Points& p, bool shifted) {
 
 int run_command(const Options& opt) {
   if (opt.help) {
-    std::fputs(help_text().c_str(), stdout);
+    tool::write_stdout(help_text());
     return 0;
   }
   if (opt.version) {
-    std::fputs(tool::version_text(kProgramName).c_str(), stdout);
+    tool::write_stdout(tool::version_text(kProgramName));
     return 0;
   }
   if (!opt.check.empty()) {
     const CheckResult r = check_deck(opt.check);
-    std::fputs(r.text.c_str(), stdout);
+    tool::write_stdout(r.text);
     return r.readable ? 0 : 1;
   }
 

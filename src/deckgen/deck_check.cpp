@@ -225,7 +225,7 @@ CheckResult check_deck(const std::string& path) {
   // What the program makes of it, read again by the companions' loader.
   tool::DeckContents deck;
   try {
-    deck = tool::load_deck(path);
+    deck = tool::load_deck_bytes(path, bytes);
   } catch (const tool::ToolFailure& e) {
     result.text = c.out + "driftkrig fails on this deck: " + e.what() + "\n" + c.hints;
     return result;

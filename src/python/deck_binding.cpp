@@ -35,7 +35,8 @@ py::dict read_deck(const std::string& path) {
   auto first = [&](const std::vector<float>& v) {
     return float_array(std::vector<float>(v.begin(), v.begin() + static_cast<long>(n)));
   };
-  return py::dict("path"_a = d.path, "mode"_a = d.IOPT, "variogram"_a = d.vg,
+  // The name's bytes: the package gives them back as the system's str.
+  return py::dict("path"_a = py::bytes(d.path), "mode"_a = d.IOPT, "variogram"_a = d.vg,
                   "nclose"_a = d.sp.NCLOSE, "radius"_a = d.sp.RADIUS, "drift"_a = d.sp.ISTAT,
                   "nmin"_a = d.sp.NMIN,
                   "grid"_a = grid ? py::cast(d.grid) : py::object(py::none()),

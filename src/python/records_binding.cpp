@@ -1,4 +1,5 @@
 #include <pybind11/numpy.h>
+#include <pybind11/stl.h>
 
 #include <algorithm>
 #include <cmath>
@@ -6,6 +7,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <limits>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -51,8 +53,8 @@ std::int32_t cells(const char* name, double extent, double step) {
 }
 
 GridRecord grid_from_bounds(double xmin, double ymin, double xmax, double ymax, double dx,
-                            py::object dy_arg) {
-  const double dy = dy_arg.is_none() ? dx : dy_arg.cast<double>();
+                            std::optional<double> dy_arg) {
+  const double dy = dy_arg.value_or(dx);
   const std::initializer_list<std::pair<const char*, double>> given = {
       {"xmin", xmin}, {"ymin", ymin}, {"xmax", xmax}, {"ymax", ymax}, {"dx", dx}, {"dy", dy}};
   for (const auto& [name, v] : given) to_float(name, v);

@@ -1,8 +1,12 @@
 #include "companion/deck_input.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <fstream>
 #include <string>
-#include <unistd.h>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -55,6 +59,41 @@ TEST(LoadDeck, ReadFailureIsOneLineNamingTheDeck) {
               path + ": run-time error F6103: READ(" + path + "): invalid real");
   }
   ::unlink(path.c_str());
+}
+
+// The origin note on IOPT's line, from a regular file and from a FIFO that
+// can be read only once, written a byte at a time so that the note arrives
+// after the reader has taken IOPT.
+TEST(LoadDeck, OriginNoteIsReadFromAFileAndFromAFifo) {
+  const std::string text =
+      "2    origin 1000.5 -2000.25\n0.5 2 100 0 1\n16 50\n0\n3 4 30 40 10 10\n1.5 5 5\n";
+  const std::string path = deck_file(text);
+  const DeckContents file = load_deck(path);
+  EXPECT_EQ(file.origin.x, 1000.5);
+  EXPECT_EQ(file.origin.y, -2000.25);
+  ::unlink(path.c_str());
+
+  char dir[] = "/tmp/dk-fifo-XXXXXX";
+  ASSERT_NE(::mkdtemp(dir), nullptr);
+  const std::string fifo = std::string(dir) + "/deck";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::thread writer([&] {
+    const int fd = ::open(fifo.c_str(), O_WRONLY);
+    if (fd < 0) return;
+    for (char c : text) {
+      if (::write(fd, &c, 1) != 1) break;
+      if (c == ' ') ::usleep(2000);
+    }
+    ::close(fd);
+  });
+  const DeckContents piped = load_deck(fifo);
+  writer.join();
+  EXPECT_EQ(piped.origin.x, 1000.5);
+  EXPECT_EQ(piped.origin.y, -2000.25);
+  ASSERT_EQ(piped.data.NDATA, 1);
+  EXPECT_EQ(piped.data.x(1), 5.0f);
+  ::unlink(fifo.c_str());
+  ::rmdir(dir);
 }
 
 TEST(LoadDeck, MissingDeckIsNotCreated) {

@@ -109,6 +109,33 @@ TEST(OutputSet, NothingAppearsUnlessEverythingCan) {
   EXPECT_EQ(test::read_file(s / "c.png"), "c");
 }
 
+// A rename that fails midway takes back what the set placed where nothing
+// was, replacing or not; a file it replaced cannot come back, and is kept.
+TEST(OutputSet, AFailedRenameTakesBackTheNewNames) {
+  for (const bool replace : {false, true}) {
+    SCOPED_TRACE(replace ? "replacing" : "not replacing");
+    test::Scratch s;
+    if (replace) test::write_file(s / "old.txt", "old");
+    {
+      OutputSet set({}, "is an input");
+      set.add(s / "a.csv", replace).write("a");
+      if (replace) set.add(s / "old.txt", replace).write("new");
+      OutputFile& b = set.add(s / "b.png", replace);
+      b.write("b");
+      b.finish();
+      // Its temporary gone: the set's last rename fails.
+      ASSERT_EQ(::unlink(b.temp_path().c_str()), 0);
+      EXPECT_NE(message_of([&] { set.commit(); }), "(accepted)");
+    }
+    if (replace) {
+      EXPECT_EQ(listing(s), (std::set<std::string>{"old.txt"}));
+      EXPECT_EQ(test::read_file(s / "old.txt"), "new");
+    } else {
+      EXPECT_EQ(listing(s), (std::set<std::string>{}));
+    }
+  }
+}
+
 // Files the output displaces (the replaced dataset's side files) go when
 // replacing, and stop the commit when not.
 TEST(OutputSet, DisplacedFilesGoOnlyWhenReplacing) {

@@ -122,5 +122,42 @@ TEST(Check, ALeftoverGridOutAndCoarseFloatCoordinatesAreHinted) {
       << r.out;
 }
 
+// A deck that can be read only once (a pipe): checked from the one read,
+// with the same text as from a file.
+TEST(Check, ADeckFromAPipeIsReadOnce) {
+  Scratch s;
+  test::write_file(s / "deck.dat",
+                   "1    origin 100 200\n0.5 2 100 0 1\n16 50\n0\n1.5 5 5\n2.5 15 25\n3 9 9\n");
+  const auto file = run_deck(s.dir, {"--check", "deck.dat"});
+  ASSERT_EQ(file.status, 0) << file.out;
+  test::RunOptions o;
+  o.program = "/bin/sh";
+  const auto piped = test::run_program_with(
+      s.dir, {"-c", "cat deck.dat | \"$0\" --check /dev/stdin", DECK_BIN}, o);
+  EXPECT_EQ(piped.status, 0) << piped.out;
+  EXPECT_EQ(piped.out, file.out);
+  EXPECT_EQ(piped.err, "");
+}
+
+// What goes to standard output counts: a device that takes nothing is a
+// failure, for --help and --version as for the check's text.
+TEST(Check, AStandardOutputThatTakesNothingIsAFailure) {
+  Scratch s;
+  const std::string deck = "1\n0.5 2 100 0 1\n16 50\n0\n1.5 5 5\n2.5 15 25\n3 9 9\n";
+  test::write_file(s / "deck.dat", deck);
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--help"}, {"--version"}, {"--check", "deck.dat"}}) {
+    SCOPED_TRACE(args[0]);
+    test::RunOptions o;
+    o.program = DECK_BIN;
+    o.stdout_path = "/dev/full";
+    const auto r = test::run_program_with(s.dir, args, o);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "driftkrig-deck: write error on standard output: No space left on device\n");
+    EXPECT_EQ(test::read_file(s / "deck.dat"), deck);
+    EXPECT_EQ(files_in(s.dir), std::vector<std::string>{"deck.dat"});
+  }
+}
+
 }  // namespace
 }  // namespace dk::deckgen::testing

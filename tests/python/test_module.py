@@ -117,6 +117,9 @@ def test_grid_from_bounds():
     assert g.transform == (0.0, 10.0, 0.0, 50.0, 0.0, -10.0)
     with pytest.raises(ValueError, match="dx must be positive"):
         Grid.from_bounds(0, 0, 1, 1, dx=0)
+    assert Grid.from_bounds(0, 0, 95, 50, 10, dy=5).nrow == 10
+    with pytest.raises(TypeError):
+        Grid.from_bounds(0, 0, 1, 1, dx=1, dy="1")
     with pytest.raises(ValueError, match="nrow = 4294967296 does not fit"):
         Grid(2**32, 1, 0, 0, 1, 1)
     with pytest.raises(ValueError, match="grid has 2147483647 x 2147483647 nodes"):
@@ -180,6 +183,19 @@ def test_read_deck_and_its_one_line_run(tmp_path):
     assert deck.variogram == Variogram(0.5, 2.0, 40.0, 30.0, 1.5)
     a = driftkrig.krige_grid(**deck.arguments())
     assert a.estimate.tobytes() == deck.run().estimate.tobytes()
+    # A name that is not UTF-8, as os.listdir gives it (str) or as bytes.
+    raw = os.fsencode(tmp_path) + b"/d\xe9ck.dat"
+    with open(raw, "wb") as f:
+        f.write(p.read_bytes())
+    for name in (os.fsdecode(raw), raw):
+        other = driftkrig.read_deck(name)
+        assert other.mode == 2 and other.path == os.fsdecode(raw)
+        assert other.run().estimate.tobytes() == a.estimate.tobytes()
+    # A name with a NUL byte names no file (the system would see "deck.dat").
+    for name in (str(p) + "\0.bak", str(p).encode() + b"\0.bak"):
+        with pytest.raises(ValueError, match="embedded null byte") as e:
+            driftkrig.read_deck(name)
+        assert not isinstance(e.value, driftkrig.DeckError)
     p.write_text("1\n0.5 2.0 x\n")
     with pytest.raises(driftkrig.DeckError, match="F6103"):
         driftkrig.read_deck(p)

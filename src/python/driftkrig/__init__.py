@@ -341,7 +341,7 @@ def read_deck(path):
 
     Parameters
     ----------
-    path : str or os.PathLike
+    path : str, bytes or os.PathLike
 
     Returns
     -------
@@ -353,10 +353,19 @@ def read_deck(path):
         A missing or unreadable deck, or a value the reader refuses; the
         message is one line such as
         "deck.dat: run-time error F6103: READ(deck.dat): invalid real".
+    ValueError
+        A path with a NUL byte in it (the system would open the name before it).
     """
     import os
 
-    return Deck(**_core.read_deck(os.fspath(path)))
+    # As bytes, the way the system names files: a name that is not UTF-8
+    # (os.listdir gives it with surrogates) reaches the reader as it is.
+    name = os.fsencode(path)
+    if b"\0" in name:
+        raise ValueError(f"read_deck: embedded null byte in the path {os.fsdecode(name)!r}")
+    d = _core.read_deck(name)
+    d["path"] = os.fsdecode(d["path"])
+    return Deck(**d)
 
 
 def _variogram_analysis(x, y, values, drift, raw, cutoff, width, directions, tolerance,
