@@ -17,7 +17,7 @@
 #include "deckgen/deck_check.h"
 #include "deckgen/deck_text.h"
 #include "deckgen/default_fit.h"
-#include "deckgen/grid_spec.h"
+#include "deckgen/target_grid.h"
 #include "deckgen/points.h"
 #include "deckgen/precision.h"
 
@@ -105,7 +105,7 @@ int run_command(const Options& opt) {
   }
   tool::OutputSet outputs(inputs, "is an input");
   tool::OutputFile& out = outputs.add(opt.output, opt.force);
-  std::optional<GridSpec> grid;
+  std::optional<TargetGrid> grid;
   if (!opt.cross_validation)
     grid = opt.like.empty() ? grid_over((*opt.bounds)[0], (*opt.bounds)[1], (*opt.bounds)[2],
                                         (*opt.bounds)[3], (*opt.cell)[0], (*opt.cell)[1])
@@ -166,7 +166,7 @@ int run_command(const Options& opt) {
   }
 
   if (plan.grid) {
-    const GridSpec& g = *grid;
+    const TargetGrid& g = *grid;
     plan.grid_record = grid_record(g, o);
     plan.grid_note = g.note;
     const double shift = largest_node_shift(g, plan.grid_record, o);

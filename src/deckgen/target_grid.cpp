@@ -1,4 +1,4 @@
-#include "deckgen/grid_spec.h"
+#include "deckgen/target_grid.h"
 
 #include <cfloat>
 #include <cstdio>
@@ -29,7 +29,7 @@ std::string whole(double v) {
 }
 }  // namespace
 
-GridSpec grid_like(const std::string& raster) {
+TargetGrid grid_like(const std::string& raster) {
   geo::GdalSession gdal(kProgramName);
   struct Closer {
     void operator()(GDALDataset* d) const { GDALClose(d); }
@@ -47,7 +47,7 @@ GridSpec grid_like(const std::string& raster) {
   if (gt[2] != 0 || gt[4] != 0)
     throw ToolFailure(tool::quoted_name(raster) + ": the raster is rotated (not north-up); driftkrig's grid is not");
   if (gt[1] == 0 || gt[5] == 0) throw ToolFailure(tool::quoted_name(raster) + ": the raster's cells have no area");
-  GridSpec g;
+  TargetGrid g;
   g.ncol = ds->GetRasterXSize();
   g.nrow = ds->GetRasterYSize();
   g.dx = gt[1];
@@ -59,8 +59,8 @@ GridSpec grid_like(const std::string& raster) {
   return g;
 }
 
-GridSpec grid_over(double xmin, double ymin, double xmax, double ymax, double dx, double dy) {
-  GridSpec g;
+TargetGrid grid_over(double xmin, double ymin, double xmax, double ymax, double dx, double dy) {
+  TargetGrid g;
   const double nc = std::max(1.0, std::ceil((xmax - xmin) / dx));
   const double nr = std::max(1.0, std::ceil((ymax - ymin) / dy));
   constexpr double kMax = std::numeric_limits<std::int32_t>::max();
@@ -78,7 +78,7 @@ GridSpec grid_over(double xmin, double ymin, double xmax, double ymax, double dx
   return g;
 }
 
-GridRecord grid_record(const GridSpec& g, const tool::Origin& o) {
+GridRecord grid_record(const TargetGrid& g, const tool::Origin& o) {
   constexpr std::int64_t kMax = std::numeric_limits<std::int32_t>::max();
   if (g.nrow > kMax || g.ncol > kMax)
     throw ToolFailure("the grid has " + std::to_string(g.nrow) + " rows and " +
@@ -104,7 +104,7 @@ GridRecord grid_record(const GridSpec& g, const tool::Origin& o) {
   return r;
 }
 
-double largest_node_shift(const GridSpec& g, const GridRecord& rec, const tool::Origin& o) {
+double largest_node_shift(const TargetGrid& g, const GridRecord& rec, const tool::Origin& o) {
   double worst = 0;
   try {
     const GridGeometry geo(rec);
