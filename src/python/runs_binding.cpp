@@ -44,6 +44,21 @@ py::list warning_list(const std::vector<std::string>& w) {
   return l;
 }
 
+// Runs the points with the GIL released; a failure raises the exception of
+// its kind, carrying `result()`: the arrays up to the failing point.
+template <class Result>
+void run_or_raise(const KrigingInputs& in, const Engine& engine, const Targets& targets,
+                  ArrayConsumer& consumer, const Result& result) {
+  try {
+    run_interruptibly([&](const std::atomic<bool>* stop) {
+      return run_points(in, engine, targets, consumer, stop);
+    });
+  } catch (const RunFailure& f) {
+    consumer.clear_undelivered(targets.count());
+    raise_failure(f, result());
+  }
+}
+
 py::dict krige_grid(py::handle x, py::handle y, py::handle values, const VariogramRecord& vgr,
                     const GridRecord& rec, std::int64_t drift, std::int64_t nclose, double radius,
                     const py::object& threads, bool plain) {
@@ -73,14 +88,7 @@ py::dict krige_grid(py::handle x, py::handle y, py::handle values, const Variogr
     return py::dict("estimate"_a = est, "variance"_a = var,
                     "warnings"_a = warning_list(consumer.warnings));
   };
-  try {
-    run_interruptibly([&](const std::atomic<bool>* stop) {
-      return run_points(in, engine, targets, consumer, stop);
-    });
-  } catch (const RunFailure& f) {
-    consumer.clear_undelivered(targets.count());
-    raise_failure(f, result());
-  }
+  run_or_raise(in, engine, targets, consumer, result);
   return result();
 }
 
@@ -113,14 +121,7 @@ py::dict cross_validate(py::handle x, py::handle y, py::handle values,
                     "variance"_a = var, "warnings"_a = warning_list(consumer.warnings),
                     "summary"_a = summary);
   };
-  try {
-    run_interruptibly([&](const std::atomic<bool>* stop) {
-      return run_points(in, engine, targets, consumer, stop);
-    });
-  } catch (const RunFailure& f) {
-    consumer.clear_undelivered(targets.count());
-    raise_failure(f, result());
-  }
+  run_or_raise(in, engine, targets, consumer, result);
   try {
     const CvSummary s = summarize(table, data.NDATA);
     summary = py::dict("mean_error"_a = s.ME, "mean_squared_error"_a = s.MSE,
