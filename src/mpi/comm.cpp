@@ -18,6 +18,24 @@ void check(int rc, const char* what) {
   if (rc != MPI_SUCCESS) abort_job(what);
 }
 
+MPI_Request start_send(int dest, Tag tag, std::string_view bytes) {
+  if (bytes.size() > static_cast<std::size_t>(INT_MAX)) abort_job("message over 2 GB");
+  MPI_Request request;
+  check(MPI_Isend(bytes.data(), static_cast<int>(bytes.size()), MPI_BYTE, dest, tag,
+                  MPI_COMM_WORLD, &request),
+        "MPI_Isend");
+  return request;
+}
+
+void wait_for(MPI_Request& request) {
+  for (int polls = 0; request != MPI_REQUEST_NULL; ++polls) {
+    int done = 0;
+    check(MPI_Test(&request, &done, MPI_STATUS_IGNORE), "MPI_Test");
+    if (done) return;
+    pause_after(polls);
+  }
+}
+
 }  // namespace
 
 int world_rank() {
@@ -33,18 +51,15 @@ int world_size() {
 }
 
 void send(int dest, Tag tag, std::string_view bytes) {
-  if (bytes.size() > static_cast<std::size_t>(INT_MAX)) abort_job("message over 2 GB");
-  MPI_Request request;
-  check(MPI_Isend(bytes.data(), static_cast<int>(bytes.size()), MPI_BYTE, dest, tag,
-                  MPI_COMM_WORLD, &request),
-        "MPI_Isend");
-  for (int polls = 0;; ++polls) {
-    int done = 0;
-    check(MPI_Test(&request, &done, MPI_STATUS_IGNORE), "MPI_Test");
-    if (done) return;
-    pause_after(polls);
-  }
+  MPI_Request request = start_send(dest, tag, bytes);
+  wait_for(request);
 }
+
+Outgoing::Outgoing(int dest, Tag tag, std::string bytes) : bytes_(std::move(bytes)) {
+  request_ = start_send(dest, tag, bytes_);
+}
+
+void Outgoing::finish() { wait_for(request_); }
 
 Message receive(int source, int tag) {
   MPI_Status status;

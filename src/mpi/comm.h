@@ -2,6 +2,8 @@
 // messages of bytes, each with a tag that says what it is.
 #pragma once
 
+#include <mpi.h>
+
 #include <string>
 #include <string_view>
 
@@ -29,6 +31,21 @@ int world_size();
 
 // Returns once the bytes have gone (or are buffered).
 void send(int dest, Tag tag, std::string_view bytes);
+
+// A send left to go on while the sender works: it keeps its bytes until
+// they have gone, which finish() (or the destructor) waits for.
+class Outgoing {
+ public:
+  Outgoing(int dest, Tag tag, std::string bytes);
+  Outgoing(const Outgoing&) = delete;
+  Outgoing& operator=(const Outgoing&) = delete;
+  ~Outgoing() { finish(); }
+  void finish();
+
+ private:
+  std::string bytes_;
+  MPI_Request request_ = MPI_REQUEST_NULL;
+};
 // The next message from `source` with `tag` (kAnySource, kAnyTag: any);
 // waits for it.
 Message receive(int source, int tag);

@@ -85,6 +85,22 @@ BlockResult compute_block(PointEngine& engine, BlockCollector& collector, const 
   return r;
 }
 
+// A block's answer to rank 0: its result, or, where even that cannot be
+// made (no memory for the terms or the message), the failure at its first
+// point, so that rank 0 never waits for the block.
+std::string block_answer(PointEngine& engine, BlockCollector& collector, const Targets& targets,
+                         const Block& b, const JackknifeTable* table) {
+  try {
+    return encode(compute_block(engine, collector, targets, b, table));
+  } catch (...) {
+    BlockResult failed;
+    failed.first = failed.end = b.first;
+    failed.failure = failure_of(std::current_exception());
+    failed.failure->point = b.first;
+    return encode(failed);
+  }
+}
+
 // Rank 0's own share where it may use more than one CPU: one block at a
 // time on a thread of its own, with all CPUs but the one that writes.
 class LocalBlocks {
@@ -207,27 +223,19 @@ void BlockPoints::run(RunContext& ctx, const KrigingInputs& in, const Targets& t
                       const PointFormat& format, JackknifeTable* table) {
   PointEngine engine(in, ctx.engine);
   BlockCollector collector(format);
+  // A block's answer goes while the next is computed, so that the rank
+  // never idles while rank 0 takes it; the rank holds at most the block in
+  // hand and the one on its way. The destructor sees the last one gone.
+  std::optional<Outgoing> on_its_way;
   for (;;) {
     const Message m = receive(0, kAnyTag);
     if (m.tag == kEnd) throw JobEnded{decode_status(m.bytes)};
     if (m.tag != kAssign) abort_job("a block's hand-out out of step");
     // Blocks still queued when the job has ended are not worth computing.
     if (waiting(0, kEnd)) continue;
-    const BlockResult r =
-        compute_block(engine, collector, targets, decode_block(m.bytes), table);
-    std::string bytes;
-    try {
-      bytes = encode(r);
-    } catch (...) {
-      // No memory for the message: rank 0 still gets an answer for the
-      // block (the failure at its first point), never waits for one.
-      BlockResult failed;
-      failed.first = failed.end = r.first;
-      failed.failure = failure_of(std::current_exception());
-      failed.failure->point = r.first;
-      bytes = encode(failed);
-    }
-    send(0, kResult, bytes);
+    std::string answer = block_answer(engine, collector, targets, decode_block(m.bytes), table);
+    on_its_way.reset();
+    on_its_way.emplace(0, kResult, std::move(answer));
   }
 }
 
