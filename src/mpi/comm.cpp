@@ -61,7 +61,18 @@ Outgoing::Outgoing(int dest, Tag tag, std::string bytes) : bytes_(std::move(byte
 
 void Outgoing::finish() { wait_for(request_); }
 
+std::string Outgoing::release() {
+  finish();
+  return std::move(bytes_);
+}
+
 Message receive(int source, int tag) {
+  Message m;
+  receive(source, tag, m);
+  return m;
+}
+
+void receive(int source, int tag, Message& m) {
   MPI_Status status;
   for (int polls = 0;; ++polls) {
     int flag = 0;
@@ -72,14 +83,12 @@ Message receive(int source, int tag) {
   }
   int count = 0;
   check(MPI_Get_count(&status, MPI_BYTE, &count), "MPI_Get_count");
-  Message m;
   m.source = status.MPI_SOURCE;
   m.tag = status.MPI_TAG;
   m.bytes.resize(static_cast<std::size_t>(count));
   check(MPI_Recv(m.bytes.data(), count, MPI_BYTE, m.source, m.tag, MPI_COMM_WORLD,
                  MPI_STATUS_IGNORE),
         "MPI_Recv");
-  return m;
 }
 
 bool waiting(int source, int tag) {

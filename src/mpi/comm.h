@@ -41,6 +41,8 @@ class Outgoing {
   Outgoing& operator=(const Outgoing&) = delete;
   ~Outgoing() { finish(); }
   void finish();
+  // Its bytes back, once they have gone, for another message.
+  std::string release();
 
  private:
   std::string bytes_;
@@ -49,6 +51,8 @@ class Outgoing {
 // The next message from `source` with `tag` (kAnySource, kAnyTag: any);
 // waits for it.
 Message receive(int source, int tag);
+// The same into `m`, whose buffer is reused.
+void receive(int source, int tag, Message& m);
 // Whether a message from `source` with `tag` is waiting.
 bool waiting(int source, int tag);
 

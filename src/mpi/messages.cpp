@@ -43,12 +43,12 @@ class In {
   }
   std::string_view text() { return take(get<std::uint64_t>()); }
   template <class T>
-  std::vector<T> array() {
+  void array(std::vector<T>& v) {
     const auto n = get<std::uint64_t>();
+    if (n > (b_.size() - pos_) / sizeof(T)) abort_job("a message cut short");
     const std::string_view raw = take(n * sizeof(T));
-    std::vector<T> v(n);
+    v.resize(n);
     if (n > 0) std::memcpy(v.data(), raw.data(), raw.size());
-    return v;
   }
 
  private:
@@ -113,38 +113,51 @@ Block decode_block(std::string_view bytes) {
 }
 
 std::string encode(const BlockResult& r) {
-  Out o;
-  o.put(r.first).put(r.end).put<bool>(r.failure.has_value());
-  if (r.failure) put_failure(o, *r.failure);
-  const std::vector<PointOutput::End>& ends = r.output.ends();
-  o.array(ends).text(r.output.report_bytes()).text(r.output.grid_bytes())
-      .text(r.output.warning_bytes());
-  o.array(r.ERROR).array(r.VAR).array(r.JNIFE);
-  return std::move(o.bytes);
+  std::string bytes;
+  encode(r, bytes);
+  return bytes;
 }
 
-BlockResult decode_result(std::string_view bytes) {
+void encode(const BlockResult& r, std::string& bytes) {
+  Out o;
+  o.bytes = std::move(bytes);
+  o.bytes.clear();
+  // One allocation at most: a block's output is large, and grown by
+  // appends it would be copied over and over.
+  o.bytes.reserve(256 + r.output.ends().size() * sizeof(PointOutput::End) +
+                  r.output.report_bytes().size() + r.output.grid_bytes().size() +
+                  r.output.warning_bytes().size() +
+                  (r.ERROR.size() + r.VAR.size() + r.JNIFE.size()) * sizeof(float) +
+                  (r.failure ? r.failure->file.size() + r.failure->message.size() : 0));
+  o.put(r.first).put(r.end).put<bool>(r.failure.has_value());
+  if (r.failure) put_failure(o, *r.failure);
+  o.array(r.output.ends()).text(r.output.report_bytes()).text(r.output.grid_bytes())
+      .text(r.output.warning_bytes());
+  o.array(r.ERROR).array(r.VAR).array(r.JNIFE);
+  bytes = std::move(o.bytes);
+}
+
+void decode_result(std::string_view bytes, BlockResult& r) {
   In in(bytes);
-  BlockResult r;
   r.first = in.get<std::int64_t>();
   r.end = in.get<std::int64_t>();
+  r.failure.reset();
   if (in.get<bool>()) r.failure = get_failure(in);
-  const std::vector<PointOutput::End> ends = in.array<PointOutput::End>();
+  std::vector<PointOutput::End> ends;
+  in.array(ends);
   const std::string_view report = in.text(), grid = in.text(), warnings = in.text();
   PointOutput::End from{0, 0, 0};
   for (const PointOutput::End& e : ends) {
     if (e.report < from.report || e.grid < from.grid || e.warnings < from.warnings ||
         e.report > report.size() || e.grid > grid.size() || e.warnings > warnings.size())
       abort_job("a block's output out of order");
-    r.output.append_point(report.substr(from.report, e.report - from.report),
-                          grid.substr(from.grid, e.grid - from.grid),
-                          warnings.substr(from.warnings, e.warnings - from.warnings));
     from = e;
   }
-  r.ERROR = in.array<float>();
-  r.VAR = in.array<float>();
-  r.JNIFE = in.array<float>();
-  return r;
+  r.output.clear();
+  r.output.append_points(report, grid, warnings, ends);
+  in.array(r.ERROR);
+  in.array(r.VAR);
+  in.array(r.JNIFE);
 }
 
 std::string encode_status(int status) {
@@ -154,17 +167,5 @@ std::string encode_status(int status) {
 }
 
 int decode_status(std::string_view bytes) { return In(bytes).get<int>(); }
-
-void append_points(const PointOutput& from, PointOutput& to) {
-  const std::string_view report = from.report_bytes(), grid = from.grid_bytes(),
-                         warnings = from.warning_bytes();
-  PointOutput::End start{0, 0, 0};
-  for (const PointOutput::End& e : from.ends()) {
-    to.append_point(report.substr(start.report, e.report - start.report),
-                    grid.substr(start.grid, e.grid - start.grid),
-                    warnings.substr(start.warnings, e.warnings - start.warnings));
-    start = e;
-  }
-}
 
 }  // namespace dk::mpi

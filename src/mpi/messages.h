@@ -46,11 +46,11 @@ DeckPiece decode_piece(std::string_view bytes);
 std::string encode(const Block& b);
 Block decode_block(std::string_view bytes);
 std::string encode(const BlockResult& r);
-BlockResult decode_result(std::string_view bytes);
+// Into `bytes`, whose buffer is reused.
+void encode(const BlockResult& r, std::string& bytes);
+// Into `r`, whose buffers are reused.
+void decode_result(std::string_view bytes, BlockResult& r);
 std::string encode_status(int status);
 int decode_status(std::string_view bytes);
-
-// Every point of `from` appended to `to`, each with its end.
-void append_points(const PointOutput& from, PointOutput& to);
 
 }  // namespace dk::mpi

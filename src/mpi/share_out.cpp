@@ -36,7 +36,7 @@ class BlockCollector final : public PointConsumer {
   void begin_chunk(std::size_t slot, std::int64_t) override { outputs_[slot].clear(); }
   void point(std::size_t slot, const PointResult& r) override { format_.put(r, outputs_[slot]); }
   void write_chunk(std::size_t slot, const ChunkSpan& span) override {
-    append_points(outputs_[slot], *block_);
+    block_->append(outputs_[slot]);
     delivered_ = span.end;
   }
 
@@ -49,12 +49,9 @@ class BlockCollector final : public PointConsumer {
 
 void copy_terms(const JackknifeTable& from, std::int64_t first, std::int64_t end,
                 BlockResult& to) {
-  auto slice = [&](const std::vector<float>& v) {
-    return std::vector<float>(v.begin() + first, v.begin() + end);
-  };
-  to.ERROR = slice(from.ERROR);
-  to.VAR = slice(from.VAR);
-  to.JNIFE = slice(from.JNIFE);
+  to.ERROR.assign(from.ERROR.begin() + first, from.ERROR.begin() + end);
+  to.VAR.assign(from.VAR.begin() + first, from.VAR.begin() + end);
+  to.JNIFE.assign(from.JNIFE.begin() + first, from.JNIFE.begin() + end);
 }
 
 void take_terms(const BlockResult& from, JackknifeTable& to) {
@@ -67,12 +64,14 @@ void take_terms(const BlockResult& from, JackknifeTable& to) {
   std::copy(from.JNIFE.begin(), from.JNIFE.end(), to.JNIFE.begin() + from.first);
 }
 
-// One block estimated into its result; a failure goes with the result.
-BlockResult compute_block(PointEngine& engine, BlockCollector& collector, const Targets& targets,
-                          const Block& b, const JackknifeTable* table,
-                          const std::atomic<bool>* stop = nullptr) {
-  BlockResult r;
+// One block estimated into `r` (its buffers reused); a failure goes with
+// the result.
+void compute_block(PointEngine& engine, BlockCollector& collector, const Targets& targets,
+                   const Block& b, const JackknifeTable* table, BlockResult& r,
+                   const std::atomic<bool>* stop = nullptr) {
   r.first = b.first;
+  r.failure.reset();
+  r.output.clear();
   collector.start(r.output, b.first);
   try {
     engine.run(targets, collector, stop, b.first, b.end);
@@ -82,22 +81,23 @@ BlockResult compute_block(PointEngine& engine, BlockCollector& collector, const 
     r.end = collector.delivered();
   }
   if (table) copy_terms(*table, r.first, r.end, r);
-  return r;
 }
 
-// A block's answer to rank 0: its result, or, where even that cannot be
-// made (no memory for the terms or the message), the failure at its first
-// point, so that rank 0 never waits for the block.
-std::string block_answer(PointEngine& engine, BlockCollector& collector, const Targets& targets,
-                         const Block& b, const JackknifeTable* table) {
+// A block's answer to rank 0 into `bytes`: its result, or, where even that
+// cannot be made (no memory for the terms or the message), the failure at
+// its first point, so that rank 0 never waits for the block.
+void block_answer(PointEngine& engine, BlockCollector& collector, const Targets& targets,
+                  const Block& b, const JackknifeTable* table, BlockResult& r,
+                  std::string& bytes) {
   try {
-    return encode(compute_block(engine, collector, targets, b, table));
+    compute_block(engine, collector, targets, b, table, r);
+    encode(r, bytes);
   } catch (...) {
     BlockResult failed;
     failed.first = failed.end = b.first;
     failed.failure = failure_of(std::current_exception());
     failed.failure->point = b.first;
-    return encode(failed);
+    bytes = encode(failed);
   }
 }
 
@@ -122,11 +122,11 @@ class LocalBlocks {
     done_ = false;
     try {
       thread_ = std::thread([this, b] {
-        result_ = compute_block(engine_, collector_, targets_, b, table_, &stop_);
+        compute_block(engine_, collector_, targets_, b, table_, result_, &stop_);
         done_ = true;
       });
     } catch (const std::system_error&) {  // no thread granted: here, then
-      result_ = compute_block(engine_, collector_, targets_, b, table_);
+      compute_block(engine_, collector_, targets_, b, table_, result_);
       done_ = true;
     }
   }
@@ -166,6 +166,10 @@ void SharedOutPoints::run(RunContext& ctx, const KrigingInputs& in, const Target
 
   std::vector<int> holding(static_cast<std::size_t>(ranks_), 0);  // blocks handed out, per rank
   std::map<std::int64_t, BlockResult> ready;  // back, waiting for the blocks before them
+  // Written blocks' results and the last message, kept for their buffers:
+  // taking a block then costs no allocation (and no fresh pages).
+  std::vector<BlockResult> spare;
+  Message m;
   std::int64_t next_out = 0, next_write = 0;
   std::optional<LocalBlocks> local;
   if (const int cpus = ctx.engine.thread_count(); cpus > 1) {
@@ -198,8 +202,14 @@ void SharedOutPoints::run(RunContext& ctx, const KrigingInputs& in, const Target
         pause_after(polls++);
         continue;
       }
-      const Message m = receive(kAnySource, kResult);
-      back = decode_result(m.bytes);
+      receive(kAnySource, kResult, m);
+      if (spare.empty()) {
+        back.emplace();
+      } else {
+        back.emplace(std::move(spare.back()));
+        spare.pop_back();
+      }
+      decode_result(m.bytes, *back);
       --holding[static_cast<std::size_t>(m.source)];
     }
     polls = 0;
@@ -214,6 +224,7 @@ void SharedOutPoints::run(RunContext& ctx, const KrigingInputs& in, const Target
       write_in_order(done.output, ctx, progress);
       if (done.failure) throw *done.failure;
       progress.update(done.end);
+      spare.push_back(std::move(it->second));
     }
     hand_out();
   }
@@ -227,15 +238,18 @@ void BlockPoints::run(RunContext& ctx, const KrigingInputs& in, const Targets& t
   // never idles while rank 0 takes it; the rank holds at most the block in
   // hand and the one on its way. The destructor sees the last one gone.
   std::optional<Outgoing> on_its_way;
+  BlockResult result;
+  std::string answer;  // buffers of the block in hand, reused
   for (;;) {
     const Message m = receive(0, kAnyTag);
     if (m.tag == kEnd) throw JobEnded{decode_status(m.bytes)};
     if (m.tag != kAssign) abort_job("a block's hand-out out of step");
     // Blocks still queued when the job has ended are not worth computing.
     if (waiting(0, kEnd)) continue;
-    std::string answer = block_answer(engine, collector, targets, decode_block(m.bytes), table);
-    on_its_way.reset();
+    block_answer(engine, collector, targets, decode_block(m.bytes), table, result, answer);
+    std::string gone = on_its_way ? on_its_way->release() : std::string();
     on_its_way.emplace(0, kResult, std::move(answer));
+    answer = std::move(gone);
   }
 }
 

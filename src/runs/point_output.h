@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,13 +34,18 @@ class alignas(64) PointOutput {
 
   void clear();
 
-  // One point's output as laid out elsewhere (the bytes of its report
-  // line, its GRID.OUT record and its warning), appended with its end.
-  void append_point(std::string_view report, std::string_view grid, std::string_view warning);
-
   struct End {
     std::size_t report, grid, warnings;
   };
+
+  // Points laid out elsewhere: the three texts and each point's end in
+  // them, as ends() gives them (each at or after the one before and within
+  // its text), appended in one go.
+  void append_points(std::string_view report, std::string_view grid, std::string_view warnings,
+                     std::span<const End> ends);
+  void append(const PointOutput& other) {
+    append_points(other.report_bytes(), other.grid_bytes(), other.warning_bytes(), other.ends());
+  }
   const std::vector<End>& ends() const { return ends_; }
   std::string_view report_bytes() const { return report_.text; }
   std::string_view grid_bytes() const { return grid_; }

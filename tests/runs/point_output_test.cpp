@@ -30,5 +30,28 @@ TEST(PointOutput, KeepsItsRecordsWhenMovedOrCopied) {
   EXPECT_EQ(copy.ends()[0].report, 7u);
 }
 
+// Appending another output keeps each point's bytes and moves its ends by
+// what was there before; bytes after the last end belong to no point.
+TEST(PointOutput, AppendsAnotherOutputPointByPoint) {
+  PointOutput a, b;
+  one_point(a, " first");
+  one_point(b, " second");
+  one_point(b, " third");
+  a.append(b);
+  EXPECT_EQ(a.report_bytes(), "\r\nfirst\r\nsecond\r\nthird");
+  ASSERT_EQ(a.ends().size(), 3u);
+  EXPECT_EQ(a.ends()[1].report, 15u);
+  EXPECT_EQ(a.ends()[2].report, 22u);
+  EXPECT_EQ(a.ends()[2].warnings, 9u);
+
+  const std::vector<PointOutput::End> one{{3, 0, 1}};
+  PointOutput c;
+  c.append_points("abcdef", "", "xyz", one);
+  EXPECT_EQ(c.report_bytes(), "abc");
+  EXPECT_EQ(c.warning_bytes(), "x");
+  c.append_points("zzz", "", "", {});
+  EXPECT_EQ(c.report_bytes(), "abc");
+}
+
 }  // namespace
 }  // namespace dk

@@ -1,0 +1,64 @@
+// A block's result goes between ranks as bytes and comes back whole, also
+// when it is decoded into a result that held a larger block before.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "mpi/messages.h"
+
+namespace dk::mpi {
+namespace {
+
+void add_point(BlockResult& r, const char* line, const char* record, const char* warning) {
+  Report report = r.output.report();
+  report.record(line);
+  r.output.grid() += record;
+  if (*warning) r.output.warn(warning);
+  r.output.end_point();
+}
+
+TEST(Messages, BlockResultsTravelWholeIntoReusedBuffers) {
+  BlockResult big;
+  big.first = 0;
+  big.end = 3;
+  for (int i = 0; i < 3; ++i) add_point(big, " a long line of a point", "record ", "warned\n");
+  big.ERROR = big.VAR = big.JNIFE = {1.5f, 2.5f, 3.5f};
+  RunFailure f;
+  f.kind = RunFailure::Kind::Refusal;
+  f.message = "refused";
+  f.point = 3;
+  big.failure = f;
+
+  BlockResult small;
+  small.first = 4096;
+  small.end = 4097;
+  add_point(small, " x", "r", "");
+  small.ERROR = small.VAR = small.JNIFE = {7.0f};
+
+  BlockResult into;
+  std::string bytes;
+  encode(big, bytes);
+  decode_result(bytes, into);
+  EXPECT_EQ(into.output.report_bytes(), big.output.report_bytes());
+  EXPECT_EQ(into.output.warning_bytes(), big.output.warning_bytes());
+  ASSERT_TRUE(into.failure);
+  EXPECT_EQ(into.failure->report(), f.report());
+  EXPECT_EQ(into.failure->point, 3);
+
+  encode(small, bytes);
+  EXPECT_EQ(bytes, encode(small));
+  decode_result(bytes, into);
+  EXPECT_EQ(into.first, 4096);
+  EXPECT_EQ(into.end, 4097);
+  EXPECT_FALSE(into.failure);
+  EXPECT_EQ(into.output.report_bytes(), "\r\nx");
+  EXPECT_EQ(into.output.grid_bytes(), "r");
+  EXPECT_EQ(into.output.warning_bytes(), "");
+  ASSERT_EQ(into.output.ends().size(), 1u);
+  EXPECT_EQ(into.output.ends()[0].report, 3u);
+  EXPECT_EQ(into.ERROR, std::vector<float>{7.0f});
+  EXPECT_EQ(into.JNIFE, std::vector<float>{7.0f});
+}
+
+}  // namespace
+}  // namespace dk::mpi
