@@ -23,8 +23,9 @@
 # cross-validation of 10^4 and 10^5 data; mpi, driftkrig-mpi on the 1000 x
 # 1000 grid deck with 1, 2, 4, 8 and 14 ranks of one thread each (mpirun
 # --bind-to core) against one driftkrig of as many threads, report to
-# /dev/null, GRID.OUT compared with cmp; and on a deck whose cost varies
-# across the grid (its upper half without data).
+# /dev/null, GRID.OUT compared with cmp; on a deck whose cost varies
+# across the grid (its upper half without data); the start of a job alone;
+# and 14 ranks on a 3000 x 3000 grid.
 #
 # Needs bash, coreutils, util-linux (taskset) and GNU time (/usr/bin/time,
 # Debian package "time").
@@ -77,6 +78,9 @@ want core36 && "$build/gen_deck" grid 500 300 300 | sed '3s/^16 /30 /; 4s/^1$/2/
 # The same data under a grid twice as tall: its upper half, first in the
 # output, has no data near and costs next to nothing.
 want mpi && awk 'NR == 5 { $3 *= 2; $5 *= 2 } { print }' "$work/grid1000.dat" >"$work/uneven.dat"
+# A job's start alone (MPI, every rank reading the deck): one node.
+want mpi && awk 'NR == 5 { $1 = 1; $2 = 1 } { print }' "$work/grid1000.dat" >"$work/start.dat"
+want mpi && "$build/gen_deck" grid 500 3000 3000 >"$work/grid3000.dat"
 want big && "$build/gen_deck" grid 500 4000 4000 >"$work/grid4000.dat"
 if want cv; then
   "$build/gen_deck" cv 10000 >"$work/cv1e4.dat"
@@ -181,29 +185,47 @@ fi
 if want mpi; then
   echo "== (d) driftkrig-mpi, K ranks of one thread against driftkrig of K threads (report to /dev/null)"
   export OMPI_ALLOW_RUN_AS_ROOT=1 OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1
+  # MPIRUN_OPTIONS: more options for mpirun, for instance "--mca pml ob1
+  # --mca btl self,vader" (shared memory only), which on one machine starts
+  # a job in half the time of OpenMPI's default UCX.
+  read -r -a mpi_opts <<<"${MPIRUN_OPTIONS:-}"
+  mpi_run=(mpirun -q "${mpi_opts[@]}" --bind-to core --map-by core)
+  # mpirun forwards rank 0's standard output through a terminal of its own,
+  # whose speed is a floor: the same with rank 0's report going straight to
+  # /dev/null shows the ranks' own.
+  direct='[ "$OMPI_COMM_WORLD_RANK" = 0 ] && exec "$0" "$1" >/dev/null; exec "$0" "$1"'
   mpi_ks=()
   for k in 1 2 4 8 14; do
     ((k <= cores)) || continue
     mpi_ks+=("$k")
-    for deck in grid1000 uneven; do
+    one "start-ranks-$k" "$runs" grid "${mpi_run[@]}" -n "$k" "$build/driftkrig-mpi" ../start.dat
+    eval "m_start_$k=\$t_med"
+    decks="grid1000 uneven"
+    ((k == 14)) && decks+=" grid3000"
+    for deck in $decks; do
       one "$deck-threads-$k" "$runs" grid taskset -c "$(cpu_range "$k")" "$fast" "../$deck.dat"
       eval "m_${deck}_t$k=\$t_med"
-      one "$deck-ranks-$k" "$runs" grid mpirun -q --bind-to core --map-by core -n "$k" \
-        "$build/driftkrig-mpi" "../$deck.dat"
-      eval "m_${deck}_r$k=\$t_med"
-      # mpirun forwards rank 0's standard output through a terminal of its
-      # own, whose speed is a floor: the same with rank 0's report going
-      # straight to /dev/null shows the ranks' own.
-      one "$deck-ranks-direct-$k" "$runs" grid mpirun -q --bind-to core --map-by core -n "$k" \
-        sh -c '[ "$OMPI_COMM_WORLD_RANK" = 0 ] && exec "$0" "$1" >/dev/null; exec "$0" "$1"' \
+      if [ "$deck" != grid3000 ]; then
+        one "$deck-ranks-$k" "$runs" grid "${mpi_run[@]}" -n "$k" "$build/driftkrig-mpi" "../$deck.dat"
+        eval "m_${deck}_r$k=\$t_med"
+      fi
+      one "$deck-ranks-direct-$k" "$runs" grid "${mpi_run[@]}" -n "$k" sh -c "$direct" \
         "$build/driftkrig-mpi" "../$deck.dat"
       eval "m_${deck}_d$k=\$t_med"
       for v in ranks ranks-direct; do
+        [ -e "$work/$deck-$v-$k/GRID.OUT" ] || continue
         cmp -s "$work/$deck-threads-$k/GRID.OUT" "$work/$deck-$v-$k/GRID.OUT" ||
           { echo "   $deck-$v-$k: GRID.OUT DIFFERENT"; mismatches=$((mismatches + 1)); }
       done
     done
   done
+  # The bytes a 3000 x 3000 run writes (report and GRID.OUT), for the rate.
+  if [[ " ${mpi_ks[*]} " == *" 14 "* ]]; then
+    mkdir "$work/size"
+    mpi_bytes=$(cd "$work/size" && "$fast" ../grid3000.dat | wc -c)
+    mpi_bytes=$((mpi_bytes + $(stat -c %s "$work/size/GRID.OUT")))
+    rm -rf "$work/size"
+  fi
 fi
 
 if want cv; then
@@ -256,14 +278,26 @@ printf '%-52s %10s %10s\n' "cv fast all CPUs: 10^5 / 10^4" "$(ratio "$c5_all" "$
 printf '%-52s %10s %10s\n' "cv plain: 10^5 / 10^4 (quadratic: about 100)" "$(ratio "$c5_plain" "$c4_plain")x" ""
 fi
 if want mpi; then
-  for deck in grid1000 uneven; do
+  for k in "${mpi_ks[@]}"; do
+    eval "row \"mpi: start of a job of $k ranks (one node)\" \"\${m_start_$k} s\" \"\""
+  done
+  for deck in grid1000 uneven grid3000; do
     for k in "${mpi_ks[@]}"; do
-      eval "t=\$m_${deck}_t$k r=\$m_${deck}_r$k d=\$m_${deck}_d$k"
-      row "mpi $deck: $k ranks / $k threads (${r} s / ${t} s)" "$(ratio "$r" "$t")x" \
+      [ "$deck" != grid3000 ] || ((k == 14)) || continue
+      eval "t=\$m_${deck}_t$k d=\$m_${deck}_d$k st=\$m_start_$k"
+      if [ "$deck" != grid3000 ]; then
+        eval "r=\$m_${deck}_r$k"
+        row "mpi $deck: $k ranks / $k threads (${r} s / ${t} s)" "$(ratio "$r" "$t")x" ""
+      fi
+      row "mpi $deck: same, report not through mpirun (${d} s)" "$(ratio "$d" "$t")x" \
         "$([ "$k" = 14 ] && echo "<= 1.15x")"
-      row "mpi $deck: same, report not through mpirun (${d} s)" "$(ratio "$d" "$t")x" ""
+      row "mpi $deck: same, less the job's start" \
+        "$(awk -v d="$d" -v s="$st" -v t="$t" 'BEGIN { printf "%.2f", (d - s) / t }')x" ""
     done
   done
+  [ -z "${mpi_bytes:-}" ] ||
+    row "mpi grid3000: output through rank 0, 14 ranks" \
+      "$(awk -v b="$mpi_bytes" -v d="$m_grid3000_d14" 'BEGIN { printf "%.2f GB/s", b / d / 1e9 }')" ">= 1 GB/s"
 fi
 printf '%-52s %10s %10s\n' "outputs differing between fast and plain" "$mismatches" "0"
 [ "$mismatches" -eq 0 ]
