@@ -137,27 +137,40 @@ void encode(const BlockResult& r, std::string& bytes) {
   bytes = std::move(o.bytes);
 }
 
-void decode_result(std::string_view bytes, BlockResult& r) {
+void decode_result(ArrivedResult& arrived) {
+  const std::string_view bytes = arrived.message.bytes;
   In in(bytes);
+  BlockResult& r = arrived.result;
   r.first = in.get<std::int64_t>();
   r.end = in.get<std::int64_t>();
   r.failure.reset();
   if (in.get<bool>()) r.failure = get_failure(in);
-  std::vector<PointOutput::End> ends;
-  in.array(ends);
-  const std::string_view report = in.text(), grid = in.text(), warnings = in.text();
+  r.output.clear();
+  in.array(arrived.ends);
+  auto place = [&](std::string_view text) {
+    return ArrivedResult::Text{static_cast<std::size_t>(text.data() - bytes.data()), text.size()};
+  };
+  arrived.report = place(in.text());
+  arrived.grid = place(in.text());
+  arrived.warnings = place(in.text());
   PointOutput::End from{0, 0, 0};
-  for (const PointOutput::End& e : ends) {
+  for (const PointOutput::End& e : arrived.ends) {
     if (e.report < from.report || e.grid < from.grid || e.warnings < from.warnings ||
-        e.report > report.size() || e.grid > grid.size() || e.warnings > warnings.size())
+        e.report > arrived.report.size || e.grid > arrived.grid.size ||
+        e.warnings > arrived.warnings.size)
       abort_job("a block's output out of order");
     from = e;
   }
-  r.output.clear();
-  r.output.append_points(report, grid, warnings, ends);
   in.array(r.ERROR);
   in.array(r.VAR);
   in.array(r.JNIFE);
+}
+
+PointBytes ArrivedResult::points() const {
+  if (message.bytes.empty()) return result.output.bytes();
+  const std::string_view m = message.bytes;
+  return {m.substr(report.at, report.size), m.substr(grid.at, grid.size),
+          m.substr(warnings.at, warnings.size), ends};
 }
 
 std::string encode_status(int status) {

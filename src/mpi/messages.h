@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/failure.h"
+#include "mpi/comm.h"
 #include "runs/point_output.h"
 
 namespace dk::mpi {
@@ -48,8 +49,22 @@ Block decode_block(std::string_view bytes);
 std::string encode(const BlockResult& r);
 // Into `bytes`, whose buffer is reused.
 void encode(const BlockResult& r, std::string& bytes);
-// Into `r`, whose buffers are reused.
-void decode_result(std::string_view bytes, BlockResult& r);
+// A block's result as it reaches rank 0. From another rank: the message,
+// `result` without its output, and where in the message each point's
+// bytes are, so that they are written from there. From rank 0's own
+// threads: `result` as computed, the message empty.
+struct ArrivedResult {
+  Message message;
+  BlockResult result;
+  std::vector<PointOutput::End> ends;
+  struct Text {
+    std::size_t at = 0, size = 0;
+  } report, grid, warnings;
+  PointBytes points() const;
+};
+
+// `r.message`'s bytes into the rest of `r`, whose buffers are reused.
+void decode_result(ArrivedResult& r);
 std::string encode_status(int status);
 int decode_status(std::string_view bytes);
 

@@ -36,7 +36,7 @@ class BlockCollector final : public PointConsumer {
   void begin_chunk(std::size_t slot, std::int64_t) override { outputs_[slot].clear(); }
   void point(std::size_t slot, const PointResult& r) override { format_.put(r, outputs_[slot]); }
   void write_chunk(std::size_t slot, const ChunkSpan& span) override {
-    block_->append(outputs_[slot]);
+    block_->append(outputs_[slot].bytes());
     delivered_ = span.end;
   }
 
@@ -165,11 +165,10 @@ void SharedOutPoints::run(RunContext& ctx, const KrigingInputs& in, const Target
   ProgressLine progress(ctx.warnings, ctx.report.sink(), points, ctx.engine.progress_after);
 
   std::vector<int> holding(static_cast<std::size_t>(ranks_), 0);  // blocks handed out, per rank
-  std::map<std::int64_t, BlockResult> ready;  // back, waiting for the blocks before them
-  // Written blocks' results and the last message, kept for their buffers:
-  // taking a block then costs no allocation (and no fresh pages).
-  std::vector<BlockResult> spare;
-  Message m;
+  std::map<std::int64_t, ArrivedResult> ready;  // back, waiting for the blocks before them
+  // Written blocks' results, kept for their buffers: taking a block from
+  // another rank then costs no allocation (and no fresh pages).
+  std::vector<ArrivedResult> spare;
   std::int64_t next_out = 0, next_write = 0;
   std::optional<LocalBlocks> local;
   if (const int cpus = ctx.engine.thread_count(); cpus > 1) {
@@ -196,32 +195,30 @@ void SharedOutPoints::run(RunContext& ctx, const KrigingInputs& in, const Target
 
   hand_out();
   for (int polls = 0; next_write < blocks;) {
-    std::optional<BlockResult> back = local ? local->take() : std::nullopt;
-    if (!back) {
-      if (!waiting(kAnySource, kResult)) {
-        pause_after(polls++);
-        continue;
-      }
-      receive(kAnySource, kResult, m);
-      if (spare.empty()) {
-        back.emplace();
-      } else {
-        back.emplace(std::move(spare.back()));
+    ArrivedResult arrived;
+    if (std::optional<BlockResult> mine = local ? local->take() : std::nullopt) {
+      arrived.result = std::move(*mine);
+    } else if (waiting(kAnySource, kResult)) {
+      if (!spare.empty()) {
+        arrived = std::move(spare.back());
         spare.pop_back();
       }
-      decode_result(m.bytes, *back);
-      --holding[static_cast<std::size_t>(m.source)];
+      receive(kAnySource, kResult, arrived.message);
+      decode_result(arrived);
+      --holding[static_cast<std::size_t>(arrived.message.source)];
+    } else {
+      pause_after(polls++);
+      continue;
     }
     polls = 0;
-    BlockResult& r = *back;
+    const BlockResult& r = arrived.result;
     if (r.first % size != 0 || r.first / size < next_write) abort_job("a block out of step");
-    const std::int64_t b = r.first / size;
-    ready.emplace(b, std::move(r));
+    ready.emplace(r.first / size, std::move(arrived));
     for (auto it = ready.begin(); it != ready.end() && it->first == next_write;
          it = ready.erase(it), ++next_write) {
-      const BlockResult& done = it->second;
+      const BlockResult& done = it->second.result;
       if (table) take_terms(done, *table);
-      write_in_order(done.output, ctx, progress);
+      write_in_order(it->second.points(), ctx, progress);
       if (done.failure) throw *done.failure;
       progress.update(done.end);
       spare.push_back(std::move(it->second));

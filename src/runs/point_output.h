@@ -15,6 +15,8 @@
 
 namespace dk {
 
+struct PointBytes;
+
 // Cache-line aligned: the loop keeps several side by side, each filled by
 // another worker at the same time, and every append writes to its sizes.
 class alignas(64) PointOutput {
@@ -38,15 +40,11 @@ class alignas(64) PointOutput {
     std::size_t report, grid, warnings;
   };
 
-  // Points laid out elsewhere: the three texts and each point's end in
-  // them, as ends() gives them (each at or after the one before and within
-  // its text), appended in one go.
-  void append_points(std::string_view report, std::string_view grid, std::string_view warnings,
-                     std::span<const End> ends);
-  void append(const PointOutput& other) {
-    append_points(other.report_bytes(), other.grid_bytes(), other.warning_bytes(), other.ends());
-  }
+  // Points laid out elsewhere (each end at or after the one before and
+  // within its text), appended in one go.
+  void append(const PointBytes& points);
   const std::vector<End>& ends() const { return ends_; }
+  PointBytes bytes() const;
   std::string_view report_bytes() const { return report_.text; }
   std::string_view grid_bytes() const { return grid_; }
   std::string_view warning_bytes() const { return warnings_; }
@@ -57,5 +55,14 @@ class alignas(64) PointOutput {
   std::string warnings_;
   std::vector<End> ends_;
 };
+
+// A stretch of points' output wherever its bytes are kept (a PointOutput,
+// a message): the three texts and each point's end in them.
+struct PointBytes {
+  std::string_view report, grid, warnings;
+  std::span<const PointOutput::End> ends;
+};
+
+inline PointBytes PointOutput::bytes() const { return {report_.text, grid_, warnings_, ends_}; }
 
 }  // namespace dk

@@ -15,11 +15,11 @@ namespace dk {
 // together before the rest of its lines; where that writing fails, only
 // the lines up to the point at which it failed follow, and then the
 // failure, as one point after the other would have had it.
-void write_in_order(const PointOutput& out, RunContext& ctx, ProgressLine& progress) {
-  const std::string_view report = out.report_bytes();
-  const std::string_view grid = out.grid_bytes();
-  const std::string_view warnings = out.warning_bytes();
-  const std::vector<PointOutput::End>& ends = out.ends();
+void write_in_order(const PointBytes& out, RunContext& ctx, ProgressLine& progress) {
+  const std::string_view report = out.report;
+  const std::string_view grid = out.grid;
+  const std::string_view warnings = out.warnings;
+  const std::span<const PointOutput::End> ends = out.ends;
   ByteSink& sink = ctx.report.sink();
   auto start = [&](std::size_t i) { return i == 0 ? PointOutput::End{0, 0, 0} : ends[i - 1]; };
   auto line = [&](std::size_t i) {
@@ -59,7 +59,7 @@ ReportWriter::ReportWriter(RunContext& ctx, const PointFormat& format, std::int6
       progress_(ctx.warnings, ctx.report.sink(), points, ctx.engine.progress_after) {}
 
 void ReportWriter::write_chunk(std::size_t slot, const ChunkSpan& span) {
-  write_in_order(outputs_[slot], ctx_, progress_);
+  write_in_order(outputs_[slot].bytes(), ctx_, progress_);
   if (span.complete) progress_.update(span.end);
 }
 

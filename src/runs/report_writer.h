@@ -37,6 +37,6 @@ class ReportWriter final : public PointConsumer {
 // GRID.OUT and standard error, exactly as point after point would write
 // it; a GRID.OUT write failure raised after the lines of the points before
 // it, as one point after the other would have it.
-void write_in_order(const PointOutput& out, RunContext& ctx, ProgressLine& progress);
+void write_in_order(const PointBytes& out, RunContext& ctx, ProgressLine& progress);
 
 }  // namespace dk

@@ -35,29 +35,38 @@ TEST(Messages, BlockResultsTravelWholeIntoReusedBuffers) {
   add_point(small, " x", "r", "");
   small.ERROR = small.VAR = small.JNIFE = {7.0f};
 
-  BlockResult into;
+  ArrivedResult into;
   std::string bytes;
   encode(big, bytes);
-  decode_result(bytes, into);
-  EXPECT_EQ(into.output.report_bytes(), big.output.report_bytes());
-  EXPECT_EQ(into.output.warning_bytes(), big.output.warning_bytes());
-  ASSERT_TRUE(into.failure);
-  EXPECT_EQ(into.failure->report(), f.report());
-  EXPECT_EQ(into.failure->point, 3);
+  into.message.bytes = bytes;
+  decode_result(into);
+  EXPECT_EQ(into.points().report, big.output.report_bytes());
+  EXPECT_EQ(into.points().warnings, big.output.warning_bytes());
+  ASSERT_TRUE(into.result.failure);
+  EXPECT_EQ(into.result.failure->report(), f.report());
+  EXPECT_EQ(into.result.failure->point, 3);
 
   encode(small, bytes);
   EXPECT_EQ(bytes, encode(small));
-  decode_result(bytes, into);
-  EXPECT_EQ(into.first, 4096);
-  EXPECT_EQ(into.end, 4097);
-  EXPECT_FALSE(into.failure);
-  EXPECT_EQ(into.output.report_bytes(), "\r\nx");
-  EXPECT_EQ(into.output.grid_bytes(), "r");
-  EXPECT_EQ(into.output.warning_bytes(), "");
-  ASSERT_EQ(into.output.ends().size(), 1u);
-  EXPECT_EQ(into.output.ends()[0].report, 3u);
-  EXPECT_EQ(into.ERROR, std::vector<float>{7.0f});
-  EXPECT_EQ(into.JNIFE, std::vector<float>{7.0f});
+  into.message.bytes = bytes;
+  decode_result(into);
+  const BlockResult& r = into.result;
+  EXPECT_EQ(r.first, 4096);
+  EXPECT_EQ(r.end, 4097);
+  EXPECT_FALSE(r.failure);
+  const PointBytes points = into.points();
+  EXPECT_EQ(points.report, "\r\nx");
+  EXPECT_EQ(points.grid, "r");
+  EXPECT_EQ(points.warnings, "");
+  ASSERT_EQ(points.ends.size(), 1u);
+  EXPECT_EQ(points.ends[0].report, 3u);
+  EXPECT_EQ(r.ERROR, std::vector<float>{7.0f});
+  EXPECT_EQ(r.JNIFE, std::vector<float>{7.0f});
+
+  // Computed on rank 0 itself: written from the result's own output.
+  ArrivedResult mine;
+  mine.result = small;
+  EXPECT_EQ(mine.points().report, "\r\nx");
 }
 
 }  // namespace

@@ -37,7 +37,7 @@ TEST(PointOutput, AppendsAnotherOutputPointByPoint) {
   one_point(a, " first");
   one_point(b, " second");
   one_point(b, " third");
-  a.append(b);
+  a.append(b.bytes());
   EXPECT_EQ(a.report_bytes(), "\r\nfirst\r\nsecond\r\nthird");
   ASSERT_EQ(a.ends().size(), 3u);
   EXPECT_EQ(a.ends()[1].report, 15u);
@@ -46,10 +46,10 @@ TEST(PointOutput, AppendsAnotherOutputPointByPoint) {
 
   const std::vector<PointOutput::End> one{{3, 0, 1}};
   PointOutput c;
-  c.append_points("abcdef", "", "xyz", one);
+  c.append({"abcdef", "", "xyz", one});
   EXPECT_EQ(c.report_bytes(), "abc");
   EXPECT_EQ(c.warning_bytes(), "x");
-  c.append_points("zzz", "", "", {});
+  c.append({"zzz", "", "", {}});
   EXPECT_EQ(c.report_bytes(), "abc");
 }
 
