@@ -36,17 +36,14 @@ bool take_nearest(SearchScratch& scratch, std::size_t n_candidates, std::int32_t
   const std::ptrdiff_t look = std::min<std::ptrdiff_t>(n, keep + 1);  // one beyond, if any
   const std::int32_t* const js = scratch.js.data();
   float* const dist = scratch.dist.data();
-  if (n <= kRankedAtMost) {
-    // By rank, a vector of distances at a time.
-    scratch.order.resize(static_cast<std::size_t>(look) + 1);
-    std::int32_t* const order = scratch.order.data();
-    if (!smallest_in_order(dist, static_cast<std::int32_t>(n), static_cast<std::int32_t>(look),
-                           order))
+  // (The ranking writes list slots up to look + 1.)
+  if (n <= kRankedAtMost && look + 1 <= kListSlots) {
+    // By rank, a vector of distances at a time, straight into the list: the
+    // entries above what it keeps may change, and nothing reads them (a
+    // failed ranking leaves the list to be filled by offers from the start).
+    if (!smallest_in_order(dist, js, static_cast<std::int32_t>(n), static_cast<std::int32_t>(look),
+                           list.CINDX.data() + 1, list.CDIST.data() + 1))
       return false;
-    for (std::ptrdiff_t k = 0; k < keep; ++k) {
-      list.CINDX[k + 1] = js[order[k]];
-      list.CDIST[k + 1] = dist[order[k]];
-    }
     list.NFOUND = static_cast<std::int32_t>(keep);
     return true;
   }
@@ -123,15 +120,21 @@ DataIndex::DataIndex(const DataSet& data, const Variogram& vg, float RADIUS) {
   usable_ = true;
 }
 
-std::int32_t DataIndex::cell_x(double x) const {
-  const double k = std::floor((x - x0_) * inv_cell_);
-  return static_cast<std::int32_t>(std::clamp<double>(k, 0, nx_ - 1));
+namespace {
+
+// floor(k) clamped to 0..n-1, for k not NaN: below 0 it is 0, and from 0 on
+// truncation is the floor (without a call to floor).
+std::int32_t clamped_floor(double k, std::int32_t n) {
+  if (!(k >= 0)) return 0;
+  if (k >= n - 1) return n - 1;
+  return static_cast<std::int32_t>(k);
 }
 
-std::int32_t DataIndex::cell_y(double y) const {
-  const double k = std::floor((y - y0_) * inv_cell_);
-  return static_cast<std::int32_t>(std::clamp<double>(k, 0, ny_ - 1));
-}
+}  // namespace
+
+std::int32_t DataIndex::cell_x(double x) const { return clamped_floor((x - x0_) * inv_cell_, nx_); }
+
+std::int32_t DataIndex::cell_y(double y) const { return clamped_floor((y - y0_) * inv_cell_, ny_); }
 
 void DataIndex::search(const DataSet& data, const Variogram& vg, const SearchParams& sp,
                        Point target, std::int32_t excluded, NeighbourList& list,

@@ -16,12 +16,10 @@ namespace dk {
 struct SearchScratch {
   // The stretches of the index around the target, then the candidates
   // within reach of the radius: data indices and distances (as the list
-  // keeps them; NaN while the extended arithmetic has to decide), and the
-  // order of the nearest.
+  // keeps them; NaN while the extended arithmetic has to decide).
   std::vector<ScreenRange> ranges;
   std::vector<std::int32_t> js;
   std::vector<float> dist;
-  std::vector<std::int32_t> order;
   // Where the nearest are found by selection and sorting.
   struct Accepted {
     std::int32_t j;

@@ -69,7 +69,8 @@ std::size_t ScreenCandidates(const RadiusScreen& s, Point target, const float* x
   return count;
 }
 
-bool SmallestInOrder(float* dist, std::int32_t n, std::int32_t look, std::int32_t* order) {
+bool SmallestInOrder(float* dist, const std::int32_t* js, std::int32_t n, std::int32_t look,
+                     std::int32_t* nearest_j, float* nearest_dist) {
   const hn::ScalableTag<float> df;
   const hn::RebindToSigned<decltype(df)> di;
   const auto lanes = static_cast<std::int32_t>(hn::Lanes(df));
@@ -105,7 +106,9 @@ bool SmallestInOrder(float* dist, std::int32_t n, std::int32_t look, std::int32_
     const std::int32_t end = i0 + lanes < n ? i0 + lanes : n;
     for (std::int32_t i = i0; i < end; ++i) {
       const std::int32_t r = ranks[i - i0];
-      order[r < look ? r : look] = i;  // slot look takes the rest
+      const std::int32_t slot = r < look ? r : look;  // slot look takes the rest
+      nearest_j[slot] = js[i];
+      nearest_dist[slot] = dist[i];
     }
   }
   const std::int64_t want_sum = std::int64_t{look} * (look - 1) / 2;
@@ -131,8 +134,9 @@ std::size_t screen_candidates(const RadiusScreen& s, Point target, const float* 
                                                 dist, unsure);
 }
 
-bool smallest_in_order(float* dist, std::int32_t n, std::int32_t look, std::int32_t* order) {
-  return HWY_DYNAMIC_DISPATCH(SmallestInOrder)(dist, n, look, order);
+bool smallest_in_order(float* dist, const std::int32_t* js, std::int32_t n, std::int32_t look,
+                       std::int32_t* nearest_j, float* nearest_dist) {
+  return HWY_DYNAMIC_DISPATCH(SmallestInOrder)(dist, js, n, look, nearest_j, nearest_dist);
 }
 
 }  // namespace dk

@@ -37,11 +37,13 @@ std::size_t screen_candidates(const RadiusScreen& s, Point target, const float* 
                               const ScreenRange* ranges, std::size_t nranges, std::int32_t* js,
                               float* dist, std::size_t* unsure);
 
-// The positions in dist[0..n-1] of its look smallest values (look <= n),
-// smallest first, into order[0..look-1]; false when values tie among those
-// look (or the last of them ties with the next), order then unset. order
-// needs room for look + 1 elements, dist kScreenSlack elements of room
-// beyond n (both overwritten).
-bool smallest_in_order(float* dist, std::int32_t n, std::int32_t look, std::int32_t* order);
+// The look smallest values of dist[0..n-1] (look <= n), smallest first,
+// into nearest_dist[0..look-1] and the js of the same positions into
+// nearest_j; false when values tie among those look (or the last of them
+// ties with the next), the outputs then unset. Both outputs need room for
+// look + 1 elements, dist kScreenSlack elements of room beyond n (all
+// overwritten).
+bool smallest_in_order(float* dist, const std::int32_t* js, std::int32_t n, std::int32_t look,
+                       std::int32_t* nearest_j, float* nearest_dist);
 
 }  // namespace dk
