@@ -504,8 +504,10 @@ void put_int16(char* p, std::int32_t v) {
   std::memcpy(p, t, sizeof t);
 }
 
+// A PrintedFloat has digits exactly where its lead is set (at least 10^7).
+
 void put_E15_4(char* p, const PrintedFloat& v) {
-  if (!has_digits(v.v)) {
+  if (v.lead == 0) {
     put_E(p, v, 15, 4);
     return;
   }
@@ -530,7 +532,7 @@ void put_E15_4(char* p, const PrintedFloat& v) {
 void put_grid_float16(char* p, const PrintedFloat& v) {
   char t[24];
   std::memset(t, ' ', sizeof t);
-  if (!has_digits(v.v)) {
+  if (v.lead == 0) {
     char g[kGridFloatMax];
     const int len = static_cast<int>(put_grid_float(g, v) - g);
     std::memcpy(t + 16 - len, g, static_cast<std::size_t>(len));
