@@ -89,16 +89,11 @@ bool SmallestInOrder(float* dist, const std::int32_t* js, std::int32_t n, std::i
   const auto vlook = hn::Set(di, look);
   auto taken = hn::Zero(di), rank_sum = hn::Zero(di);
   HWY_ALIGN std::int32_t ranks[HWY_MAX_BYTES / sizeof(float)] = {};
-  for (std::int32_t i0 = 0; i0 < n; i0 += lanes) {
-    const auto vi = hn::LoadU(df, dist + i0);
-    auto rank = hn::Zero(di), rank2 = hn::Zero(di);
-    std::int32_t j = 0;
-    for (; j + 1 < n; j += 2) {
-      rank = hn::Sub(rank, hn::VecFromMask(di, hn::RebindMask(di, hn::Lt(hn::Set(df, dist[j]), vi))));
-      rank2 = hn::Sub(rank2, hn::VecFromMask(di, hn::RebindMask(di, hn::Lt(hn::Set(df, dist[j + 1]), vi))));
-    }
-    if (j < n) rank = hn::Sub(rank, hn::VecFromMask(di, hn::RebindMask(di, hn::Lt(hn::Set(df, dist[j]), vi))));
-    rank = hn::Add(rank, rank2);
+  const auto smaller = [&](std::int32_t j, const auto vi) {  // -1 where dist[j] < vi
+    return hn::VecFromMask(di, hn::RebindMask(di, hn::Lt(hn::Set(df, dist[j]), vi)));
+  };
+  // The ranks of the vector at i0 into the outputs.
+  const auto place = [&](std::int32_t i0, const auto rank) {
     const auto below = hn::Lt(rank, vlook);
     taken = hn::Sub(taken, hn::VecFromMask(di, below));
     rank_sum = hn::Add(rank_sum, hn::IfThenElseZero(below, rank));
@@ -109,6 +104,40 @@ bool SmallestInOrder(float* dist, const std::int32_t* js, std::int32_t n, std::i
       const std::int32_t slot = r < look ? r : look;  // slot look takes the rest
       nearest_j[slot] = js[i];
       nearest_dist[slot] = dist[i];
+    }
+  };
+  if (n > lanes && n <= 2 * lanes) {  // two vectors, each value loaded once
+    const auto v0 = hn::LoadU(df, dist), v1 = hn::LoadU(df, dist + lanes);
+    auto r0 = hn::Zero(di), r1 = hn::Zero(di);
+    for (std::int32_t j = 0; j < n; ++j) {
+      r0 = hn::Sub(r0, smaller(j, v0));
+      r1 = hn::Sub(r1, smaller(j, v1));
+    }
+    place(0, r0);
+    place(lanes, r1);
+  } else if (n > 2 * lanes && n <= 3 * lanes) {  // three
+    const auto v0 = hn::LoadU(df, dist), v1 = hn::LoadU(df, dist + lanes),
+               v2 = hn::LoadU(df, dist + 2 * lanes);
+    auto r0 = hn::Zero(di), r1 = hn::Zero(di), r2 = hn::Zero(di);
+    for (std::int32_t j = 0; j < n; ++j) {
+      r0 = hn::Sub(r0, smaller(j, v0));
+      r1 = hn::Sub(r1, smaller(j, v1));
+      r2 = hn::Sub(r2, smaller(j, v2));
+    }
+    place(0, r0);
+    place(lanes, r1);
+    place(2 * lanes, r2);
+  } else {
+    for (std::int32_t i0 = 0; i0 < n; i0 += lanes) {
+      const auto vi = hn::LoadU(df, dist + i0);
+      auto rank = hn::Zero(di), rank2 = hn::Zero(di);
+      std::int32_t j = 0;
+      for (; j + 1 < n; j += 2) {
+        rank = hn::Sub(rank, smaller(j, vi));
+        rank2 = hn::Sub(rank2, smaller(j + 1, vi));
+      }
+      if (j < n) rank = hn::Sub(rank, smaller(j, vi));
+      place(i0, hn::Add(rank, rank2));
     }
   }
   const std::int64_t want_sum = std::int64_t{look} * (look - 1) / 2;
