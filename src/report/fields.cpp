@@ -353,7 +353,12 @@ char* put_grid_float_from(char* p, float v, Expansion x) {
   return put_exponent(p, x.x);
 }
 
-bool has_digits(float v) { return std::isfinite(v) && v != 0; }
+// Finite and not zero: the magnitude's bits from the least subnormal up to
+// the largest float.
+bool has_digits(float v) {
+  const std::uint32_t magnitude = std::bit_cast<std::uint32_t>(v) & 0x7fffffffu;
+  return magnitude - 1 < 0x7f7fffffu;
+}
 
 }  // namespace
 
