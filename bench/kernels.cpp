@@ -214,8 +214,9 @@ void BM_GridNodeText(benchmark::State& state) {
       grid.clear();
     }
     const std::size_t k = (t++ * 4) % (v.size() - 4);
-    dk::write_grid_line(report, row, col, v[k], v[k + 1], v[k + 2], v[k + 3]);
-    dk::append_grid_record(grid, row, col, v[k], v[k + 1], v[k + 2], v[k + 3]);
+    // Each value's digits once for both texts, as the grid run does.
+    const dk::PrintedFloat y = v[k], x = v[k + 1], e = v[k + 2], var = v[k + 3];
+    dk::write_grid_node(report, grid, row, col, y, x, e, var);
     if (++col > 1000) {
       col = 1;
       ++row;

@@ -28,27 +28,28 @@ bool safe(Point p) {
 // those (an entry is only ever replaced by a strictly nearer one, and the
 // full list always holds the nearest offered so far), and their sorted order
 // is the only one. Returns false, the list unset, when distances tie there.
-bool take_nearest(SearchScratch& scratch, std::int32_t NCLOSE, NeighbourList& list) {
-  auto& accepted = scratch.accepted;
-  const auto n = static_cast<std::ptrdiff_t>(accepted.size());
+// The candidates are the n first of scratch.js and scratch.dist.
+bool take_nearest(SearchScratch& scratch, std::size_t n_candidates, std::int32_t NCLOSE,
+                  NeighbourList& list) {
+  const auto n = static_cast<std::ptrdiff_t>(n_candidates);
   const std::ptrdiff_t keep = std::min<std::ptrdiff_t>(n, NCLOSE);
   const std::ptrdiff_t look = std::min<std::ptrdiff_t>(n, keep + 1);  // one beyond, if any
-  if (n <= kRankedAtMost) {
-    // By rank, a vector of distances at a time.
-    scratch.accepted_dist.resize(static_cast<std::size_t>(n) + kScreenSlack);
-    scratch.order.resize(static_cast<std::size_t>(look));
-    for (std::ptrdiff_t k = 0; k < n; ++k) scratch.accepted_dist[k] = accepted[k].distance;
-    if (!smallest_in_order(scratch.accepted_dist.data(), static_cast<std::int32_t>(n),
-                           static_cast<std::int32_t>(look), scratch.order.data()))
+  const std::int32_t* const js = scratch.js.data();
+  float* const dist = scratch.dist.data();
+  // (The ranking writes list slots up to look + 1.)
+  if (n <= kRankedAtMost && look + 1 <= kListSlots) {
+    // By rank, a vector of distances at a time, straight into the list: the
+    // entries above what it keeps may change, and nothing reads them (a
+    // failed ranking leaves the list to be filled by offers from the start).
+    if (!smallest_in_order(dist, js, static_cast<std::int32_t>(n), static_cast<std::int32_t>(look),
+                           list.CINDX.data() + 1, list.CDIST.data() + 1))
       return false;
-    for (std::ptrdiff_t k = 0; k < keep; ++k) {
-      const auto& a = accepted[static_cast<std::size_t>(scratch.order[k])];
-      list.CINDX[k + 1] = a.j;
-      list.CDIST[k + 1] = a.distance;
-    }
     list.NFOUND = static_cast<std::int32_t>(keep);
     return true;
   }
+  auto& accepted = scratch.accepted;
+  accepted.resize(n_candidates);
+  for (std::ptrdiff_t k = 0; k < n; ++k) accepted[k] = {js[k], dist[k]};
   const auto nearer = [](const auto& a, const auto& b) { return a.distance < b.distance; };
   if (look < n) std::nth_element(accepted.begin(), accepted.begin() + look - 1, accepted.end(), nearer);
   std::sort(accepted.begin(), accepted.begin() + look, nearer);
@@ -105,8 +106,8 @@ DataIndex::DataIndex(const DataSet& data, const Variogram& vg, float RADIUS) {
     ++cell_start_[cidx + 1];
   }
   for (std::size_t k = 0; k < ncells; ++k) cell_start_[k + 1] += cell_start_[k];
-  items_.resize(static_cast<std::size_t>(data.NDATA));
   // Room for the screening's whole vectors past the last datum.
+  items_.resize(static_cast<std::size_t>(data.NDATA) + kScreenSlack);
   xs_.resize(static_cast<std::size_t>(data.NDATA) + kScreenSlack);
   ys_.resize(static_cast<std::size_t>(data.NDATA) + kScreenSlack);
   std::vector<std::int32_t> fill(cell_start_.begin(), cell_start_.end() - 1);
@@ -119,15 +120,21 @@ DataIndex::DataIndex(const DataSet& data, const Variogram& vg, float RADIUS) {
   usable_ = true;
 }
 
-std::int32_t DataIndex::cell_x(double x) const {
-  const double k = std::floor((x - x0_) * inv_cell_);
-  return static_cast<std::int32_t>(std::clamp<double>(k, 0, nx_ - 1));
+namespace {
+
+// floor(k) clamped to 0..n-1, for k not NaN: below 0 it is 0, and from 0 on
+// truncation is the floor (without a call to floor).
+std::int32_t clamped_floor(double k, std::int32_t n) {
+  if (!(k >= 0)) return 0;
+  if (k >= n - 1) return n - 1;
+  return static_cast<std::int32_t>(k);
 }
 
-std::int32_t DataIndex::cell_y(double y) const {
-  const double k = std::floor((y - y0_) * inv_cell_);
-  return static_cast<std::int32_t>(std::clamp<double>(k, 0, ny_ - 1));
-}
+}  // namespace
+
+std::int32_t DataIndex::cell_x(double x) const { return clamped_floor((x - x0_) * inv_cell_, nx_); }
+
+std::int32_t DataIndex::cell_y(double y) const { return clamped_floor((y - y0_) * inv_cell_, ny_); }
 
 void DataIndex::search(const DataSet& data, const Variogram& vg, const SearchParams& sp,
                        Point target, std::int32_t excluded, NeighbourList& list,
@@ -160,36 +167,52 @@ void DataIndex::search(const DataSet& data, const Variogram& vg, const SearchPar
   const ext radius = sp.RADIUS;
   const double r2 = static_cast<double>(sp.RADIUS) * sp.RADIUS;
   const RadiusScreen screen{vg.COSA, vg.SINA, vg.RATIO, r2 * (1 - 1e-12), r2 * (1 + 1e-12)};
-  auto& pos = scratch.pos;
-  auto& dist = scratch.dist;
-  std::size_t found = 0;
+  auto& ranges = scratch.ranges;
+  ranges.clear();
+  std::size_t reach = 0;  // candidates at most
   for (std::int32_t cy = cy0; cy <= cy1; ++cy) {
     const std::size_t row = static_cast<std::size_t>(cy) * nx_;
     const auto begin = static_cast<std::size_t>(cell_start_[row + cx0]);
     const auto end = static_cast<std::size_t>(cell_start_[row + cx1 + 1]);
-    if (pos.size() < found + (end - begin) + kScreenSlack) {
-      pos.resize(found + (end - begin) + kScreenSlack);
-      dist.resize(pos.size());
-    }
-    found += screen_candidates(screen, target, xs_.data(), ys_.data(), begin, end,
-                               pos.data() + found, dist.data() + found);
+    if (begin == end) continue;
+    ranges.push_back({begin, end});
+    reach += end - begin;
   }
-  auto& accepted = scratch.accepted;
-  accepted.clear();
-  for (std::size_t i = 0; i < found; ++i) {
-    const auto k = static_cast<std::size_t>(pos[i]);
-    const std::int32_t j = items_[k];
-    if (j == excluded) continue;
-    if (!std::isnan(dist[i])) {
-      accepted.push_back({j, static_cast<float>(dist[i])});
-      continue;
-    }
-    const ext d = ADIST(vg, target, Point{xs_[k], ys_[k]});
-    if (d <= radius) accepted.push_back({j, store(d)});
+  if (scratch.js.size() < reach + kScreenSlack) {
+    scratch.js.resize(reach + kScreenSlack);
+    scratch.dist.resize(reach + kScreenSlack);
   }
-  if (take_nearest(scratch, sp.NCLOSE, list)) return;
+  std::size_t unsure = 0;
+  std::size_t found = screen_candidates(screen, target, xs_.data(), ys_.data(), items_.data(),
+                                        ranges.data(), ranges.size(), scratch.js.data(),
+                                        scratch.dist.data(), &unsure);
+  std::int32_t* const js = scratch.js.data();
+  float* const dist = scratch.dist.data();
+  if (unsure != 0 || excluded != kNoExclusion) {
+    // The excluded datum out, and the extended arithmetic where the double
+    // one could not decide: the candidates that stay, in the same order.
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < found; ++i) {
+      const std::int32_t j = js[i];
+      if (j == excluded) continue;
+      float d = dist[i];
+      if (std::isnan(d)) {
+        const ext e = ADIST(vg, target, data.point(j));
+        if (!(e <= radius)) continue;
+        d = store(e);
+      }
+      js[kept] = j;
+      dist[kept] = d;
+      ++kept;
+    }
+    found = kept;
+  }
+  if (take_nearest(scratch, found, sp.NCLOSE, list)) return;
   // Ties: the list depends on the order of the candidates; feed them as the
   // scan would, by increasing index.
+  auto& accepted = scratch.accepted;
+  accepted.resize(found);
+  for (std::size_t i = 0; i < found; ++i) accepted[i] = {js[i], dist[i]};
   std::sort(accepted.begin(), accepted.end(),
             [](const auto& a, const auto& b) { return a.j < b.j; });
   for (const auto& a : accepted) offer_rounded(list, sp.NCLOSE, a.j, a.distance);

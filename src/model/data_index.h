@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "model/dataset.h"
+#include "model/index_kernels.h"
 #include "model/search.h"
 #include "model/variogram.h"
 
@@ -13,18 +14,18 @@ namespace dk {
 
 // Working storage of one searching thread.
 struct SearchScratch {
+  // The stretches of the index around the target, then the candidates
+  // within reach of the radius: data indices and distances (as the list
+  // keeps them; NaN while the extended arithmetic has to decide).
+  std::vector<ScreenRange> ranges;
+  std::vector<std::int32_t> js;
+  std::vector<float> dist;
+  // Where the nearest are found by selection and sorting.
   struct Accepted {
     std::int32_t j;
-    float distance;  // rounded, as the list keeps it
+    float distance;
   };
   std::vector<Accepted> accepted;
-  // The candidates within reach of the radius: positions in the index and
-  // distances (NaN: not yet known), then the accepted distances alone and
-  // the order of the nearest.
-  std::vector<std::int64_t> pos;
-  std::vector<double> dist;
-  std::vector<float> accepted_dist;
-  std::vector<std::int32_t> order;
 };
 
 class DataIndex {

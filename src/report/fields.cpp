@@ -353,7 +353,12 @@ char* put_grid_float_from(char* p, float v, Expansion x) {
   return put_exponent(p, x.x);
 }
 
-bool has_digits(float v) { return std::isfinite(v) && v != 0; }
+// Finite and not zero: the magnitude's bits from the least subnormal up to
+// the largest float.
+bool has_digits(float v) {
+  const std::uint32_t magnitude = std::bit_cast<std::uint32_t>(v) & 0x7fffffffu;
+  return magnitude - 1 < 0x7f7fffffu;
+}
 
 }  // namespace
 
@@ -482,6 +487,94 @@ char* put_grid_float(char* p, const PrintedFloat& v) {
   p += 6;
   *p++ = 'E';
   return put_exponent(p, x);
+}
+
+void put_int16(char* p, std::int32_t v) {
+  char t[16];
+  std::memset(t, ' ', sizeof t);
+  std::uint32_t a = v < 0 ? 0u - static_cast<std::uint32_t>(v) : static_cast<std::uint32_t>(v);
+  char* s = t + sizeof t;
+  while (a >= 100) {
+    s -= 2;
+    std::memcpy(s, kPairs + 2 * (a % 100), 2);
+    a /= 100;
+  }
+  if (a >= 10) {
+    s -= 2;
+    std::memcpy(s, kPairs + 2 * a, 2);
+  } else {
+    *--s = static_cast<char>('0' + a);
+  }
+  if (v < 0) *--s = '-';
+  std::memcpy(p, t, sizeof t);
+}
+
+// A PrintedFloat has digits exactly where its lead is set (at least 10^7).
+
+void put_E15_4(char* p, const PrintedFloat& v) {
+  if (v.lead == 0) {
+    put_E(p, v, 15, 4);
+    return;
+  }
+  // As put_E(PrintedFloat) at d = 4: the field is at most 10 characters,
+  // so 5 or 6 blanks lead and the sign, if any, takes the sixth column.
+  std::uint32_t q = rounded_lead<4>(v.lead);
+  int e = v.x + 1;
+  if (q == 10000u) {
+    q = 1000u;
+    ++e;
+  }
+  char t[16];
+  std::memcpy(t, "      .", 8);  // the eighth byte is overwritten below
+  if (v.neg) t[5] = '-';
+  std::memcpy(t + 7, kPairs + 2 * (q / 100), 2);
+  std::memcpy(t + 9, kPairs + 2 * (q % 100), 2);
+  t[11] = 'E';
+  put_exponent(t + 12, e);
+  std::memcpy(p, t, 15);
+}
+
+void put_grid_float16(char* p, const PrintedFloat& v) {
+  char t[24];
+  std::memset(t, ' ', sizeof t);
+  if (v.lead == 0) {
+    char g[kGridFloatMax];
+    const int len = static_cast<int>(put_grid_float(g, v) - g);
+    std::memcpy(t + 16 - len, g, static_cast<std::size_t>(len));
+    std::memcpy(p, t, 16);
+    return;
+  }
+  // As put_grid_float(PrintedFloat), built from its end: in the fixed form
+  // the point is always at column 10 (6 decimals after it) and the x + 1
+  // digits before it end there; else d.ddddddE+ee takes the last 13.
+  std::uint32_t q = rounded_lead<7>(v.lead);
+  int x = v.x;
+  const bool fixed = x >= 0 && x <= 6;
+  if (q == 10000000u) {
+    q = 1000000u;
+    ++x;
+  }
+  char sig[16];
+  put8(sig, q);  // sig[1..7]: the seven digits
+  std::memset(sig + 8, '0', 8);
+  const char* d = sig + 1;  // seven digits, then zeros
+  if (fixed) {
+    const int ip = x + 1;  // 1 to 8
+    // Eight digits from column 9 - ip: the ip before the point, the rest
+    // overwritten by the point and the decimals.
+    std::memcpy(t + 9 - ip, d, 8);
+    t[9] = '.';
+    std::memcpy(t + 10, d + ip, 6);
+    if (v.neg) t[8 - ip] = '-';
+  } else {
+    if (v.neg) t[3] = '-';
+    t[4] = d[0];
+    t[5] = '.';
+    std::memcpy(t + 6, d + 1, 6);
+    t[12] = 'E';
+    put_exponent(t + 13, x);
+  }
+  std::memcpy(p, t, 16);
 }
 
 void append_I(std::string& out, std::int32_t v, int w) {

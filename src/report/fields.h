@@ -55,4 +55,16 @@ char* put_grid_float(char* p, const PrintedFloat& v);
 inline constexpr int kGridIntMax = 11;
 char* put_grid_int(char* p, std::int32_t v);
 
+// Fixed-size forms for a grid node's line and record, which print every
+// value in a field wide enough for any of its texts, so that one set of
+// digits serves both and every field is a move of constant size:
+// put_int16 writes the text of v right-aligned in 16 columns (its last w
+// columns are Iw when the text fits, and the GRID.OUT field of width w);
+// put_E15_4 writes exactly 15 characters, put_E(p, v, 15, 4);
+// put_grid_float16 exactly 16, put_grid_float right-aligned in 16 columns
+// (no text is longer).
+void put_int16(char* p, std::int32_t v);
+void put_E15_4(char* p, const PrintedFloat& v);
+void put_grid_float16(char* p, const PrintedFloat& v);
+
 }  // namespace dk

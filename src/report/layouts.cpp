@@ -229,4 +229,50 @@ void append_grid_record(std::string& out, std::int32_t ROW, std::int32_t COL,
   out.append(b, static_cast<std::size_t>(e - b));
 }
 
+void write_grid_node(Report& r, std::string& grid, std::int32_t ROW, std::int32_t COL,
+                     const PrintedFloat& YNODE, const PrintedFloat& XNODE,
+                     const PrintedFloat& ESTIMATE, const PrintedFloat& variance) {
+  char row[16], col[16];
+  put_int16(row, ROW);
+  put_int16(col, COL);
+  // The line's ROW field then starts with a blank (its carriage control,
+  // which in a continuing report is one line end), and COL fits in I10;
+  // anything else takes the general path.
+  if (row[6] != ' ' || col[5] != ' ' || !r.any_record_written()) {
+    write_grid_line(r, ROW, COL, YNODE, XNODE, ESTIMATE, variance);
+    append_grid_record(grid, ROW, COL, YNODE, XNODE, ESTIMATE, variance);
+    return;
+  }
+  // The line: CR LF, then its 80 columns but the first.
+  char b[2 + 79];
+  char* const l = b + 1;  // column 1 of the line, at the LF
+  std::memcpy(l, row + 6, 10);
+  std::memcpy(l + 10, col + 6, 10);
+  put_E15_4(l + 20, YNODE);
+  put_E15_4(l + 35, XNODE);
+  put_E15_4(l + 50, ESTIMATE);
+  put_E15_4(l + 65, variance);
+  b[0] = '\r';
+  b[1] = '\n';
+  r.sink().write(std::string_view(b, sizeof b));
+
+  // The record: the free-format fields never run past their widths (11 and
+  // 12 columns for the integers, 16 for the reals), so each line's layout
+  // is fixed: a blank, ROW, COL and three reals on the first (72 columns),
+  // the variance alone on the second.
+  char g[92];
+  g[0] = ' ';
+  std::memcpy(g + 1, row + 5, 11);
+  std::memcpy(g + 12, col + 4, 12);
+  put_grid_float16(g + 24, YNODE);
+  put_grid_float16(g + 40, XNODE);
+  put_grid_float16(g + 56, ESTIMATE);
+  g[72] = '\r';
+  g[73] = '\n';
+  put_grid_float16(g + 74, variance);
+  g[90] = '\r';
+  g[91] = '\n';
+  grid.append(g, sizeof g);
+}
+
 }  // namespace dk

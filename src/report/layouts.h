@@ -29,4 +29,10 @@ void append_grid_record(std::string& out, std::int32_t ROW, std::int32_t COL,
                         const PrintedFloat& YNODE, const PrintedFloat& XNODE,
                         const PrintedFloat& ESTIMATE, const PrintedFloat& variance);
 
+// Both of the above for one node, each value's digits worked out once:
+// the same bytes as write_grid_line then append_grid_record.
+void write_grid_node(Report& r, std::string& grid, std::int32_t ROW, std::int32_t COL,
+                     const PrintedFloat& YNODE, const PrintedFloat& XNODE,
+                     const PrintedFloat& ESTIMATE, const PrintedFloat& variance);
+
 }  // namespace dk

@@ -24,8 +24,7 @@ void GridPointFormat::estimated(const PointResult& r, PointOutput& out) const {
                      variance = r.estimate.variance;
   const std::int32_t ROW = targets_.row(r.point), COL = targets_.column(r.point);
   Report report = out.report();
-  write_grid_line(report, ROW, COL, y, x, estimate, variance);
-  append_grid_record(out.grid(), ROW, COL, y, x, estimate, variance);
+  write_grid_node(report, out.grid(), ROW, COL, y, x, estimate, variance);
 }
 
 void CvPointFormat::estimated(const PointResult& r, PointOutput& out) const {

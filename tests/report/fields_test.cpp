@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <bit>
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
@@ -219,6 +220,47 @@ TEST(NumberTexts, AgreeWithSlowReference) {
                     << "' want '" << er << "'; grid '" << g << "' want '" << gr
                     << "'";
     }
+  }
+}
+
+// The grid node's fixed-size fields against the general ones, on the same
+// kind of sample (bench/fields_exhaustive runs every bit pattern).
+TEST(NumberTexts, FixedSizeFieldsAgree) {
+  std::mt19937 rng(20261225);
+  std::vector<float> vs = {0.0f, -0.0f, INFINITY, -INFINITY, NAN, 9999999.5f, -9999999.5f,
+                           999999.94f, 1.0f, 0.99999997f, 9.99995e-3f, 1.4e-45f, -3.4028235e38f};
+  for (int i = 0; i < 200000; ++i) vs.push_back(std::bit_cast<float>(static_cast<std::uint32_t>(rng())));
+  for (int k = -45; k <= 38; ++k) {
+    float f = static_cast<float>(std::pow(10.0L, k));
+    for (int s = 0; s < 4; ++s) f = std::nextafter(f, 0.0f);
+    for (int s = 0; s < 8; ++s, f = std::nextafter(f, INFINITY)) {
+      vs.push_back(f);
+      vs.push_back(-f);
+    }
+  }
+  int bad = 0;
+  for (const float v : vs) {
+    char e[15], g[16];
+    dk::put_E15_4(e, v);
+    dk::put_grid_float16(g, v);
+    const std::string gw = G(v);
+    const std::string gr = sp(16 - static_cast<int>(gw.size())) + gw;
+    if (std::string(e, 15) != E(v, 15, 4) || std::string(g, 16) != gr) {
+      ADD_FAILURE() << std::hexfloat << v << ": '" << std::string(e, 15) << "' want '"
+                    << E(v, 15, 4) << "'; grid '" << std::string(g, 16) << "' want '" << gr << "'";
+      if (++bad == 10) break;
+    }
+  }
+}
+
+TEST(IntegerField, SixteenColumnsServeBothTexts) {
+  for (const std::int32_t v : {0, 7, -7, 10, 99, 100, -100, 123456789, 1000000000, INT32_MAX,
+                               INT32_MIN}) {
+    char t[16];
+    dk::put_int16(t, v);
+    char g[dk::kGridIntMax];
+    const std::string text(g, dk::put_grid_int(g, v));
+    EXPECT_EQ(std::string(t, 16), sp(16 - static_cast<int>(text.size())) + text) << v;
   }
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
 #include <string>
 
 namespace {
@@ -124,6 +125,41 @@ TEST(GridRecord, TwoLinesByTheAllowance) {
       " -2147483648 -2147483648 -1234568.000000" + sp(3) + "-1.234568E+07" +
       sp(3) + "-1.401298E-45" + NL + sp(4) + "99999.990000" + NL;
   EXPECT_EQ(out, first + second);
+}
+
+// A node's line and record at once are the two apart, byte for byte, on
+// the fixed-size path and on each way off it (ROW or COL too wide, values
+// without digits, the forms and carries of the texts).
+TEST(GridRecord, NodeAtOnceIsLineThenRecord) {
+  struct Case {
+    std::int32_t row, col;
+    float y, x, e, v;
+  } cases[] = {
+      {1, 2, 125.0f, 0.35f, -0.5f, 1.0e7f},
+      {500, 500, 101.2f, -0.0001234f, 9999999.5f, 0.0f},
+      {123456789, 1234567890, -1.4e-45f, 3.4028235e38f, INFINITY, NAN},
+      {1000000000, 1, 1.0f, 1.0f, 1.0f, 1.0f},
+      {-123456789, -1, -0.0f, -INFINITY, 999999.94f, 0.99999997f},
+      {7, INT32_MIN, -1234567.8f, -12345678.0f, 99999.9921875f, -9.99995e-3f},
+      {INT32_MAX, 3, 1e-30f, 1e30f, -1e16f, 1e-2f},
+  };
+  for (const auto& c : cases) {
+    dk::StringSink apart, together;
+    dk::Report ra = dk::Report::continuing(apart), rt = dk::Report::continuing(together);
+    std::string grid_apart = "<", grid_together = "<";
+    dk::write_grid_line(ra, c.row, c.col, c.y, c.x, c.e, c.v);
+    dk::append_grid_record(grid_apart, c.row, c.col, c.y, c.x, c.e, c.v);
+    dk::write_grid_node(rt, grid_together, c.row, c.col, c.y, c.x, c.e, c.v);
+    EXPECT_EQ(together.text, apart.text) << c.row << " " << c.col;
+    EXPECT_EQ(grid_together, grid_apart) << c.row << " " << c.col;
+  }
+  // The first record of a report: no line end before it.
+  dk::StringSink first_apart, first_together;
+  dk::Report fa(first_apart), ft(first_together);
+  std::string ga, gt;
+  dk::write_grid_line(fa, 1, 2, 1.0f, 2.0f, 3.0f, 4.0f);
+  dk::write_grid_node(ft, gt, 1, 2, 1.0f, 2.0f, 3.0f, 4.0f);
+  EXPECT_EQ(first_together.text, first_apart.text);
 }
 
 }  // namespace
