@@ -136,32 +136,44 @@ void neighbour_rows(const SystemShape& s, const Reuse& r, const Point* pts, floa
   }
 }
 
-// Drift terms 2..nterms (nterms > 1): the neighbours' into the rows and
-// columns of the conditions, taken over from the previous list where it
-// has them under this extent, and the target's into the right-hand side.
-void drift_rows(KrigingSystem& sys, const SystemShape& s, const Reuse& r, const DataSet& data,
-                const Extent& extent, const NeighbourList& list, Point target, float* rhs) {
-  const std::int32_t nfound = s.nfound, nterms = s.nterms;
-  std::array<float, 9> terms[kListSlots + 1];
+// Drift terms 2..nterms (nterms > 1; ND = nterms - 1 of them, a constant so
+// that every copy below is of a fixed length): the neighbours' into the rows
+// and columns of the conditions, taken from the data's kept ones where they
+// are there, and the target's into the right-hand side.
+template <std::int32_t ND>
+void drift_rows(KrigingSystem& sys, const SystemShape& s, const DataSet& data,
+                const Extent& extent, const NeighbourList& list, const Point* pts, Point target,
+                float* rhs) {
+  const std::int32_t nfound = s.nfound, nterms = ND + 1;
+  if (!sys.reference) sys.drift.use(extent, nterms);
+  // The terms into a local table first: it aliases no element of A, so
+  // that the rows and columns are written from it in whole runs.
+  float terms[kListSlots + 1][ND];
   for (std::int32_t k = 1; k <= nfound; ++k) {
-    float* const f = terms[k].data();
-    const std::array<float, 9>* kept = nullptr;
-    if (!sys.reference && r.from[k] != 0) kept = sys.previous.drift(r.from[k], extent, nterms);
+    const std::int32_t i = list.CINDX[k];
+    const float* const kept = sys.reference ? nullptr : sys.drift.find(i, pts[k]);
     if (kept) {
-      terms[k] = *kept;  // the whole array: a fixed copy, not a call
+      std::copy(kept, kept + ND, terms[k]);
     } else {
-      const std::int32_t i = list.CINDX[k];
+      float f[9];
       drift_terms(data.x(i), data.y(i), extent, nterms, f);
-    }
-    for (std::int32_t m = 2; m <= nterms; ++m) {
-      s.a(k, nfound + m) = f[m - 2];
-      s.a(nfound + m, k) = f[m - 2];
+      std::copy(f, f + ND, terms[k]);
+      if (!sys.reference) sys.drift.keep(i, pts[k], f);
     }
   }
-  if (!sys.reference) sys.previous.keep_drift(extent, nterms, terms, nfound);
+  // Rows nfound + 2.. of each neighbour's column, then the columns of the
+  // conditions.
+  for (std::int32_t k = 1; k <= nfound; ++k) {
+    float* const column = &s.a(nfound + 2, k);
+    for (std::int32_t m = 0; m < ND; ++m) column[m] = terms[k][m];
+  }
+  for (std::int32_t m = 0; m < ND; ++m) {
+    float* const column = &s.a(1, nfound + 2 + m);
+    for (std::int32_t k = 1; k <= nfound; ++k) column[k - 1] = terms[k][m];
+  }
   float f[9];
   drift_terms(target.x, target.y, extent, nterms, f);
-  for (std::int32_t m = 2; m <= nterms; ++m) rhs[nfound + m - 1] = f[m - 2];
+  for (std::int32_t m = 0; m < ND; ++m) rhs[nfound + 1 + m] = f[m];
 }
 
 // Solves the system built; the right-hand side goes with the solution.
@@ -214,7 +226,12 @@ bool KSYS(KrigingSystem& sys, const DataSet& data, const Variogram& vg,
     sys.previous.keep(list.CINDX.data(), pts, nfound);
     sys.current = reuse.build;
   }
-  if (nterms > 1) drift_rows(sys, s, reuse, data, extent, list, target, rhs);
+  switch (nterms) {
+    case 3: drift_rows<2>(sys, s, data, extent, list, pts, target, rhs); break;
+    case 6: drift_rows<5>(sys, s, data, extent, list, pts, target, rhs); break;
+    case 10: drift_rows<9>(sys, s, data, extent, list, pts, target, rhs); break;
+    default: break;  // order 0: the unbiasedness condition alone
+  }
   return solve_system(sys, s, rhs, sol);
 }
 

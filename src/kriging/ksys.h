@@ -16,6 +16,7 @@
 #include <array>
 #include <cstdint>
 
+#include "kriging/datum_drift_terms.h"
 #include "kriging/previous_pairs.h"
 #include "kriging/solve.h"
 #include "model/dataset.h"
@@ -47,6 +48,7 @@ struct KrigingSystem {
   std::array<float, kMaxUnknowns> rhs{};
   Solver solver;
   PreviousPairs previous;  // the last matrix's neighbours, for the next point
+  DatumDriftTerms drift;   // the data's drift terms, once worked out
   // The reference arithmetic: VGRAM and the solver in extended precision
   // throughout, as written, instead of the faster forms that give the same
   // bits. The plain engine uses it, so that comparing it with the fast one

@@ -1,7 +1,6 @@
 // What a thread knows of the neighbours of its previous target point, so
 // that the next one can take their covariances over from the previous
-// matrix (which KSYS keeps as it was: see KrigingSystem), and their drift
-// terms.
+// matrix (which KSYS keeps as it was: see KrigingSystem).
 //
 // Neighbouring target points share most of their neighbours, so most pairs
 // of a kriging matrix were in the one before, usually in other places (the
@@ -9,8 +8,7 @@
 // only on the two points and the variogram block, so the value kept from the
 // previous matrix is the float that computing it again would give: a datum
 // is taken over only where it has the same coordinates as in the previous
-// list, and nothing is taken over from a matrix of another variogram block
-// (nor a drift term worked out under another extent).
+// list, and nothing is taken over from a matrix of another variogram block.
 //
 // A pair may come in the other order than in the previous matrix: VGRAM is
 // exactly symmetric. Exchanging the points negates dx and dy exactly (a
@@ -75,33 +73,11 @@ class PreviousPairs {
       pts_[k] = pts[k];
     }
     n_ = n;
-    // The drift terms kept are the previous list's until keep_drift() for
-    // this one; if that never comes (a failure), none are.
-    usable_drift_terms_ = drift_terms_;
-    drift_terms_ = 0;
   }
 
   void forget() {
     for (std::int32_t k = 1; k <= n_; ++k) slot_of_[static_cast<std::size_t>(indx_[k])] = 0;
     n_ = 0;
-    drift_terms_ = usable_drift_terms_ = 0;
-  }
-
-  // Drift terms 2..nterms of the previous list's neighbours, where they were
-  // worked out under this extent: those of the neighbour at previous
-  // position f, or null.
-  const std::array<float, 9>* drift(std::int8_t f, const Extent& e, std::int32_t nterms) const {
-    if (nterms != usable_drift_terms_ || std::memcmp(&e, &drift_extent_, sizeof e) != 0)
-      return nullptr;
-    return &drift_[static_cast<std::size_t>(f)];
-  }
-
-  // Keeps the drift terms f[k] of the list last kept (entries 1..n).
-  void keep_drift(const Extent& e, std::int32_t nterms, const std::array<float, 9>* f,
-                  std::int32_t n) {
-    std::copy(f + 1, f + n + 1, drift_.begin() + 1);
-    drift_extent_ = e;
-    drift_terms_ = nterms;
   }
 
  private:
@@ -114,10 +90,6 @@ class PreviousPairs {
   std::array<std::int32_t, kListSlots + 1> indx_{};
   std::array<Point, kListSlots + 1> pts_{};
   std::vector<std::int8_t> slot_of_;  // data index -> position in the list, 0 none
-  std::array<std::array<float, 9>, kListSlots + 1> drift_{};
-  Extent drift_extent_;
-  std::int32_t drift_terms_ = 0;         // terms kept for the list kept; 0: none
-  std::int32_t usable_drift_terms_ = 0;  // the same for the list before, between keep()s
 };
 
 }  // namespace dk
