@@ -136,6 +136,46 @@ void neighbour_rows(const SystemShape& s, const Reuse& r, const Point* pts, floa
   }
 }
 
+// The same where every failure of VGRAM would be the same overflow
+// (gamma.double_ok(), and the right-hand side came first): the order of the
+// pairs is then free, and a new neighbour's column comes whole, a vector of
+// neighbours at a time. VGRAM is exactly symmetric (see previous_pairs.h),
+// so that column holds the floats of the pairs (k, l) whichever way round
+// they are taken; the element on the diagonal is SILL (its covariance is
+// never a failure: both differences are zero, or not finite, and the
+// variogram of a distance of zero is NUGGET). The column is then the new
+// neighbour's row too, written into the kept neighbours' columns (a new
+// neighbour's column holds it already).
+void neighbour_columns(const SystemShape& s, const Reuse& r, const VgramKernel& gamma,
+                       float SILL, const Point* pts, const float* px, const float* py) {
+  const std::int32_t nfound = s.nfound;
+  if (!r.same_list) {
+    std::int32_t fresh[kListSlots + 1];  // the new neighbours, in order
+    std::int32_t nfresh = 0;
+    for (std::int32_t l = 1; l <= nfound; ++l)
+      if (r.from[l] == 0) fresh[nfresh++] = l;
+    if (nfresh < nfound) copy_kept_columns(r.previous, r.from, nfound, s.A);
+    for (std::int32_t f = 0; f < nfresh; ++f) {
+      const std::int32_t l = fresh[f];
+      target_covariances(gamma, SILL, pts[l], px + 1, py + 1, nfound, &s.a(1, l));
+    }
+    if (nfresh < nfound) {
+      for (std::int32_t f = 0; f < nfresh; ++f) {
+        const std::int32_t l = fresh[f];
+        const float* const column = &s.a(1, l);
+        for (std::int32_t k = 1; k <= nfound; ++k)
+          if (r.from[k] != 0) s.a(l, k) = column[k - 1];
+      }
+    }
+    for (std::int32_t k = 1; k <= nfound; ++k) s.a(k, k) = SILL;
+  }
+  if (s.n1 <= kMaxUnknowns) {  // outside the solved system for other orders
+    float* const column = &s.a(1, s.n1);
+    for (std::int32_t k = 1; k <= nfound; ++k) column[k - 1] = 1.0f;
+    for (std::int32_t k = 1; k <= nfound; ++k) s.a(s.n1, k) = 1.0f;
+  }
+}
+
 // Drift terms 2..nterms (nterms > 1; ND = nterms - 1 of them, a constant so
 // that every copy below is of a fixed length): the neighbours' into the rows
 // and columns of the conditions, taken from the data's kept ones where they
@@ -221,7 +261,15 @@ bool KSYS(KrigingSystem& sys, const DataSet& data, const Variogram& vg,
   const SystemShape s{nfound, nfound + 1, nterms, nfound + sol.NDRIFT,
                       sys.matrices[static_cast<std::size_t>(reuse.build)].data()};
   clear_conditions(s, sys.reference);
-  neighbour_rows(s, reuse, pts, vg.SILL, target, rhs_first, cov, rhs);
+  if (rhs_first) {
+    neighbour_columns(s, reuse, gamma, vg.SILL, pts, px, py);
+    if (s.n1 <= kMaxUnknowns) {
+      rhs[s.n1 - 1] = 1.0f;
+      s.a(s.n1, s.n1) = 0.0f;
+    }
+  } else {
+    neighbour_rows(s, reuse, pts, vg.SILL, target, rhs_first, cov, rhs);
+  }
   if (!sys.reference) {
     sys.previous.keep(list.CINDX.data(), pts, nfound);
     sys.current = reuse.build;
