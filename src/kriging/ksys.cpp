@@ -79,15 +79,15 @@ void reuse_previous(KrigingSystem& sys, const Variogram& vg, const NeighbourList
 // With a drift order, the rows of the conditions in the neighbours' columns
 // are written afterwards too (the unbiasedness row and the drift terms), as
 // are the neighbours' rows of the conditions' columns, so the fast engine
-// clears only the block of the conditions.
+// clears only the block of the conditions: here for the unbiasedness
+// condition alone, in drift_rows() where there are drift terms.
 void clear_conditions(const SystemShape& s, bool reference) {
   if (reference || s.nterms == 0 || s.n1 > kMaxUnknowns) {
     for (std::int32_t j = 1; j <= s.nfound; ++j)
       for (std::int32_t i = s.n1; i <= s.N; ++i) s.a(i, j) = 0.0f;
     for (std::int32_t j = s.n1; j <= s.N; ++j) std::fill_n(&s.a(1, j), s.N, 0.0f);
-  } else {
-    for (std::int32_t j = s.n1; j <= s.N; ++j)
-      for (std::int32_t i = s.n1; i <= s.N; ++i) s.a(i, j) = 0.0f;
+  } else if (s.nterms == 1) {
+    s.a(s.n1, s.n1) = 0.0f;
   }
 }
 
@@ -185,7 +185,15 @@ void drift_rows(KrigingSystem& sys, const SystemShape& s, const DataSet& data,
                 const Extent& extent, const NeighbourList& list, const Point* pts, Point target,
                 float* rhs) {
   const std::int32_t nfound = s.nfound, nterms = ND + 1;
-  if (!sys.reference) sys.drift.use(extent, nterms);
+  if (!sys.reference) {
+    // The block of the conditions (see clear_conditions), in runs of a
+    // fixed length.
+    for (std::int32_t j = 0; j <= ND; ++j) {
+      float* const column = &s.a(s.n1, s.n1 + j);
+      for (std::int32_t i = 0; i <= ND; ++i) column[i] = 0.0f;
+    }
+    sys.drift.use(extent, nterms);
+  }
   // The terms into a local table first: it aliases no element of A, so
   // that the rows and columns are written from it in whole runs.
   float terms[kListSlots + 1][ND];
@@ -243,7 +251,7 @@ bool KSYS(KrigingSystem& sys, const DataSet& data, const Variogram& vg,
     return sys.reference ? store(sill - VGRAM(vg, p, q))
                          : covariance(vg.SILL, gamma.value(p, q));
   };
-  Point pts[kListSlots + 1];  // the neighbours' points, from 1
+  Point* const pts = sys.points.data();  // the neighbours' points, from 1
   float px[kListSlots + 1], py[kListSlots + 1];
   for (std::int32_t k = 1; k <= nfound; ++k) {
     pts[k] = data.point(list.CINDX[k]);

@@ -46,6 +46,7 @@ struct KrigingSystem {
   std::int32_t current = 0;  // matrices[current] is the last one built
   const float* A() const { return matrices[static_cast<std::size_t>(current)].data(); }
   std::array<float, kMaxUnknowns> rhs{};
+  std::array<Point, kListSlots + 1> points{};  // the last call's neighbours, from 1
   Solver solver;
   PreviousPairs previous;  // the last matrix's neighbours, for the next point
   DatumDriftTerms drift;   // the data's drift terms, once worked out
