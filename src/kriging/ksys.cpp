@@ -4,6 +4,7 @@
 #include "kriging/target_covariances.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace dk {
 namespace {
@@ -244,7 +245,11 @@ bool KSYS(KrigingSystem& sys, const DataSet& data, const Variogram& vg,
 
   float* const rhs = sys.rhs.data();
 
-  const VgramKernel gamma(vg);
+  if (!sys.gamma || std::memcmp(&vg, &sys.gamma_of, sizeof vg) != 0) {
+    sys.gamma.emplace(vg);
+    sys.gamma_of = vg;
+  }
+  const VgramKernel& gamma = *sys.gamma;
   const ext sill = vg.SILL;
   // SILL - VGRAM(p, q), stored.
   auto cov = [&](Point p, Point q) {

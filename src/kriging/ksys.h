@@ -15,6 +15,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 #include "kriging/datum_drift_terms.h"
 #include "kriging/previous_pairs.h"
@@ -50,6 +51,10 @@ struct KrigingSystem {
   Solver solver;
   PreviousPairs previous;  // the last matrix's neighbours, for the next point
   DatumDriftTerms drift;   // the data's drift terms, once worked out
+  // VGRAM's kernel, set up for the variogram block `gamma_of` (once per
+  // block: setting it up costs more than a few covariances).
+  std::optional<VgramKernel> gamma;
+  Variogram gamma_of;
   // The reference arithmetic: VGRAM and the solver in extended precision
   // throughout, as written, instead of the faster forms that give the same
   // bits. The plain engine uses it, so that comparing it with the fast one
