@@ -4,6 +4,7 @@
 #include "kriging/target_covariances.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace dk {
 namespace {
@@ -79,15 +80,15 @@ void reuse_previous(KrigingSystem& sys, const Variogram& vg, const NeighbourList
 // With a drift order, the rows of the conditions in the neighbours' columns
 // are written afterwards too (the unbiasedness row and the drift terms), as
 // are the neighbours' rows of the conditions' columns, so the fast engine
-// clears only the block of the conditions.
+// clears only the block of the conditions: here for the unbiasedness
+// condition alone, in drift_rows() where there are drift terms.
 void clear_conditions(const SystemShape& s, bool reference) {
   if (reference || s.nterms == 0 || s.n1 > kMaxUnknowns) {
     for (std::int32_t j = 1; j <= s.nfound; ++j)
       for (std::int32_t i = s.n1; i <= s.N; ++i) s.a(i, j) = 0.0f;
     for (std::int32_t j = s.n1; j <= s.N; ++j) std::fill_n(&s.a(1, j), s.N, 0.0f);
-  } else {
-    for (std::int32_t j = s.n1; j <= s.N; ++j)
-      for (std::int32_t i = s.n1; i <= s.N; ++i) s.a(i, j) = 0.0f;
+  } else if (s.nterms == 1) {
+    s.a(s.n1, s.n1) = 0.0f;
   }
 }
 
@@ -136,32 +137,92 @@ void neighbour_rows(const SystemShape& s, const Reuse& r, const Point* pts, floa
   }
 }
 
-// Drift terms 2..nterms (nterms > 1): the neighbours' into the rows and
-// columns of the conditions, taken over from the previous list where it
-// has them under this extent, and the target's into the right-hand side.
-void drift_rows(KrigingSystem& sys, const SystemShape& s, const Reuse& r, const DataSet& data,
-                const Extent& extent, const NeighbourList& list, Point target, float* rhs) {
-  const std::int32_t nfound = s.nfound, nterms = s.nterms;
-  std::array<float, 9> terms[kListSlots + 1];
-  for (std::int32_t k = 1; k <= nfound; ++k) {
-    float* const f = terms[k].data();
-    const std::array<float, 9>* kept = nullptr;
-    if (!sys.reference && r.from[k] != 0) kept = sys.previous.drift(r.from[k], extent, nterms);
-    if (kept) {
-      terms[k] = *kept;  // the whole array: a fixed copy, not a call
-    } else {
-      const std::int32_t i = list.CINDX[k];
-      drift_terms(data.x(i), data.y(i), extent, nterms, f);
+// The same where every failure of VGRAM would be the same overflow
+// (gamma.double_ok(), and the right-hand side came first): the order of the
+// pairs is then free, and a new neighbour's column comes whole, a vector of
+// neighbours at a time. VGRAM is exactly symmetric (see previous_pairs.h),
+// so that column holds the floats of the pairs (k, l) whichever way round
+// they are taken; the element on the diagonal is SILL (its covariance is
+// never a failure: both differences are zero, or not finite, and the
+// variogram of a distance of zero is NUGGET). The column is then the new
+// neighbour's row too, written into the kept neighbours' columns (a new
+// neighbour's column holds it already).
+void neighbour_columns(const SystemShape& s, const Reuse& r, const VgramKernel& gamma,
+                       float SILL, const Point* pts, const float* px, const float* py) {
+  const std::int32_t nfound = s.nfound;
+  if (!r.same_list) {
+    std::int32_t fresh[kListSlots + 1];  // the new neighbours, in order
+    std::int32_t nfresh = 0;
+    for (std::int32_t l = 1; l <= nfound; ++l)
+      if (r.from[l] == 0) fresh[nfresh++] = l;
+    if (nfresh < nfound) copy_kept_columns(r.previous, r.from, nfound, s.A);
+    for (std::int32_t f = 0; f < nfresh; ++f) {
+      const std::int32_t l = fresh[f];
+      target_covariances(gamma, SILL, pts[l], px + 1, py + 1, nfound, &s.a(1, l));
     }
-    for (std::int32_t m = 2; m <= nterms; ++m) {
-      s.a(k, nfound + m) = f[m - 2];
-      s.a(nfound + m, k) = f[m - 2];
+    if (nfresh < nfound) {
+      for (std::int32_t f = 0; f < nfresh; ++f) {
+        const std::int32_t l = fresh[f];
+        const float* const column = &s.a(1, l);
+        for (std::int32_t k = 1; k <= nfound; ++k)
+          if (r.from[k] != 0) s.a(l, k) = column[k - 1];
+      }
+    }
+    for (std::int32_t k = 1; k <= nfound; ++k) s.a(k, k) = SILL;
+  }
+  if (s.n1 <= kMaxUnknowns) {  // outside the solved system for other orders
+    float* const column = &s.a(1, s.n1);
+    for (std::int32_t k = 1; k <= nfound; ++k) column[k - 1] = 1.0f;
+    for (std::int32_t k = 1; k <= nfound; ++k) s.a(s.n1, k) = 1.0f;
+  }
+}
+
+// Drift terms 2..nterms (nterms > 1; ND = nterms - 1 of them, a constant so
+// that every copy below is of a fixed length): the neighbours' into the rows
+// and columns of the conditions, taken from the data's kept ones where they
+// are there, and the target's into the right-hand side.
+template <std::int32_t ND>
+void drift_rows(KrigingSystem& sys, const SystemShape& s, const DataSet& data,
+                const Extent& extent, const NeighbourList& list, const Point* pts, Point target,
+                float* rhs) {
+  const std::int32_t nfound = s.nfound, nterms = ND + 1;
+  if (!sys.reference) {
+    // The block of the conditions (see clear_conditions), in runs of a
+    // fixed length.
+    for (std::int32_t j = 0; j <= ND; ++j) {
+      float* const column = &s.a(s.n1, s.n1 + j);
+      for (std::int32_t i = 0; i <= ND; ++i) column[i] = 0.0f;
+    }
+    sys.drift.use(extent, nterms);
+  }
+  // The terms into a local table first: it aliases no element of A, so
+  // that the rows and columns are written from it in whole runs.
+  float terms[kListSlots + 1][ND];
+  for (std::int32_t k = 1; k <= nfound; ++k) {
+    const std::int32_t i = list.CINDX[k];
+    const float* const kept = sys.reference ? nullptr : sys.drift.find(i, pts[k]);
+    if (kept) {
+      std::copy(kept, kept + ND, terms[k]);
+    } else {
+      float f[9];
+      drift_terms(data.x(i), data.y(i), extent, nterms, f);
+      std::copy(f, f + ND, terms[k]);
+      if (!sys.reference) sys.drift.keep(i, pts[k], f);
     }
   }
-  if (!sys.reference) sys.previous.keep_drift(extent, nterms, terms, nfound);
+  // Rows nfound + 2.. of each neighbour's column, then the columns of the
+  // conditions.
+  for (std::int32_t k = 1; k <= nfound; ++k) {
+    float* const column = &s.a(nfound + 2, k);
+    for (std::int32_t m = 0; m < ND; ++m) column[m] = terms[k][m];
+  }
+  for (std::int32_t m = 0; m < ND; ++m) {
+    float* const column = &s.a(1, nfound + 2 + m);
+    for (std::int32_t k = 1; k <= nfound; ++k) column[k - 1] = terms[k][m];
+  }
   float f[9];
   drift_terms(target.x, target.y, extent, nterms, f);
-  for (std::int32_t m = 2; m <= nterms; ++m) rhs[nfound + m - 1] = f[m - 2];
+  for (std::int32_t m = 0; m < ND; ++m) rhs[nfound + 1 + m] = f[m];
 }
 
 // Solves the system built; the right-hand side goes with the solution.
@@ -184,14 +245,18 @@ bool KSYS(KrigingSystem& sys, const DataSet& data, const Variogram& vg,
 
   float* const rhs = sys.rhs.data();
 
-  const VgramKernel gamma(vg);
+  if (!sys.gamma || std::memcmp(&vg, &sys.gamma_of, sizeof vg) != 0) {
+    sys.gamma.emplace(vg);
+    sys.gamma_of = vg;
+  }
+  const VgramKernel& gamma = *sys.gamma;
   const ext sill = vg.SILL;
   // SILL - VGRAM(p, q), stored.
   auto cov = [&](Point p, Point q) {
     return sys.reference ? store(sill - VGRAM(vg, p, q))
                          : covariance(vg.SILL, gamma.value(p, q));
   };
-  Point pts[kListSlots + 1];  // the neighbours' points, from 1
+  Point* const pts = sys.points.data();  // the neighbours' points, from 1
   float px[kListSlots + 1], py[kListSlots + 1];
   for (std::int32_t k = 1; k <= nfound; ++k) {
     pts[k] = data.point(list.CINDX[k]);
@@ -209,12 +274,25 @@ bool KSYS(KrigingSystem& sys, const DataSet& data, const Variogram& vg,
   const SystemShape s{nfound, nfound + 1, nterms, nfound + sol.NDRIFT,
                       sys.matrices[static_cast<std::size_t>(reuse.build)].data()};
   clear_conditions(s, sys.reference);
-  neighbour_rows(s, reuse, pts, vg.SILL, target, rhs_first, cov, rhs);
+  if (rhs_first) {
+    neighbour_columns(s, reuse, gamma, vg.SILL, pts, px, py);
+    if (s.n1 <= kMaxUnknowns) {
+      rhs[s.n1 - 1] = 1.0f;
+      s.a(s.n1, s.n1) = 0.0f;
+    }
+  } else {
+    neighbour_rows(s, reuse, pts, vg.SILL, target, rhs_first, cov, rhs);
+  }
   if (!sys.reference) {
     sys.previous.keep(list.CINDX.data(), pts, nfound);
     sys.current = reuse.build;
   }
-  if (nterms > 1) drift_rows(sys, s, reuse, data, extent, list, target, rhs);
+  switch (nterms) {
+    case 3: drift_rows<2>(sys, s, data, extent, list, pts, target, rhs); break;
+    case 6: drift_rows<5>(sys, s, data, extent, list, pts, target, rhs); break;
+    case 10: drift_rows<9>(sys, s, data, extent, list, pts, target, rhs); break;
+    default: break;  // order 0: the unbiasedness condition alone
+  }
   return solve_system(sys, s, rhs, sol);
 }
 

@@ -15,7 +15,9 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
+#include "kriging/datum_drift_terms.h"
 #include "kriging/previous_pairs.h"
 #include "kriging/solve.h"
 #include "model/dataset.h"
@@ -45,8 +47,14 @@ struct KrigingSystem {
   std::int32_t current = 0;  // matrices[current] is the last one built
   const float* A() const { return matrices[static_cast<std::size_t>(current)].data(); }
   std::array<float, kMaxUnknowns> rhs{};
+  std::array<Point, kListSlots + 1> points{};  // the last call's neighbours, from 1
   Solver solver;
   PreviousPairs previous;  // the last matrix's neighbours, for the next point
+  DatumDriftTerms drift;   // the data's drift terms, once worked out
+  // VGRAM's kernel, set up for the variogram block `gamma_of` (once per
+  // block: setting it up costs more than a few covariances).
+  std::optional<VgramKernel> gamma;
+  Variogram gamma_of;
   // The reference arithmetic: VGRAM and the solver in extended precision
   // throughout, as written, instead of the faster forms that give the same
   // bits. The plain engine uses it, so that comparing it with the fast one

@@ -1,7 +1,6 @@
 // What a thread knows of the neighbours of its previous target point, so
 // that the next one can take their covariances over from the previous
-// matrix (which KSYS keeps as it was: see KrigingSystem), and their drift
-// terms.
+// matrix (which KSYS keeps as it was: see KrigingSystem).
 //
 // Neighbouring target points share most of their neighbours, so most pairs
 // of a kriging matrix were in the one before, usually in other places (the
@@ -9,8 +8,7 @@
 // only on the two points and the variogram block, so the value kept from the
 // previous matrix is the float that computing it again would give: a datum
 // is taken over only where it has the same coordinates as in the previous
-// list, and nothing is taken over from a matrix of another variogram block
-// (nor a drift term worked out under another extent).
+// list, and nothing is taken over from a matrix of another variogram block.
 //
 // A pair may come in the other order than in the previous matrix: VGRAM is
 // exactly symmetric. Exchanging the points negates dx and dy exactly (a
@@ -34,6 +32,8 @@
 namespace dk {
 
 class PreviousPairs {
+  static_assert(kListSlots < 256, "a list position must fit in the low 8 bits of a slot");
+
  public:
   // Prepares `from` for the list `indx`/`pts` (entries 1..n) under `vg`:
   // from[k] is the position in the previous list of neighbour k, 0 where it
@@ -41,10 +41,16 @@ class PreviousPairs {
   void match(const Variogram& vg, const std::int32_t* indx, const Point* pts, std::int32_t n,
              std::int8_t* from) {
     if (n_ > 0 && std::memcmp(&vg, &vg_, sizeof vg) != 0) forget();
+    // In locals: the stores into `from` may alias any member.
+    const std::uint32_t* const slots = slot_of_.data();
+    const std::size_t size = slot_of_.size();
+    const std::uint32_t generation = generation_;
+    const Point* const kept = pts_.data();
     for (std::int32_t k = 1; k <= n; ++k) {
       const auto i = static_cast<std::size_t>(indx[k]);
-      std::int8_t f = i < slot_of_.size() ? slot_of_[i] : 0;
-      if (f != 0 && !same(pts_[f], pts[k])) f = 0;
+      const std::uint32_t slot = i < size ? slots[i] : 0;
+      std::int8_t f = (slot >> 8) == generation ? static_cast<std::int8_t>(slot & 0xff) : 0;
+      if (f != 0 && !same(kept[f], pts[k])) f = 0;
       from[k] = f;
     }
     vg_ = vg;
@@ -66,42 +72,23 @@ class PreviousPairs {
   // Takes the list `indx`/`pts` (entries 1..n) of the matrix just built as
   // the previous one, for the next point.
   void keep(const std::int32_t* indx, const Point* pts, std::int32_t n) {
-    for (std::int32_t k = 1; k <= n_; ++k) slot_of_[static_cast<std::size_t>(indx_[k])] = 0;
+    next_generation();
+    std::int32_t last = 0;
+    for (std::int32_t k = 1; k <= n; ++k) last = std::max(last, indx[k]);
+    if (static_cast<std::size_t>(last) >= slot_of_.size())
+      slot_of_.resize(static_cast<std::size_t>(last) + 1, 0);
+    std::uint32_t* const slots = slot_of_.data();
+    const std::uint32_t generation = generation_ << 8;
     for (std::int32_t k = 1; k <= n; ++k) {
-      const auto i = static_cast<std::size_t>(indx[k]);
-      if (i >= slot_of_.size()) slot_of_.resize(i + 1, 0);
-      slot_of_[i] = static_cast<std::int8_t>(k);
-      indx_[k] = indx[k];
-      pts_[k] = pts[k];
+      slots[static_cast<std::size_t>(indx[k])] = generation | static_cast<std::uint32_t>(k);
+      pts_[static_cast<std::size_t>(k)] = pts[k];
     }
     n_ = n;
-    // The drift terms kept are the previous list's until keep_drift() for
-    // this one; if that never comes (a failure), none are.
-    usable_drift_terms_ = drift_terms_;
-    drift_terms_ = 0;
   }
 
   void forget() {
-    for (std::int32_t k = 1; k <= n_; ++k) slot_of_[static_cast<std::size_t>(indx_[k])] = 0;
+    next_generation();
     n_ = 0;
-    drift_terms_ = usable_drift_terms_ = 0;
-  }
-
-  // Drift terms 2..nterms of the previous list's neighbours, where they were
-  // worked out under this extent: those of the neighbour at previous
-  // position f, or null.
-  const std::array<float, 9>* drift(std::int8_t f, const Extent& e, std::int32_t nterms) const {
-    if (nterms != usable_drift_terms_ || std::memcmp(&e, &drift_extent_, sizeof e) != 0)
-      return nullptr;
-    return &drift_[static_cast<std::size_t>(f)];
-  }
-
-  // Keeps the drift terms f[k] of the list last kept (entries 1..n).
-  void keep_drift(const Extent& e, std::int32_t nterms, const std::array<float, 9>* f,
-                  std::int32_t n) {
-    std::copy(f + 1, f + n + 1, drift_.begin() + 1);
-    drift_extent_ = e;
-    drift_terms_ = nterms;
   }
 
  private:
@@ -109,15 +96,22 @@ class PreviousPairs {
     return std::bit_cast<std::uint64_t>(p) == std::bit_cast<std::uint64_t>(q);
   }
 
+  // A new list: the slots of every earlier one stop counting (on the
+  // rare wrap of the count, by clearing them).
+  void next_generation() {
+    if (++generation_ == std::uint32_t{1} << 24) {
+      std::fill(slot_of_.begin(), slot_of_.end(), 0u);
+      generation_ = 1;
+    }
+  }
+
   Variogram vg_;
   std::int32_t n_ = 0;
-  std::array<std::int32_t, kListSlots + 1> indx_{};
   std::array<Point, kListSlots + 1> pts_{};
-  std::vector<std::int8_t> slot_of_;  // data index -> position in the list, 0 none
-  std::array<std::array<float, 9>, kListSlots + 1> drift_{};
-  Extent drift_extent_;
-  std::int32_t drift_terms_ = 0;         // terms kept for the list kept; 0: none
-  std::int32_t usable_drift_terms_ = 0;  // the same for the list before, between keep()s
+  // Data index -> the list that held it (its generation) above the low 8
+  // bits, its position there in them; only entries of generation_ count.
+  std::vector<std::uint32_t> slot_of_;
+  std::uint32_t generation_ = 1;
 };
 
 }  // namespace dk

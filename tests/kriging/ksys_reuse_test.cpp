@@ -132,5 +132,42 @@ void kept_system_against_fresh_reference(std::int32_t istat) {
   EXPECT_GT(points, 800);
 }
 
+// More data than the kept drift terms have entries: data whose indices
+// share an entry, at other points, in the same lists and in turn, each with
+// its own terms (and a datum that moves in between, with its new ones).
+TEST(KsysReuse, DataSharingAKeptDriftEntryKeepTheirOwnTerms) {
+  const std::int32_t entries = static_cast<std::int32_t>(DatumDriftTerms::kEntries);
+  DataSet data = scattered(2 * entries + 40, 5);
+  const Variogram vg = model(25, 30, 2);
+  const Extent extent{60, 60};
+  KrigingSystem kept;
+  KrigingSolution kept_sol;
+  for (const std::int32_t istat : {1, 2, 3}) {
+    for (int call = 0; call < 12; ++call) {
+      if (call == 7) data.X[entries + 2] += 0.5f;  // datum entries + 3 moves
+      NeighbourList list;
+      list.NFOUND = 14;
+      // Data 1.., entries + 1.. and 2 entries + 1.., shifted a little per call.
+      for (std::int32_t k = 1; k <= list.NFOUND; ++k)
+        list.CINDX[k] = (k - 1) % 3 * entries + (k - 1) / 3 + 1 + call % 4;
+      if (call % 2) std::reverse(list.CINDX.begin() + 1, list.CINDX.begin() + list.NFOUND + 1);
+      const Point target{20 + call * 0.7f, 30 - call * 0.3f};
+      KrigingSystem fresh;
+      fresh.reference = true;
+      KrigingSolution fresh_sol;
+      const bool a = KSYS(kept, data, vg, extent, list, target, istat, kept_sol);
+      const bool b = KSYS(fresh, data, vg, extent, list, target, istat, fresh_sol);
+      ASSERT_EQ(a, b);
+      const std::int32_t N = list.NFOUND + fresh_sol.NDRIFT;
+      for (std::int32_t j = 0; j < N; ++j) {
+        for (std::int32_t i = 0; i < N; ++i)
+          ASSERT_EQ(bits(kept.A()[i + kLd * j]), bits(fresh.A()[i + kLd * j]))
+              << "ISTAT " << istat << ", call " << call << ", A(" << i + 1 << ", " << j + 1 << ")";
+        ASSERT_EQ(bits(kept.rhs[j]), bits(fresh.rhs[j])) << "ISTAT " << istat << ", call " << call;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace dk
