@@ -259,8 +259,8 @@ HWY_INLINE void eliminate_columns(float* g, const double* Fd, std::int32_t n, st
 // the float division, one rounding of the exact quotient, gives the float
 // of the extended one wherever that is a normal float away from the top of
 // the range; elsewhere the extended division decides.
-void multipliers(const float* gc, std::int32_t n, std::int32_t nv, std::int32_t l, float* F,
-                 double* Fd) {
+void multipliers(const float* gc, std::int32_t n, std::int32_t nv, std::int32_t l,
+                 const std::uint32_t* inside, float* F, double* Fd) {
   const hn::ScalableTag<float> df;
   const hn::RebindToUnsigned<decltype(df)> du;
   const auto lanes = static_cast<std::int32_t>(hn::Lanes(df));
@@ -279,7 +279,7 @@ void multipliers(const float* gc, std::int32_t n, std::int32_t nv, std::int32_t 
   const hn::Half<decltype(df)> dh;
   for (; j < n && j + lanes <= kGLd; j += lanes) {
     auto q = hn::Neg(hn::Div(hn::LoadU(df, gc + j), vp));
-    const auto rows = hn::FirstN(du, static_cast<std::size_t>(n - j));
+    const auto rows = hn::MaskFromVec(hn::LoadU(du, inside + j));
     if (HWY_UNLIKELY(!hn::AllFalse(du, hn::And(NearRangeEdges(df, q), rows)))) {
       hn::StoreU(q, df, F + j);
       const std::int32_t end = j + lanes < n ? j + lanes : n;
@@ -299,7 +299,7 @@ void multipliers(const float* gc, std::int32_t n, std::int32_t nv, std::int32_t 
   for (; j < n && j + lanes <= kGLd; j += lanes) {
     const auto q = hn::Neg(hn::Div(hn::LoadU(df, gc + j), vp));
     hn::StoreU(q, df, F + j);
-    const auto rows = hn::FirstN(du, static_cast<std::size_t>(n - j));
+    const auto rows = hn::MaskFromVec(hn::LoadU(du, inside + j));
     if (HWY_UNLIKELY(!hn::AllFalse(du, hn::And(NearRangeEdges(df, q), rows)))) {
       const std::int32_t end = j + lanes < n ? j + lanes : n;
       for (std::int32_t i = j; i < end; ++i)
@@ -321,17 +321,17 @@ void multipliers(const float* gc, std::int32_t n, std::int32_t nv, std::int32_t 
 
 // The pivot of column c (entries gc[0..n-1]) as choose_pivot picks it, a
 // vector of rows at a time: the largest magnitude among the rows not yet
-// used (live[r] all ones), then the first row holding it; none when that
-// largest magnitude is zero.
+// used (live[r] all ones; zero from row n on), then the first row holding
+// it; none when that largest magnitude is zero. Where whole vectors would
+// leave the column, choose_pivot decides, keeping ws.used.
 bool choose_pivot_fast(Solver& ws, const float* gc, std::int32_t c, std::int32_t n,
                        std::uint32_t* live) {
   const hn::ScalableTag<float> df;
   const hn::RebindToUnsigned<decltype(df)> du;
   const auto lanes = static_cast<std::int32_t>(hn::Lanes(df));
-  if (n + lanes > kGLd) return choose_pivot(ws, gc, c, n);  // vectors would leave the column
+  if (n + lanes > kGLd) return choose_pivot(ws, gc, c, n);
   auto magnitude = [&](std::int32_t j) {
-    const auto m = hn::And(hn::BitCast(du, hn::Abs(hn::LoadU(df, gc + j))), hn::LoadU(du, live + j));
-    return hn::IfThenElseZero(hn::FirstN(du, static_cast<std::size_t>(n - j)), m);
+    return hn::And(hn::BitCast(du, hn::Abs(hn::LoadU(df, gc + j))), hn::LoadU(du, live + j));
   };
   auto most = hn::Zero(du);
   // Magnitudes of finite floats order as their bits do.
@@ -343,11 +343,27 @@ bool choose_pivot_fast(Solver& ws, const float* gc, std::int32_t c, std::int32_t
     if (k >= 0) {
       const std::int32_t row = j + static_cast<std::int32_t>(k);
       ws.p[c] = row + 1;
-      ws.used[row + 1] = true;
       live[row] = 0;
       return true;
     }
   }
+}
+
+// Room for the row masks: every row of a column and a whole vector past it.
+constexpr std::int32_t kMaskRows = 64;
+
+// inside[i] and live[i] all ones for i below n, zero from n on.
+void row_masks(std::uint32_t* inside, std::uint32_t* live, std::int32_t n) {
+  const hn::ScalableTag<std::uint32_t> du;
+  const hn::RebindToSigned<decltype(du)> di;
+  const auto lanes = static_cast<std::int32_t>(hn::Lanes(du));
+  std::int32_t i = 0;
+  for (; i + lanes <= kMaskRows; i += lanes) {
+    const auto in = hn::VecFromMask(du, hn::RebindMask(du, hn::Lt(hn::Iota(di, i), hn::Set(di, n))));
+    hn::Store(in, du, inside + i);
+    hn::Store(in, du, live + i);
+  }
+  for (; i < kMaskRows; ++i) inside[i] = live[i] = i < n ? ~std::uint32_t{0} : 0;
 }
 
 // Copy m floats from src to dst and, unless it is null, to dst2; false when
@@ -462,9 +478,13 @@ bool SolveFast(Solver& ws, const float* A, const float* b, float* s, std::int32_
     pad_rows(g, n, nv);
   }
   if (!finite) return SOLVE_reference(ws, A, b, s, n);
-  for (std::int32_t i = 1; i <= n; ++i) ws.used[i] = false;
-  HWY_ALIGN std::uint32_t live[kGLd];  // all ones for the rows not used yet
-  for (std::int32_t i = 0; i < kGLd; ++i) live[i] = ~std::uint32_t{0};
+  // All ones for rows 0..n-1 (inside) and for those of them not used as a
+  // pivot yet (live); zero from row n on.
+  HWY_ALIGN std::uint32_t inside[kMaskRows];
+  HWY_ALIGN std::uint32_t live[kMaskRows];
+  row_masks(inside, live, n);
+  if (n + static_cast<std::int32_t>(hn::Lanes(hn::ScalableTag<float>())) > kGLd)
+    for (std::int32_t i = 1; i <= n; ++i) ws.used[i] = false;  // choose_pivot decides
 
   // With finite inputs every value stays finite: a pivot is non-zero, and
   // an overflow ends the run where it happens.
@@ -476,7 +496,7 @@ bool SolveFast(Solver& ws, const float* A, const float* b, float* s, std::int32_
 
     const std::int32_t l = L - 1;
     double* const Fd = ws.kept_Fd.data() + (c - 1) * step;
-    multipliers(gc, n, nv, l, F, Fd);
+    multipliers(gc, n, nv, l, inside, F, Fd);
     std::int32_t k = c + 1;
     for (; k + 3 <= n + 1; k += 4) eliminate_columns<4>(col(k), Fd, n, nv, l);
     switch (n + 2 - k) {  // the columns left over
