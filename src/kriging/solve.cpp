@@ -123,9 +123,16 @@ using DU32 = hn::RebindToUnsigned<DF32>;
 using VF64 = hn::Vec<DF64>;
 using VF32 = hn::Vec<DF32>;
 
-// Rows j..end-1 of the m columns from g on, one element at a time.
-HWY_NOINLINE void update_rows(float* g, const float* gL, const double* Fd, int m, std::int32_t j,
+// The slow paths below take each column's entry in the pivot row l from the
+// column itself: the step leaves row l as it was (see eliminate_columns), so
+// it holds the same bits whenever they read it.
+//
+// Rows j..end-1 of the m (at most 4) columns from g on, one element at a
+// time.
+HWY_NOINLINE void update_rows(float* g, std::int32_t l, const double* Fd, int m, std::int32_t j,
                               std::int32_t end) {
+  float gL[4];
+  for (int c = 0; c < m; ++c) gL[c] = g[c * kGLd + l];
   for (std::int32_t i = j; i < end; ++i)
     for (int c = 0; c < m; ++c) update_row(g + c * kGLd, gL[c], Fd, i);
 }
@@ -135,8 +142,10 @@ HWY_NOINLINE void update_rows(float* g, const float* gL, const double* Fd, int m
 // double: column by column, a midpoint that the double sum reached exactly
 // is taken as it is, and only a column with another suspect goes element by
 // element. Kept out of line so that the fast loop keeps its registers.
-HWY_NOINLINE void update_vector(float* g, const float* gL, const double* Fd, int m,
+HWY_NOINLINE void update_vector(float* g, std::int32_t l, const double* Fd, int m,
                                 std::int32_t j) {
+  float gL[4];
+  for (int c = 0; c < m; ++c) gL[c] = g[c * kGLd + l];
   const DF64 dd;
   const DF32 df;
   const VF64 f = hn::Load(dd, Fd + j);
@@ -208,12 +217,10 @@ HWY_INLINE void eliminate_columns(float* g, const double* Fd, std::int32_t n, st
   const DF64 dd;
   const DF32 df;
   const auto lanes = static_cast<std::int32_t>(hn::Lanes(dd));
-  float gL[m];
-  for (int c = 0; c < m; ++c) gL[c] = g[c * kGLd + l];
-  const VF64 v0 = hn::Set(dd, static_cast<double>(gL[0]));
-  const VF64 v1 = hn::Set(dd, static_cast<double>(gL[m > 1 ? 1 : 0]));
-  const VF64 v2 = hn::Set(dd, static_cast<double>(gL[m > 2 ? 2 : 0]));
-  const VF64 v3 = hn::Set(dd, static_cast<double>(gL[m > 3 ? 3 : 0]));
+  auto pivot_row = [&](int c) {
+    return hn::Set(dd, static_cast<double>(g[(c < m ? c : 0) * kGLd + l]));
+  };
+  const VF64 v0 = pivot_row(0), v1 = pivot_row(1), v2 = pivot_row(2), v3 = pivot_row(3);
   float* const g0 = g;
   float* const g1 = g + (m > 1 ? 1 : 0) * kGLd;
   float* const g2 = g + (m > 2 ? 2 : 0) * kGLd;
@@ -234,9 +241,9 @@ HWY_INLINE void eliminate_columns(float* g, const double* Fd, std::int32_t n, st
         m > 2 ? either(suspects(s0, s1, r0, r1), suspects(s2, s3, r2, r3)) : suspects(s0, s1, r0, r1);
     if (HWY_UNLIKELY(any(suspect))) {
       if (j + lanes <= n)
-        update_vector(g, gL, Fd, m, j);
+        update_vector(g, l, Fd, m, j);
       else
-        update_rows(g, gL, Fd, m, j, n);  // the padding rows stay as they are
+        update_rows(g, l, Fd, m, j, n);  // the padding rows stay as they are
       continue;
     }
     hn::StoreU(r0, df, g0 + j);
@@ -244,7 +251,7 @@ HWY_INLINE void eliminate_columns(float* g, const double* Fd, std::int32_t n, st
     if (m > 2) hn::StoreU(r2, df, g2 + j);
     if (m > 3) hn::StoreU(r3, df, g3 + j);
   }
-  if (j < n) update_rows(g, gL, Fd, m, j, n);  // rows beyond the last whole vector
+  if (j < n) update_rows(g, l, Fd, m, j, n);  // rows beyond the last whole vector
 }
 
 // The multipliers F(j) = -(G(j, c) / G(L, c)) of rows 0..n-1 into F and, as
@@ -409,6 +416,46 @@ void pad_rows(float* g, std::int32_t n, std::int32_t nv) {
     for (std::int32_t i = n; i < nv; ++i) g[i] = 1.0f;
 }
 
+// The n columns of A (leading dimension kLd) to G and to kept, and b to
+// column n + 1 of G, each padded as pad_rows() does; false when some value is
+// not finite. For n of at least a vector: one finiteness test at the end, on
+// the largest magnitude seen (as integers, which order as the magnitudes
+// do, the infinities and NaNs above every finite float).
+bool copy_system(float* G, float* kept, const float* A, const float* b, std::int32_t n,
+                 std::int32_t nv) {
+  const hn::ScalableTag<float> df;
+  const hn::RebindToSigned<decltype(df)> di;
+  const auto lanes = static_cast<std::int32_t>(hn::Lanes(df));
+  if (n < lanes) {
+    bool finite = true;
+    for (std::int32_t j = 0; j <= n; ++j) {
+      float* g = G + j * kGLd;
+      finite &= j < n ? copy_finite(g, kept + j * kLd, A + j * kLd, n) : copy_finite(g, nullptr, b, n);
+      pad_rows(g, n, nv);
+    }
+    return finite;
+  }
+  const auto magnitude = hn::Set(di, 0x7fffffff);
+  auto most = hn::Zero(di);
+  for (std::int32_t j = 0; j <= n; ++j) {
+    float* const g = G + j * kGLd;
+    float* const k = j < n ? kept + j * kLd : nullptr;
+    const float* const a = j < n ? A + j * kLd : b;
+    auto copy = [&](std::int32_t i) {
+      const auto v = hn::LoadU(df, a + i);
+      hn::StoreU(v, df, g + i);
+      if (k) hn::StoreU(v, df, k + i);
+      most = hn::Max(most, hn::And(hn::BitCast(di, v), magnitude));
+    };
+    std::int32_t i = 0;
+    for (; i + lanes <= n; i += lanes) copy(i);
+    if (i < n) copy(n - lanes);  // the last whole vector, overlapping the one before
+    pad_rows(g, n, nv);
+  }
+  return hn::AllTrue(di, hn::Lt(most, hn::Set(di, 0x7f800000)));
+}
+
+
 }  // namespace
 
 std::int64_t Target() { return HWY_TARGET; }
@@ -470,14 +517,7 @@ bool SolveFast(Solver& ws, const float* A, const float* b, float* s, std::int32_
   }
   ws.kept_n = 0;
 
-  bool finite = true;
-  for (std::int32_t j = 1; j <= n + 1; ++j) {
-    float* g = col(j);
-    finite &= j <= n ? copy_finite(g, ws.kept_A.data() + (j - 1) * kLd, A + (j - 1) * kLd, n)
-                     : copy_finite(g, nullptr, b, n);
-    pad_rows(g, n, nv);
-  }
-  if (!finite) return SOLVE_reference(ws, A, b, s, n);
+  if (!copy_system(G, ws.kept_A.data(), A, b, n, nv)) return SOLVE_reference(ws, A, b, s, n);
   // All ones for rows 0..n-1 (inside) and for those of them not used as a
   // pivot yet (live); zero from row n on.
   HWY_ALIGN std::uint32_t inside[kMaskRows];
