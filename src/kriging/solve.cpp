@@ -180,20 +180,28 @@ HWY_INLINE bool any(bool a) { return a; }
 #else
 // Both columns are tested in whole vectors of 32-bit lanes: the low halves
 // of the doubles (where the bits below float precision are) side by side,
-// and the two vectors of floats joined.
+// and the two vectors of floats joined. Each test is put as a lane that is
+// zero exactly where it holds, so that the unsigned minimum of the lanes
+// joins the tests (of both kinds, and of further pairs of columns) and one
+// comparison with zero ends them:
+//   - on a midpoint: (low ^ kMidBits) & kMidMask is zero exactly when the
+//     low half's bits under kMidMask are kMidBits;
+//   - near a range edge: (r + kExpTwo) & kExpTop, as near_range_edge().
 using DU32W = hn::Repartition<std::uint32_t, DF64>;
-HWY_INLINE hn::Mask<DU32W> suspects(VF64 s0, VF64 s1, VF32 r0, VF32 r1) {
+HWY_INLINE hn::Vec<DU32W> suspects(VF64 s0, VF64 s1, VF32 r0, VF32 r1) {
   const DU64 du64;
   const DU32W du;
   const hn::Twice<DF32> df;
   const auto lows =
       hn::OddEven(hn::BitCast(du, hn::ShiftLeft<32>(hn::BitCast(du64, s1))), hn::BitCast(du, s0));
-  const auto mid = hn::Eq(hn::And(lows, hn::Set(du, static_cast<std::uint32_t>(kMidMask))),
-                          hn::Set(du, static_cast<std::uint32_t>(kMidBits)));
-  return hn::Or(mid, NearRangeEdges(df, hn::Combine(df, r1, r0)));
+  const auto mid = hn::And(hn::Xor(lows, hn::Set(du, static_cast<std::uint32_t>(kMidBits))),
+                           hn::Set(du, static_cast<std::uint32_t>(kMidMask)));
+  const auto r = hn::BitCast(du, hn::Combine(df, r1, r0));
+  const auto edge = hn::And(hn::Add(r, hn::Set(du, kExpTwo)), hn::Set(du, kExpTop));
+  return hn::Min(mid, edge);
 }
-HWY_INLINE hn::Mask<DU32W> either(hn::Mask<DU32W> a, hn::Mask<DU32W> b) { return hn::Or(a, b); }
-HWY_INLINE bool any(hn::Mask<DU32W> a) { return !hn::AllFalse(DU32W(), a); }
+HWY_INLINE hn::Vec<DU32W> either(hn::Vec<DU32W> a, hn::Vec<DU32W> b) { return hn::Min(a, b); }
+HWY_INLINE bool any(hn::Vec<DU32W> a) { return !hn::AllFalse(DU32W(), hn::Eq(a, hn::Zero(DU32W()))); }
 #endif
 
 // Rows 0..n-1 except l of the m (1 to 4) columns g, g + kGLd, ...:
@@ -284,8 +292,12 @@ void multipliers(const float* gc, std::int32_t n, std::int32_t nv, std::int32_t 
   const DF64 dd;
   const auto dlanes = static_cast<std::int32_t>(hn::Lanes(dd));
   const hn::Half<decltype(df)> dh;
-  for (; j < n && j + lanes <= kGLd; j += lanes) {
-    auto q = hn::Neg(hn::Div(hn::LoadU(df, gc + j), vp));
+  // Dividing by -pivot gives -(a / pivot) bit for bit: the rounding to
+  // nearest is the same for either sign.
+  const auto negative = hn::Neg(vp);
+  const std::int32_t whole = n < kGLd - lanes + 1 ? n : kGLd - lanes + 1;
+  for (; j < whole; j += lanes) {
+    auto q = hn::Div(hn::LoadU(df, gc + j), negative);
     const auto rows = hn::MaskFromVec(hn::LoadU(du, inside + j));
     if (HWY_UNLIKELY(!hn::AllFalse(du, hn::And(NearRangeEdges(df, q), rows)))) {
       hn::StoreU(q, df, F + j);
