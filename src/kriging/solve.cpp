@@ -468,6 +468,36 @@ bool copy_system(float* G, float* kept, const float* A, const float* b, std::int
 }
 
 
+// s(c) = G(p(c), n + 1) / G(p(c), c) for c = 1..n as quotient() gives it, a
+// vector of unknowns at a time: both operands gathered from G, and the
+// extended division only for a lane whose float might differ.
+void solutions(const Solver& ws, const float* G, float* s, std::int32_t n) {
+  const hn::ScalableTag<float> df;
+  const hn::RebindToSigned<decltype(df)> di;
+  const auto lanes = static_cast<std::int32_t>(hn::Lanes(df));
+  const float* rhs = G + n * kGLd;
+  const auto across = hn::Mul(hn::Iota(di, 0), hn::Set(di, kGLd));  // column c0 + i at i kGLd
+  HWY_ALIGN float out[kMaskRows];
+  for (std::int32_t c0 = 0; c0 < n; c0 += lanes) {
+    // Lanes from unknown n on read row 0 of column 1.
+    const auto inside = hn::FirstN(di, static_cast<std::size_t>(n - c0));
+    const auto row =
+        hn::IfThenElseZero(inside, hn::Sub(hn::LoadU(di, ws.p.data() + 1 + c0), hn::Set(di, 1)));
+    const auto at = hn::IfThenElseZero(inside, hn::Add(row, hn::Add(across, hn::Set(di, c0 * kGLd))));
+    const auto q = hn::Div(hn::GatherIndex(df, rhs, row), hn::GatherIndex(df, G, at));
+    hn::Store(q, df, out + c0);
+    const hn::RebindToUnsigned<decltype(df)> du;
+    if (HWY_UNLIKELY(!hn::AllFalse(du, hn::And(hn::RebindMask(du, inside), NearRangeEdges(df, q))))) {
+      const std::int32_t end = c0 + lanes < n ? c0 + lanes : n;
+      for (std::int32_t c = c0; c < end; ++c) {
+        const std::int32_t l = ws.p[c + 1] - 1;
+        out[c] = quotient(rhs[l], G[c * kGLd + l]);
+      }
+    }
+  }
+  std::memcpy(s, out, static_cast<std::size_t>(n) * sizeof(float));
+}
+
 }  // namespace
 
 std::int64_t Target() { return HWY_TARGET; }
@@ -520,10 +550,7 @@ bool SolveFast(Solver& ws, const float* A, const float* b, float* s, std::int32_
       pad_rows(g, n, nv);
       for (std::int32_t c = 1; c <= n; ++c)
         eliminate_columns<1>(g, ws.kept_Fd.data() + (c - 1) * step, n, nv, ws.p[c] - 1);
-      for (std::int32_t c = 1; c <= n; ++c) {
-        const std::int32_t l = ws.p[c] - 1;
-        s[c - 1] = quotient(g[l], col(c)[l]);
-      }
+      solutions(ws, G, s, n);
       return true;
     }
   }
@@ -559,11 +586,7 @@ bool SolveFast(Solver& ws, const float* A, const float* b, float* s, std::int32_
     }
   }
 
-  const float* rhs = col(n + 1);
-  for (std::int32_t c = 1; c <= n; ++c) {
-    const std::int32_t l = ws.p[c] - 1;
-    s[c - 1] = quotient(rhs[l], col(c)[l]);
-  }
+  solutions(ws, G, s, n);
   ws.kept_n = n;
   ws.kept_rows = nv;
   return true;
