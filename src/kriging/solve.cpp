@@ -179,8 +179,9 @@ HWY_INLINE bool either(bool a, bool b) { return a || b; }
 HWY_INLINE bool any(bool a) { return a; }
 #else
 // Both columns are tested in whole vectors of 32-bit lanes: the low halves
-// of the doubles (where the bits below float precision are) side by side,
-// and the two vectors of floats joined. Each test is put as a lane that is
+// of the doubles (where the bits below float precision are) gathered into
+// one, and the two vectors of floats joined; only whether any lane fails
+// counts, not which element it is. Each test is put as a lane that is
 // zero exactly where it holds, so that the unsigned minimum of the lanes
 // joins the tests (of both kinds, and of further pairs of columns) and one
 // comparison with zero ends them:
@@ -189,11 +190,9 @@ HWY_INLINE bool any(bool a) { return a; }
 //   - near a range edge: (r + kExpTwo) & kExpTop, as near_range_edge().
 using DU32W = hn::Repartition<std::uint32_t, DF64>;
 HWY_INLINE hn::Vec<DU32W> suspects(VF64 s0, VF64 s1, VF32 r0, VF32 r1) {
-  const DU64 du64;
   const DU32W du;
   const hn::Twice<DF32> df;
-  const auto lows =
-      hn::OddEven(hn::BitCast(du, hn::ShiftLeft<32>(hn::BitCast(du64, s1))), hn::BitCast(du, s0));
+  const auto lows = hn::ConcatEven(du, hn::BitCast(du, s1), hn::BitCast(du, s0));
   const auto mid = hn::And(hn::Xor(lows, hn::Set(du, static_cast<std::uint32_t>(kMidBits))),
                            hn::Set(du, static_cast<std::uint32_t>(kMidMask)));
   const auto r = hn::BitCast(du, hn::Combine(df, r1, r0));
