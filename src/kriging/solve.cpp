@@ -466,7 +466,6 @@ bool copy_system(float* G, float* kept, const float* A, const float* b, std::int
   return hn::AllTrue(di, hn::Lt(most, hn::Set(di, 0x7f800000)));
 }
 
-
 // s(c) = G(p(c), n + 1) / G(p(c), c) for c = 1..n as quotient() gives it, a
 // vector of unknowns at a time: both operands gathered from G, and the
 // extended division only for a lane whose float might differ.
