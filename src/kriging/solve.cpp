@@ -123,9 +123,16 @@ using DU32 = hn::RebindToUnsigned<DF32>;
 using VF64 = hn::Vec<DF64>;
 using VF32 = hn::Vec<DF32>;
 
-// Rows j..end-1 of the m columns from g on, one element at a time.
-HWY_NOINLINE void update_rows(float* g, const float* gL, const double* Fd, int m, std::int32_t j,
+// The slow paths below take each column's entry in the pivot row l from the
+// column itself: the step leaves row l as it was (see eliminate_columns), so
+// it holds the same bits whenever they read it.
+//
+// Rows j..end-1 of the m (at most 4) columns from g on, one element at a
+// time.
+HWY_NOINLINE void update_rows(float* g, std::int32_t l, const double* Fd, int m, std::int32_t j,
                               std::int32_t end) {
+  float gL[4];
+  for (int c = 0; c < m; ++c) gL[c] = g[c * kGLd + l];
   for (std::int32_t i = j; i < end; ++i)
     for (int c = 0; c < m; ++c) update_row(g + c * kGLd, gL[c], Fd, i);
 }
@@ -135,8 +142,10 @@ HWY_NOINLINE void update_rows(float* g, const float* gL, const double* Fd, int m
 // double: column by column, a midpoint that the double sum reached exactly
 // is taken as it is, and only a column with another suspect goes element by
 // element. Kept out of line so that the fast loop keeps its registers.
-HWY_NOINLINE void update_vector(float* g, const float* gL, const double* Fd, int m,
+HWY_NOINLINE void update_vector(float* g, std::int32_t l, const double* Fd, int m,
                                 std::int32_t j) {
+  float gL[4];
+  for (int c = 0; c < m; ++c) gL[c] = g[c * kGLd + l];
   const DF64 dd;
   const DF32 df;
   const VF64 f = hn::Load(dd, Fd + j);
@@ -170,21 +179,28 @@ HWY_INLINE bool either(bool a, bool b) { return a || b; }
 HWY_INLINE bool any(bool a) { return a; }
 #else
 // Both columns are tested in whole vectors of 32-bit lanes: the low halves
-// of the doubles (where the bits below float precision are) side by side,
-// and the two vectors of floats joined.
+// of the doubles (where the bits below float precision are) gathered into
+// one, and the two vectors of floats joined; only whether any lane fails
+// counts, not which element it is. Each test is put as a lane that is
+// zero exactly where it holds, so that the unsigned minimum of the lanes
+// joins the tests (of both kinds, and of further pairs of columns) and one
+// comparison with zero ends them:
+//   - on a midpoint: (low ^ kMidBits) & kMidMask is zero exactly when the
+//     low half's bits under kMidMask are kMidBits;
+//   - near a range edge: (r + kExpTwo) & kExpTop, as near_range_edge().
 using DU32W = hn::Repartition<std::uint32_t, DF64>;
-HWY_INLINE hn::Mask<DU32W> suspects(VF64 s0, VF64 s1, VF32 r0, VF32 r1) {
-  const DU64 du64;
+HWY_INLINE hn::Vec<DU32W> suspects(VF64 s0, VF64 s1, VF32 r0, VF32 r1) {
   const DU32W du;
   const hn::Twice<DF32> df;
-  const auto lows =
-      hn::OddEven(hn::BitCast(du, hn::ShiftLeft<32>(hn::BitCast(du64, s1))), hn::BitCast(du, s0));
-  const auto mid = hn::Eq(hn::And(lows, hn::Set(du, static_cast<std::uint32_t>(kMidMask))),
-                          hn::Set(du, static_cast<std::uint32_t>(kMidBits)));
-  return hn::Or(mid, NearRangeEdges(df, hn::Combine(df, r1, r0)));
+  const auto lows = hn::ConcatEven(du, hn::BitCast(du, s1), hn::BitCast(du, s0));
+  const auto mid = hn::And(hn::Xor(lows, hn::Set(du, static_cast<std::uint32_t>(kMidBits))),
+                           hn::Set(du, static_cast<std::uint32_t>(kMidMask)));
+  const auto r = hn::BitCast(du, hn::Combine(df, r1, r0));
+  const auto edge = hn::And(hn::Add(r, hn::Set(du, kExpTwo)), hn::Set(du, kExpTop));
+  return hn::Min(mid, edge);
 }
-HWY_INLINE hn::Mask<DU32W> either(hn::Mask<DU32W> a, hn::Mask<DU32W> b) { return hn::Or(a, b); }
-HWY_INLINE bool any(hn::Mask<DU32W> a) { return !hn::AllFalse(DU32W(), a); }
+HWY_INLINE hn::Vec<DU32W> either(hn::Vec<DU32W> a, hn::Vec<DU32W> b) { return hn::Min(a, b); }
+HWY_INLINE bool any(hn::Vec<DU32W> a) { return !hn::AllFalse(DU32W(), hn::Eq(a, hn::Zero(DU32W()))); }
 #endif
 
 // Rows 0..n-1 except l of the m (1 to 4) columns g, g + kGLd, ...:
@@ -208,12 +224,10 @@ HWY_INLINE void eliminate_columns(float* g, const double* Fd, std::int32_t n, st
   const DF64 dd;
   const DF32 df;
   const auto lanes = static_cast<std::int32_t>(hn::Lanes(dd));
-  float gL[m];
-  for (int c = 0; c < m; ++c) gL[c] = g[c * kGLd + l];
-  const VF64 v0 = hn::Set(dd, static_cast<double>(gL[0]));
-  const VF64 v1 = hn::Set(dd, static_cast<double>(gL[m > 1 ? 1 : 0]));
-  const VF64 v2 = hn::Set(dd, static_cast<double>(gL[m > 2 ? 2 : 0]));
-  const VF64 v3 = hn::Set(dd, static_cast<double>(gL[m > 3 ? 3 : 0]));
+  auto pivot_row = [&](int c) {
+    return hn::Set(dd, static_cast<double>(g[(c < m ? c : 0) * kGLd + l]));
+  };
+  const VF64 v0 = pivot_row(0), v1 = pivot_row(1), v2 = pivot_row(2), v3 = pivot_row(3);
   float* const g0 = g;
   float* const g1 = g + (m > 1 ? 1 : 0) * kGLd;
   float* const g2 = g + (m > 2 ? 2 : 0) * kGLd;
@@ -234,9 +248,9 @@ HWY_INLINE void eliminate_columns(float* g, const double* Fd, std::int32_t n, st
         m > 2 ? either(suspects(s0, s1, r0, r1), suspects(s2, s3, r2, r3)) : suspects(s0, s1, r0, r1);
     if (HWY_UNLIKELY(any(suspect))) {
       if (j + lanes <= n)
-        update_vector(g, gL, Fd, m, j);
+        update_vector(g, l, Fd, m, j);
       else
-        update_rows(g, gL, Fd, m, j, n);  // the padding rows stay as they are
+        update_rows(g, l, Fd, m, j, n);  // the padding rows stay as they are
       continue;
     }
     hn::StoreU(r0, df, g0 + j);
@@ -244,7 +258,7 @@ HWY_INLINE void eliminate_columns(float* g, const double* Fd, std::int32_t n, st
     if (m > 2) hn::StoreU(r2, df, g2 + j);
     if (m > 3) hn::StoreU(r3, df, g3 + j);
   }
-  if (j < n) update_rows(g, gL, Fd, m, j, n);  // rows beyond the last whole vector
+  if (j < n) update_rows(g, l, Fd, m, j, n);  // rows beyond the last whole vector
 }
 
 // The multipliers F(j) = -(G(j, c) / G(L, c)) of rows 0..n-1 into F and, as
@@ -259,8 +273,8 @@ HWY_INLINE void eliminate_columns(float* g, const double* Fd, std::int32_t n, st
 // the float division, one rounding of the exact quotient, gives the float
 // of the extended one wherever that is a normal float away from the top of
 // the range; elsewhere the extended division decides.
-void multipliers(const float* gc, std::int32_t n, std::int32_t nv, std::int32_t l, float* F,
-                 double* Fd) {
+void multipliers(const float* gc, std::int32_t n, std::int32_t nv, std::int32_t l,
+                 const std::uint32_t* inside, float* F, double* Fd) {
   const hn::ScalableTag<float> df;
   const hn::RebindToUnsigned<decltype(df)> du;
   const auto lanes = static_cast<std::int32_t>(hn::Lanes(df));
@@ -277,9 +291,13 @@ void multipliers(const float* gc, std::int32_t n, std::int32_t nv, std::int32_t 
   const DF64 dd;
   const auto dlanes = static_cast<std::int32_t>(hn::Lanes(dd));
   const hn::Half<decltype(df)> dh;
-  for (; j < n && j + lanes <= kGLd; j += lanes) {
-    auto q = hn::Neg(hn::Div(hn::LoadU(df, gc + j), vp));
-    const auto rows = hn::FirstN(du, static_cast<std::size_t>(n - j));
+  // Dividing by -pivot gives -(a / pivot) bit for bit: the rounding to
+  // nearest is the same for either sign.
+  const auto negative = hn::Neg(vp);
+  const std::int32_t whole = n < kGLd - lanes + 1 ? n : kGLd - lanes + 1;
+  for (; j < whole; j += lanes) {
+    auto q = hn::Div(hn::LoadU(df, gc + j), negative);
+    const auto rows = hn::MaskFromVec(hn::LoadU(du, inside + j));
     if (HWY_UNLIKELY(!hn::AllFalse(du, hn::And(NearRangeEdges(df, q), rows)))) {
       hn::StoreU(q, df, F + j);
       const std::int32_t end = j + lanes < n ? j + lanes : n;
@@ -299,7 +317,7 @@ void multipliers(const float* gc, std::int32_t n, std::int32_t nv, std::int32_t 
   for (; j < n && j + lanes <= kGLd; j += lanes) {
     const auto q = hn::Neg(hn::Div(hn::LoadU(df, gc + j), vp));
     hn::StoreU(q, df, F + j);
-    const auto rows = hn::FirstN(du, static_cast<std::size_t>(n - j));
+    const auto rows = hn::MaskFromVec(hn::LoadU(du, inside + j));
     if (HWY_UNLIKELY(!hn::AllFalse(du, hn::And(NearRangeEdges(df, q), rows)))) {
       const std::int32_t end = j + lanes < n ? j + lanes : n;
       for (std::int32_t i = j; i < end; ++i)
@@ -321,17 +339,17 @@ void multipliers(const float* gc, std::int32_t n, std::int32_t nv, std::int32_t 
 
 // The pivot of column c (entries gc[0..n-1]) as choose_pivot picks it, a
 // vector of rows at a time: the largest magnitude among the rows not yet
-// used (live[r] all ones), then the first row holding it; none when that
-// largest magnitude is zero.
+// used (live[r] all ones; zero from row n on), then the first row holding
+// it; none when that largest magnitude is zero. Where whole vectors would
+// leave the column, choose_pivot decides, keeping ws.used.
 bool choose_pivot_fast(Solver& ws, const float* gc, std::int32_t c, std::int32_t n,
                        std::uint32_t* live) {
   const hn::ScalableTag<float> df;
   const hn::RebindToUnsigned<decltype(df)> du;
   const auto lanes = static_cast<std::int32_t>(hn::Lanes(df));
-  if (n + lanes > kGLd) return choose_pivot(ws, gc, c, n);  // vectors would leave the column
+  if (n + lanes > kGLd) return choose_pivot(ws, gc, c, n);
   auto magnitude = [&](std::int32_t j) {
-    const auto m = hn::And(hn::BitCast(du, hn::Abs(hn::LoadU(df, gc + j))), hn::LoadU(du, live + j));
-    return hn::IfThenElseZero(hn::FirstN(du, static_cast<std::size_t>(n - j)), m);
+    return hn::And(hn::BitCast(du, hn::Abs(hn::LoadU(df, gc + j))), hn::LoadU(du, live + j));
   };
   auto most = hn::Zero(du);
   // Magnitudes of finite floats order as their bits do.
@@ -343,11 +361,27 @@ bool choose_pivot_fast(Solver& ws, const float* gc, std::int32_t c, std::int32_t
     if (k >= 0) {
       const std::int32_t row = j + static_cast<std::int32_t>(k);
       ws.p[c] = row + 1;
-      ws.used[row + 1] = true;
       live[row] = 0;
       return true;
     }
   }
+}
+
+// Room for the row masks: every row of a column and a whole vector past it.
+constexpr std::int32_t kMaskRows = 64;
+
+// inside[i] and live[i] all ones for i below n, zero from n on.
+void row_masks(std::uint32_t* inside, std::uint32_t* live, std::int32_t n) {
+  const hn::ScalableTag<std::uint32_t> du;
+  const hn::RebindToSigned<decltype(du)> di;
+  const auto lanes = static_cast<std::int32_t>(hn::Lanes(du));
+  std::int32_t i = 0;
+  for (; i + lanes <= kMaskRows; i += lanes) {
+    const auto in = hn::VecFromMask(du, hn::RebindMask(du, hn::Lt(hn::Iota(di, i), hn::Set(di, n))));
+    hn::Store(in, du, inside + i);
+    hn::Store(in, du, live + i);
+  }
+  for (; i < kMaskRows; ++i) inside[i] = live[i] = i < n ? ~std::uint32_t{0} : 0;
 }
 
 // Copy m floats from src to dst and, unless it is null, to dst2; false when
@@ -391,6 +425,75 @@ void pad_rows(float* g, std::int32_t n, std::int32_t nv) {
     hn::StoreU(hn::Set(df, 1.0f), df, g + n);
   else
     for (std::int32_t i = n; i < nv; ++i) g[i] = 1.0f;
+}
+
+// The n columns of A (leading dimension kLd) to G and to kept, and b to
+// column n + 1 of G, each padded as pad_rows() does; false when some value is
+// not finite. For n of at least a vector: one finiteness test at the end, on
+// the largest magnitude seen (as integers, which order as the magnitudes
+// do, the infinities and NaNs above every finite float).
+bool copy_system(float* G, float* kept, const float* A, const float* b, std::int32_t n,
+                 std::int32_t nv) {
+  const hn::ScalableTag<float> df;
+  const hn::RebindToSigned<decltype(df)> di;
+  const auto lanes = static_cast<std::int32_t>(hn::Lanes(df));
+  if (n < lanes) {
+    bool finite = true;
+    for (std::int32_t j = 0; j <= n; ++j) {
+      float* g = G + j * kGLd;
+      finite &= j < n ? copy_finite(g, kept + j * kLd, A + j * kLd, n) : copy_finite(g, nullptr, b, n);
+      pad_rows(g, n, nv);
+    }
+    return finite;
+  }
+  const auto magnitude = hn::Set(di, 0x7fffffff);
+  auto most = hn::Zero(di);
+  for (std::int32_t j = 0; j <= n; ++j) {
+    float* const g = G + j * kGLd;
+    float* const k = j < n ? kept + j * kLd : nullptr;
+    const float* const a = j < n ? A + j * kLd : b;
+    auto copy = [&](std::int32_t i) {
+      const auto v = hn::LoadU(df, a + i);
+      hn::StoreU(v, df, g + i);
+      if (k) hn::StoreU(v, df, k + i);
+      most = hn::Max(most, hn::And(hn::BitCast(di, v), magnitude));
+    };
+    std::int32_t i = 0;
+    for (; i + lanes <= n; i += lanes) copy(i);
+    if (i < n) copy(n - lanes);  // the last whole vector, overlapping the one before
+    pad_rows(g, n, nv);
+  }
+  return hn::AllTrue(di, hn::Lt(most, hn::Set(di, 0x7f800000)));
+}
+
+// s(c) = G(p(c), n + 1) / G(p(c), c) for c = 1..n as quotient() gives it, a
+// vector of unknowns at a time: both operands gathered from G, and the
+// extended division only for a lane whose float might differ.
+void solutions(const Solver& ws, const float* G, float* s, std::int32_t n) {
+  const hn::ScalableTag<float> df;
+  const hn::RebindToSigned<decltype(df)> di;
+  const auto lanes = static_cast<std::int32_t>(hn::Lanes(df));
+  const float* rhs = G + n * kGLd;
+  const auto across = hn::Mul(hn::Iota(di, 0), hn::Set(di, kGLd));  // column c0 + i at i kGLd
+  HWY_ALIGN float out[kMaskRows];
+  for (std::int32_t c0 = 0; c0 < n; c0 += lanes) {
+    // Lanes from unknown n on read row 0 of column 1.
+    const auto inside = hn::FirstN(di, static_cast<std::size_t>(n - c0));
+    const auto row =
+        hn::IfThenElseZero(inside, hn::Sub(hn::LoadU(di, ws.p.data() + 1 + c0), hn::Set(di, 1)));
+    const auto at = hn::IfThenElseZero(inside, hn::Add(row, hn::Add(across, hn::Set(di, c0 * kGLd))));
+    const auto q = hn::Div(hn::GatherIndex(df, rhs, row), hn::GatherIndex(df, G, at));
+    hn::Store(q, df, out + c0);
+    const hn::RebindToUnsigned<decltype(df)> du;
+    if (HWY_UNLIKELY(!hn::AllFalse(du, hn::And(hn::RebindMask(du, inside), NearRangeEdges(df, q))))) {
+      const std::int32_t end = c0 + lanes < n ? c0 + lanes : n;
+      for (std::int32_t c = c0; c < end; ++c) {
+        const std::int32_t l = ws.p[c + 1] - 1;
+        out[c] = quotient(rhs[l], G[c * kGLd + l]);
+      }
+    }
+  }
+  std::memcpy(s, out, static_cast<std::size_t>(n) * sizeof(float));
 }
 
 }  // namespace
@@ -445,26 +548,20 @@ bool SolveFast(Solver& ws, const float* A, const float* b, float* s, std::int32_
       pad_rows(g, n, nv);
       for (std::int32_t c = 1; c <= n; ++c)
         eliminate_columns<1>(g, ws.kept_Fd.data() + (c - 1) * step, n, nv, ws.p[c] - 1);
-      for (std::int32_t c = 1; c <= n; ++c) {
-        const std::int32_t l = ws.p[c] - 1;
-        s[c - 1] = quotient(g[l], col(c)[l]);
-      }
+      solutions(ws, G, s, n);
       return true;
     }
   }
   ws.kept_n = 0;
 
-  bool finite = true;
-  for (std::int32_t j = 1; j <= n + 1; ++j) {
-    float* g = col(j);
-    finite &= j <= n ? copy_finite(g, ws.kept_A.data() + (j - 1) * kLd, A + (j - 1) * kLd, n)
-                     : copy_finite(g, nullptr, b, n);
-    pad_rows(g, n, nv);
-  }
-  if (!finite) return SOLVE_reference(ws, A, b, s, n);
-  for (std::int32_t i = 1; i <= n; ++i) ws.used[i] = false;
-  HWY_ALIGN std::uint32_t live[kGLd];  // all ones for the rows not used yet
-  for (std::int32_t i = 0; i < kGLd; ++i) live[i] = ~std::uint32_t{0};
+  if (!copy_system(G, ws.kept_A.data(), A, b, n, nv)) return SOLVE_reference(ws, A, b, s, n);
+  // All ones for rows 0..n-1 (inside) and for those of them not used as a
+  // pivot yet (live); zero from row n on.
+  HWY_ALIGN std::uint32_t inside[kMaskRows];
+  HWY_ALIGN std::uint32_t live[kMaskRows];
+  row_masks(inside, live, n);
+  if (n + static_cast<std::int32_t>(hn::Lanes(hn::ScalableTag<float>())) > kGLd)
+    for (std::int32_t i = 1; i <= n; ++i) ws.used[i] = false;  // choose_pivot decides
 
   // With finite inputs every value stays finite: a pivot is non-zero, and
   // an overflow ends the run where it happens.
@@ -476,7 +573,7 @@ bool SolveFast(Solver& ws, const float* A, const float* b, float* s, std::int32_
 
     const std::int32_t l = L - 1;
     double* const Fd = ws.kept_Fd.data() + (c - 1) * step;
-    multipliers(gc, n, nv, l, F, Fd);
+    multipliers(gc, n, nv, l, inside, F, Fd);
     std::int32_t k = c + 1;
     for (; k + 3 <= n + 1; k += 4) eliminate_columns<4>(col(k), Fd, n, nv, l);
     switch (n + 2 - k) {  // the columns left over
@@ -487,11 +584,7 @@ bool SolveFast(Solver& ws, const float* A, const float* b, float* s, std::int32_
     }
   }
 
-  const float* rhs = col(n + 1);
-  for (std::int32_t c = 1; c <= n; ++c) {
-    const std::int32_t l = ws.p[c] - 1;
-    s[c - 1] = quotient(rhs[l], col(c)[l]);
-  }
+  solutions(ws, G, s, n);
   ws.kept_n = n;
   ws.kept_rows = nv;
   return true;

@@ -15,7 +15,9 @@ struct Solver {
   // G(i, j) at G[(j - 1) * kGLd + (i - 1)]: the augmented matrix [A | b];
   // its columns whole aligned vectors apart.
   alignas(64) std::array<float, kGLd * (kMaxUnknowns + 1)> G{};
-  std::array<std::int32_t, kMaxUnknowns + 1> p{};  // pivot row of each column, from 1
+  // The pivot row of each column, from 1; room for a whole vector of them
+  // past the last (of any SIMD width).
+  std::array<std::int32_t, kMaxUnknowns + 1 + 64> p{};
   std::array<bool, kMaxUnknowns + 1> used{};
 
   // What SOLVE keeps of the last system it solved: the pivots, and the

@@ -171,6 +171,44 @@ TEST(SolveFast, SumsJustOffAMidpoint) {
 // others of the same and of another order or differing from the kept one in
 // a single element, non-finite right-hand sides,
 // reference calls on the same storage, and the target changed in between.
+// The last division, b(L) / G(L, c), gives quotients at either end of the
+// float range (tiny ones, denormal or zero, and overflows) in any lane of a
+// vector of unknowns, beside ordinary ones: a diagonal system, whose
+// elimination leaves b and the diagonal as they are, in every order of rows.
+TEST(SolveFast, UnknownsAtTheEndsOfTheFloatRange) {
+  struct Case {
+    const char* what;
+    float a, d;  // b(i) and A(i, i) of the odd unknown
+  };
+  const Case cases[] = {
+      {"a tiny normal quotient", 0x1p-60f, 0x1p65f},
+      {"a denormal quotient", 0x1.8p-80f, 0x1.3p+70f},
+      {"a quotient rounding to zero", 0x1p-100f, 0x1p+100f},
+      {"a quotient at the largest float", 0x1.fffffep+60f, 0x1p-67f},
+      {"an overflow", 0x1p+100f, 0x1p-40f},
+  };
+  for_each_simd_target([&](std::int64_t) {
+    for (const Case& c : cases)
+      for (const std::int32_t n : {1, 7, 19, 36, 50})
+        for (std::int32_t odd = 0; odd < n; odd += n > 7 ? 5 : 1) {
+          std::array<float, kLd * kMaxUnknowns> A{};
+          std::array<float, kMaxUnknowns> b{};
+          for (std::int32_t i = 0; i < n; ++i) {
+            A[i + kLd * i] = i == odd ? c.d : 1.5f + static_cast<float>(i);
+            b[i] = i == odd ? c.a : 3.0f;
+          }
+          const Result fast = run(SOLVE, A, b, n);
+          const Result ref = run(SOLVE_reference, A, b, n);
+          ASSERT_EQ(fast.failure, ref.failure) << c.what << ", n " << n << ", unknown " << odd + 1;
+          ASSERT_EQ(fast.solved, ref.solved) << c.what << ", n " << n;
+          if (!ref.solved) continue;
+          for (std::int32_t k = 0; k < n; ++k)
+            ASSERT_EQ(std::bit_cast<std::uint32_t>(fast.s[k]), std::bit_cast<std::uint32_t>(ref.s[k]))
+                << c.what << ", n " << n << ", s(" << k + 1 << ")";
+        }
+  });
+}
+
 TEST(SolveFast, KeptEliminationGivesTheReferenceResult) {
   struct System {
     std::array<float, kLd * kMaxUnknowns> A{};
