@@ -453,24 +453,42 @@ char* put_grid_float(char* p, float v) {
   return put_grid_float_from(p, v, has_digits(v) ? expand(v, 8) : Expansion{});
 }
 
+namespace {
+
+// A grid float's seven digits, rounded half away from zero on the eighth
+// as round_at, in sig[1..7] with zeros after; the form (fixed or with an
+// exponent) follows the exponent before rounding, x the one after.
+struct GridDigits {
+  char sig[16];
+  int x;
+  bool fixed;
+};
+
+GridDigits grid_digits(const PrintedFloat& v) {
+  GridDigits g;
+  std::uint32_t q = rounded_lead<7>(v.lead);
+  g.x = v.x;
+  g.fixed = g.x >= 0 && g.x <= 6;
+  if (q == 10000000u) {
+    q = 1000000u;
+    ++g.x;
+  }
+  put8(g.sig, q);
+  std::memset(g.sig + 8, '0', 8);
+  return g;
+}
+
+}  // namespace
+
 char* put_grid_float(char* p, const PrintedFloat& v) {
   if (!has_digits(v.v)) return put_grid_float_from(p, v.v, Expansion{});
   if (v.neg) *p++ = '-';
-  // 7 digits rounded half away from zero on the eighth, as round_at; the
-  // form follows the exponent before rounding.
-  std::uint32_t q = rounded_lead<7>(v.lead);
-  int x = v.x;
-  const bool fixed = x >= 0 && x <= 6;
-  if (q == 10000000u) {
-    q = 1000000u;
-    ++x;
-  }
-  char sig[16];
-  put8(sig, q);  // sig[1..7]: the seven digits
-  if (fixed) {
+  const GridDigits g = grid_digits(v);
+  const char* sig = g.sig;
+  const int x = g.x;
+  if (g.fixed) {
     // x + 1 digits (at most 8) before the point, 6 after, zeros past the
     // seventh digit.
-    std::memset(sig + 8, '0', 8);
     const int ip = x + 1;
     char t[16];
     std::memcpy(t, sig + 1, 8);
@@ -547,18 +565,10 @@ void put_grid_float16(char* p, const PrintedFloat& v) {
   // As put_grid_float(PrintedFloat), built from its end: in the fixed form
   // the point is always at column 10 (6 decimals after it) and the x + 1
   // digits before it end there; else d.ddddddE+ee takes the last 13.
-  std::uint32_t q = rounded_lead<7>(v.lead);
-  int x = v.x;
-  const bool fixed = x >= 0 && x <= 6;
-  if (q == 10000000u) {
-    q = 1000000u;
-    ++x;
-  }
-  char sig[16];
-  put8(sig, q);  // sig[1..7]: the seven digits
-  std::memset(sig + 8, '0', 8);
-  const char* d = sig + 1;  // seven digits, then zeros
-  if (fixed) {
+  const GridDigits g = grid_digits(v);
+  const int x = g.x;
+  const char* d = g.sig + 1;  // seven digits, then zeros
+  if (g.fixed) {
     const int ip = x + 1;  // 1 to 8
     // Eight digits from column 9 - ip: the ip before the point, the rest
     // overwritten by the point and the decimals.

@@ -182,6 +182,19 @@ std::string ref_grid(float v) {
   return b;
 }
 
+// The floats on both sides of every power of ten, of either sign: where a
+// printed number's digit count and exponent change.
+void add_around_powers_of_ten(std::vector<float>& vs) {
+  for (int k = -45; k <= 38; ++k) {
+    float f = static_cast<float>(std::pow(10.0L, k));
+    for (int s = 0; s < 4; ++s) f = std::nextafter(f, 0.0f);
+    for (int s = 0; s < 8; ++s, f = std::nextafter(f, INFINITY)) {
+      vs.push_back(f);
+      vs.push_back(-f);
+    }
+  }
+}
+
 // Random bit patterns cover every binade evenly; the neighbours of the
 // powers of ten are where carries and form changes happen.
 TEST(NumberTexts, AgreeWithSlowReference) {
@@ -193,14 +206,7 @@ TEST(NumberTexts, AgreeWithSlowReference) {
     std::memcpy(&f, &bits, sizeof f);
     if (std::isfinite(f)) vs.push_back(f);
   }
-  for (int k = -45; k <= 38; ++k) {
-    float f = static_cast<float>(std::pow(10.0L, k));
-    for (int s = 0; s < 4; ++s) f = std::nextafter(f, 0.0f);
-    for (int s = 0; s < 8; ++s, f = std::nextafter(f, INFINITY)) {
-      vs.push_back(f);
-      vs.push_back(-f);
-    }
-  }
+  add_around_powers_of_ten(vs);
   // From 10^-2 to 10^16 the eight leading digits are worked out in 64 bits:
   // halfway cases of the 16-digit rounding there (m 2^-(k+1), m odd, with
   // 10^(15-k) <= v < 10^(16-k)) and long expansions of full mantissas.
@@ -230,14 +236,7 @@ TEST(NumberTexts, FixedSizeFieldsAgree) {
   std::vector<float> vs = {0.0f, -0.0f, INFINITY, -INFINITY, NAN, 9999999.5f, -9999999.5f,
                            999999.94f, 1.0f, 0.99999997f, 9.99995e-3f, 1.4e-45f, -3.4028235e38f};
   for (int i = 0; i < 200000; ++i) vs.push_back(std::bit_cast<float>(static_cast<std::uint32_t>(rng())));
-  for (int k = -45; k <= 38; ++k) {
-    float f = static_cast<float>(std::pow(10.0L, k));
-    for (int s = 0; s < 4; ++s) f = std::nextafter(f, 0.0f);
-    for (int s = 0; s < 8; ++s, f = std::nextafter(f, INFINITY)) {
-      vs.push_back(f);
-      vs.push_back(-f);
-    }
-  }
+  add_around_powers_of_ten(vs);
   int bad = 0;
   for (const float v : vs) {
     char e[15], g[16];
