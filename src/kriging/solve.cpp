@@ -224,9 +224,9 @@ HWY_INLINE void eliminate_columns(float* g, const double* Fd, std::int32_t n, st
   const DF64 dd;
   const DF32 df;
   const auto lanes = static_cast<std::int32_t>(hn::Lanes(dd));
-  auto pivot_row = [&](int c) {
-    return hn::Set(dd, static_cast<double>(g[(c < m ? c : 0) * kGLd + l]));
-  };
+  // The pivot row's entries at fixed distances from one address.
+  const float* const gl = g + l;
+  auto pivot_row = [&](int c) { return hn::Set(dd, static_cast<double>(gl[(c < m ? c : 0) * kGLd])); };
   const VF64 v0 = pivot_row(0), v1 = pivot_row(1), v2 = pivot_row(2), v3 = pivot_row(3);
   float* const g0 = g;
   float* const g1 = g + (m > 1 ? 1 : 0) * kGLd;
