@@ -278,8 +278,9 @@ void multipliers(const float* gc, std::int32_t n, std::int32_t nv, std::int32_t 
   const hn::ScalableTag<float> df;
   const hn::RebindToUnsigned<decltype(df)> du;
   const auto lanes = static_cast<std::int32_t>(hn::Lanes(df));
-  const float pivot = gc[l];
-  const auto vp = hn::Set(df, pivot);
+  // The pivot broadcast straight from the column; the scalar paths take it
+  // back from the vector.
+  const auto vp = hn::Set(df, gc[l]);
   std::int32_t j = 0;
   // Whole vectors while they stay inside the column's storage; lanes from
   // row n on are not tested (padding, or whatever the storage holds there).
@@ -300,6 +301,7 @@ void multipliers(const float* gc, std::int32_t n, std::int32_t nv, std::int32_t 
     const auto rows = hn::MaskFromVec(hn::LoadU(du, inside + j));
     if (HWY_UNLIKELY(!hn::AllFalse(du, hn::And(NearRangeEdges(df, q), rows)))) {
       hn::StoreU(q, df, F + j);
+      const float pivot = hn::GetLane(vp);
       const std::int32_t end = j + lanes < n ? j + lanes : n;
       for (std::int32_t i = j; i < end; ++i)
         if (i != l) F[i] = store(-divide(gc[i], pivot));
@@ -308,12 +310,13 @@ void multipliers(const float* gc, std::int32_t n, std::int32_t nv, std::int32_t 
     hn::Store(hn::PromoteTo(dd, hn::LowerHalf(dh, q)), dd, Fd + j);
     hn::Store(hn::PromoteTo(dd, hn::UpperHalf(dh, q)), dd, Fd + j + dlanes);
   }
-  for (; j < n; ++j) Fd[j] = j != l ? multiplier(gc[j], pivot) : 0.0f;
+  for (; j < n; ++j) Fd[j] = j != l ? multiplier(gc[j], hn::GetLane(vp)) : 0.0f;
   // Padding rows n..nv-1 (fewer than a vector): one vector of zeros, which
   // may reach into the next step's multipliers as above.
   if (n < nv) hn::StoreU(hn::Zero(dd), dd, Fd + n);
   Fd[l] = 0.0;
 #else
+  const float pivot = gc[l];
   for (; j < n && j + lanes <= kGLd; j += lanes) {
     const auto q = hn::Neg(hn::Div(hn::LoadU(df, gc + j), vp));
     hn::StoreU(q, df, F + j);
