@@ -357,10 +357,11 @@ bool choose_pivot_fast(Solver& ws, const float* gc, std::int32_t c, std::int32_t
   auto most = hn::Zero(du);
   // Magnitudes of finite floats order as their bits do.
   for (std::int32_t j = 0; j < n; j += lanes) most = hn::Max(most, magnitude(j));
-  const std::uint32_t big = hn::GetLane(hn::MaxOfLanes(du, most));
-  if (big == 0) return false;
+  // The largest in every lane, as the reduction leaves it.
+  const auto big = hn::MaxOfLanes(du, most);
+  if (hn::GetLane(big) == 0) return false;
   for (std::int32_t j = 0;; j += lanes) {
-    const std::intptr_t k = hn::FindFirstTrue(du, hn::Eq(magnitude(j), hn::Set(du, big)));
+    const std::intptr_t k = hn::FindFirstTrue(du, hn::Eq(magnitude(j), big));
     if (k >= 0) {
       const std::int32_t row = j + static_cast<std::int32_t>(k);
       ws.p[c] = row + 1;
