@@ -224,9 +224,9 @@ HWY_INLINE void eliminate_columns(float* g, const double* Fd, std::int32_t n, st
   const DF64 dd;
   const DF32 df;
   const auto lanes = static_cast<std::int32_t>(hn::Lanes(dd));
-  auto pivot_row = [&](int c) {
-    return hn::Set(dd, static_cast<double>(g[(c < m ? c : 0) * kGLd + l]));
-  };
+  // The pivot row's entries at fixed distances from one address.
+  const float* const gl = g + l;
+  auto pivot_row = [&](int c) { return hn::Set(dd, static_cast<double>(gl[(c < m ? c : 0) * kGLd])); };
   const VF64 v0 = pivot_row(0), v1 = pivot_row(1), v2 = pivot_row(2), v3 = pivot_row(3);
   float* const g0 = g;
   float* const g1 = g + (m > 1 ? 1 : 0) * kGLd;
@@ -278,8 +278,9 @@ void multipliers(const float* gc, std::int32_t n, std::int32_t nv, std::int32_t 
   const hn::ScalableTag<float> df;
   const hn::RebindToUnsigned<decltype(df)> du;
   const auto lanes = static_cast<std::int32_t>(hn::Lanes(df));
-  const float pivot = gc[l];
-  const auto vp = hn::Set(df, pivot);
+  // The pivot broadcast straight from the column; the scalar paths take it
+  // back from the vector.
+  const auto vp = hn::Set(df, gc[l]);
   std::int32_t j = 0;
   // Whole vectors while they stay inside the column's storage; lanes from
   // row n on are not tested (padding, or whatever the storage holds there).
@@ -300,6 +301,7 @@ void multipliers(const float* gc, std::int32_t n, std::int32_t nv, std::int32_t 
     const auto rows = hn::MaskFromVec(hn::LoadU(du, inside + j));
     if (HWY_UNLIKELY(!hn::AllFalse(du, hn::And(NearRangeEdges(df, q), rows)))) {
       hn::StoreU(q, df, F + j);
+      const float pivot = hn::GetLane(vp);
       const std::int32_t end = j + lanes < n ? j + lanes : n;
       for (std::int32_t i = j; i < end; ++i)
         if (i != l) F[i] = store(-divide(gc[i], pivot));
@@ -308,12 +310,13 @@ void multipliers(const float* gc, std::int32_t n, std::int32_t nv, std::int32_t 
     hn::Store(hn::PromoteTo(dd, hn::LowerHalf(dh, q)), dd, Fd + j);
     hn::Store(hn::PromoteTo(dd, hn::UpperHalf(dh, q)), dd, Fd + j + dlanes);
   }
-  for (; j < n; ++j) Fd[j] = j != l ? multiplier(gc[j], pivot) : 0.0f;
+  for (; j < n; ++j) Fd[j] = j != l ? multiplier(gc[j], hn::GetLane(vp)) : 0.0f;
   // Padding rows n..nv-1 (fewer than a vector): one vector of zeros, which
   // may reach into the next step's multipliers as above.
   if (n < nv) hn::StoreU(hn::Zero(dd), dd, Fd + n);
   Fd[l] = 0.0;
 #else
+  const float pivot = gc[l];
   for (; j < n && j + lanes <= kGLd; j += lanes) {
     const auto q = hn::Neg(hn::Div(hn::LoadU(df, gc + j), vp));
     hn::StoreU(q, df, F + j);
@@ -354,10 +357,11 @@ bool choose_pivot_fast(Solver& ws, const float* gc, std::int32_t c, std::int32_t
   auto most = hn::Zero(du);
   // Magnitudes of finite floats order as their bits do.
   for (std::int32_t j = 0; j < n; j += lanes) most = hn::Max(most, magnitude(j));
-  const std::uint32_t big = hn::GetLane(hn::MaxOfLanes(du, most));
-  if (big == 0) return false;
+  // The largest in every lane, as the reduction leaves it.
+  const auto big = hn::MaxOfLanes(du, most);
+  if (hn::GetLane(big) == 0) return false;
   for (std::int32_t j = 0;; j += lanes) {
-    const std::intptr_t k = hn::FindFirstTrue(du, hn::Eq(magnitude(j), hn::Set(du, big)));
+    const std::intptr_t k = hn::FindFirstTrue(du, hn::Eq(magnitude(j), big));
     if (k >= 0) {
       const std::int32_t row = j + static_cast<std::int32_t>(k);
       ws.p[c] = row + 1;
