@@ -48,7 +48,7 @@ class DatumDriftTerms {
     const float* const e = &entries_[u * stride_];
     std::uint64_t kept;
     std::memcpy(&kept, e, sizeof kept);
-    return kept == std::bit_cast<std::uint64_t>(p) ? e + 2 : nullptr;
+    return same_bits(std::bit_cast<Point>(kept), p) ? e + 2 : nullptr;
   }
 
   // Keeps the terms f[0..nterms-2] of datum i at point p.

@@ -19,7 +19,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -50,7 +49,7 @@ class PreviousPairs {
       const auto i = static_cast<std::size_t>(indx[k]);
       const std::uint32_t slot = i < size ? slots[i] : 0;
       std::int8_t f = (slot >> 8) == generation ? static_cast<std::int8_t>(slot & 0xff) : 0;
-      if (f != 0 && !same(kept[f], pts[k])) f = 0;
+      if (f != 0 && !same_bits(kept[f], pts[k])) f = 0;
       from[k] = f;
     }
     vg_ = vg;
@@ -92,10 +91,6 @@ class PreviousPairs {
   }
 
  private:
-  static bool same(Point p, Point q) {
-    return std::bit_cast<std::uint64_t>(p) == std::bit_cast<std::uint64_t>(q);
-  }
-
   // A new list: the slots of every earlier one stop counting (on the
   // rare wrap of the count, by clearing them).
   void next_generation() {

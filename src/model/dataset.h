@@ -1,6 +1,7 @@
 // The data block and the extent block, shared by every part of a run.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <vector>
 
@@ -10,6 +11,12 @@ struct Point {
   float x = 0.0f;
   float y = 0.0f;
 };
+
+// The same point bit for bit: what was worked out from one point's
+// coordinates is what working it out for the other would give.
+inline bool same_bits(Point p, Point q) {
+  return std::bit_cast<std::uint64_t>(p) == std::bit_cast<std::uint64_t>(q);
+}
 
 // Data are numbered from 1, as in the deck; datum i lives in element i - 1.
 // The block grows with the deck: there is no fixed cap on the data.
