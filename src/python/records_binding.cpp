@@ -67,30 +67,29 @@ GridRecord grid_from_bounds(double xmin, double ymin, double xmax, double ymax, 
   return make_grid(nrow, ncol, ymax, xmin + static_cast<double>(ncol) * dx, dy, dx);
 }
 
-py::array_t<float> grid_x(const GridRecord& g) {
+// The coordinates of nodes 1..count, as node(geometry, k) gives them.
+template <class Node>
+py::array_t<float> node_coordinates(const GridRecord& g, std::int32_t count, Node node) {
   try {
     const GridGeometry geo(g);
-    const std::int64_t n = std::max<std::int32_t>(g.NCOL, 0);
+    const std::int64_t n = std::max<std::int32_t>(count, 0);
     py::array_t<float> a(n);
     float* p = a.mutable_data();
-    for (std::int64_t c = 0; c < n; ++c) p[c] = geo.xnode(static_cast<std::int32_t>(c + 1));
+    for (std::int64_t k = 0; k < n; ++k) p[k] = node(geo, static_cast<std::int32_t>(k + 1));
     return a;
   } catch (const RunFailure& f) {
     raise_failure(f, py::none());
   }
 }
 
+py::array_t<float> grid_x(const GridRecord& g) {
+  return node_coordinates(g, g.NCOL,
+                          [](const GridGeometry& geo, std::int32_t c) { return geo.xnode(c); });
+}
+
 py::array_t<float> grid_y(const GridRecord& g) {
-  try {
-    const GridGeometry geo(g);
-    const std::int64_t n = std::max<std::int32_t>(g.NROW, 0);
-    py::array_t<float> a(n);
-    float* p = a.mutable_data();
-    for (std::int64_t r = 0; r < n; ++r) p[r] = geo.ynode(static_cast<std::int32_t>(r + 1));
-    return a;
-  } catch (const RunFailure& f) {
-    raise_failure(f, py::none());
-  }
+  return node_coordinates(g, g.NROW,
+                          [](const GridGeometry& geo, std::int32_t r) { return geo.ynode(r); });
 }
 
 }  // namespace
