@@ -173,6 +173,14 @@ PointBytes ArrivedResult::points() const {
           m.substr(warnings.at, warnings.size), ends};
 }
 
+BlockResult failed_block(std::int64_t first, RunFailure f) {
+  BlockResult r;
+  r.first = r.end = first;
+  f.point = first;
+  r.failure = std::move(f);
+  return r;
+}
+
 std::string encode_status(int status) {
   Out o;
   o.put(status);

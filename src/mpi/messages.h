@@ -49,6 +49,10 @@ Block decode_block(std::string_view bytes);
 std::string encode(const BlockResult& r);
 // Into `bytes`, whose buffer is reused.
 void encode(const BlockResult& r, std::string& bytes);
+// A block whose first point is `first` answered with `f` there: none of
+// its points estimated.
+BlockResult failed_block(std::int64_t first, RunFailure f);
+
 // A block's result as it reaches rank 0. From another rank: the message,
 // `result` without its output, and where in the message each point's
 // bytes are, so that they are written from there. From rank 0's own

@@ -38,11 +38,10 @@ int await_end(const std::optional<RunFailure>& failed) {
       return decode_status(m.bytes);
     }
     if (m.tag == kAssign) {
-      BlockResult r;
-      r.first = r.end = decode_block(m.bytes).first;
-      r.failure = failed.value_or(failure_of(std::make_exception_ptr(
-          std::runtime_error("a rank handed points after its run had ended"))));
-      r.failure->point = r.first;
+      const BlockResult r = failed_block(
+          decode_block(m.bytes).first,
+          failed.value_or(failure_of(std::make_exception_ptr(
+              std::runtime_error("a rank handed points after its run had ended")))));
       send(0, kResult, encode(r));
     }
   }

@@ -93,11 +93,7 @@ void block_answer(PointEngine& engine, BlockCollector& collector, const Targets&
     compute_block(engine, collector, targets, b, table, r);
     encode(r, bytes);
   } catch (...) {
-    BlockResult failed;
-    failed.first = failed.end = b.first;
-    failed.failure = failure_of(std::current_exception());
-    failed.failure->point = b.first;
-    bytes = encode(failed);
+    bytes = encode(failed_block(b.first, failure_of(std::current_exception())));
   }
 }
 
