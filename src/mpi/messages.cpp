@@ -98,19 +98,54 @@ DeckPiece decode_piece(std::string_view bytes) {
   return p;
 }
 
-std::string encode(const Block& b) {
+std::string encode(const Assignment& a) {
   Out o;
-  o.put(b.first).put(b.end);
+  o.put(a.block.first).put(a.block.end).put(a.settled);
   return std::move(o.bytes);
 }
 
-Block decode_block(std::string_view bytes) {
+Assignment decode_assignment(std::string_view bytes) {
   In in(bytes);
-  Block b;
-  b.first = in.get<std::int64_t>();
-  b.end = in.get<std::int64_t>();
-  return b;
+  Assignment a;
+  a.block.first = in.get<std::int64_t>();
+  a.block.end = in.get<std::int64_t>();
+  a.settled = in.get<std::int64_t>();
+  return a;
 }
+
+std::string encode(const FileIdentity& id) {
+  Out o;
+  o.text(id.host).put(id.device).put(id.inode).put(id.dir_device).put(id.dir_inode).put(id.fs_type);
+  return std::move(o.bytes);
+}
+
+FileIdentity decode_identity(std::string_view bytes) {
+  In in(bytes);
+  FileIdentity id;
+  id.host = std::string(in.text());
+  id.device = in.get<std::uint64_t>();
+  id.inode = in.get<std::uint64_t>();
+  id.dir_device = in.get<std::uint64_t>();
+  id.dir_inode = in.get<std::uint64_t>();
+  id.fs_type = in.get<std::int64_t>();
+  return id;
+}
+
+std::string encode(const Placement& p) {
+  Out o;
+  o.put(p);
+  return std::move(o.bytes);
+}
+
+Placement decode_placement(std::string_view bytes) { return In(bytes).get<Placement>(); }
+
+std::string encode(const Written& w) {
+  Out o;
+  o.put(w);
+  return std::move(o.bytes);
+}
+
+Written decode_written(std::string_view bytes) { return In(bytes).get<Written>(); }
 
 std::string encode(const BlockResult& r) {
   std::string bytes;
@@ -131,7 +166,9 @@ void encode(const BlockResult& r, std::string& bytes) {
                   (r.failure ? r.failure->file.size() + r.failure->message.size() : 0));
   o.put(r.first).put(r.end).put<bool>(r.failure.has_value());
   if (r.failure) put_failure(o, *r.failure);
-  o.array(r.output.ends()).text(r.output.report_bytes()).text(r.output.grid_bytes())
+  o.put<bool>(r.records_kept);
+  o.array(r.output.ends()).text(r.output.report_bytes())
+      .text(r.records_kept ? std::string_view() : r.output.grid_bytes())
       .text(r.output.warning_bytes());
   o.array(r.ERROR).array(r.VAR).array(r.JNIFE);
   bytes = std::move(o.bytes);
@@ -145,6 +182,7 @@ void decode_result(ArrivedResult& arrived) {
   r.end = in.get<std::int64_t>();
   r.failure.reset();
   if (in.get<bool>()) r.failure = get_failure(in);
+  r.records_kept = in.get<bool>();
   r.output.clear();
   in.array(arrived.ends);
   auto place = [&](std::string_view text) {
@@ -156,7 +194,7 @@ void decode_result(ArrivedResult& arrived) {
   PointOutput::End from{0, 0, 0};
   for (const PointOutput::End& e : arrived.ends) {
     if (e.report < from.report || e.grid < from.grid || e.warnings < from.warnings ||
-        e.report > arrived.report.size || e.grid > arrived.grid.size ||
+        e.report > arrived.report.size || (!r.records_kept && e.grid > arrived.grid.size) ||
         e.warnings > arrived.warnings.size)
       abort_job("a block's output out of order");
     from = e;
@@ -164,6 +202,11 @@ void decode_result(ArrivedResult& arrived) {
   in.array(r.ERROR);
   in.array(r.VAR);
   in.array(r.JNIFE);
+}
+
+std::uint64_t ArrivedResult::records_size() const {
+  const std::vector<PointOutput::End>& e = message.bytes.empty() ? result.output.ends() : ends;
+  return e.empty() ? 0 : e.back().grid;
 }
 
 PointBytes ArrivedResult::points() const {

@@ -11,6 +11,7 @@
 
 #include "base/failure.h"
 #include "mpi/comm.h"
+#include "mpi/shared_grid_file.h"
 #include "runs/point_output.h"
 
 namespace dk::mpi {
@@ -29,23 +30,38 @@ struct Block {
   std::int64_t end = 0;
 };
 
+// A block handed out, and how far the blocks are written for good (see
+// Placement), so that the rank can let go of its records before that.
+struct Assignment {
+  Block block;
+  std::int64_t settled = 0;
+};
+
 // A block's output: points first .. end - 1 laid out by the run's
 // PointFormat, in order; then, if the block did not reach its end, the
 // failure at point `end`. A cross-validation's terms of those points go
 // along (element j is point first + j), since its summary is made where
-// the report is written.
+// the report is written. Where `records_kept`, the GRID.OUT records are
+// not in `output` but with the rank that computed them (their ends are).
 struct BlockResult {
   std::int64_t first = 0;
   std::int64_t end = 0;
   std::optional<RunFailure> failure;
   PointOutput output;
+  bool records_kept = false;
   std::vector<float> ERROR, VAR, JNIFE;
 };
 
 std::string encode(const DeckPiece& p);
 DeckPiece decode_piece(std::string_view bytes);
-std::string encode(const Block& b);
-Block decode_block(std::string_view bytes);
+std::string encode(const Assignment& a);
+Assignment decode_assignment(std::string_view bytes);
+std::string encode(const FileIdentity& id);
+FileIdentity decode_identity(std::string_view bytes);
+std::string encode(const Placement& p);
+Placement decode_placement(std::string_view bytes);
+std::string encode(const Written& w);
+Written decode_written(std::string_view bytes);
 std::string encode(const BlockResult& r);
 // Into `bytes`, whose buffer is reused.
 void encode(const BlockResult& r, std::string& bytes);
@@ -61,6 +77,8 @@ struct ArrivedResult {
   Message message;
   BlockResult result;
   std::vector<PointOutput::End> ends;
+  // The length of its GRID.OUT records, wherever they are.
+  std::uint64_t records_size() const;
   struct Text {
     std::size_t at = 0, size = 0;
   } report, grid, warnings;

@@ -39,7 +39,7 @@ int await_end(const std::optional<RunFailure>& failed) {
     }
     if (m.tag == kAssign) {
       const BlockResult r = failed_block(
-          decode_block(m.bytes).first,
+          decode_assignment(m.bytes).block.first,
           failed.value_or(failure_of(std::make_exception_ptr(
               std::runtime_error("a rank handed points after its run had ended")))));
       send(0, kResult, encode(r));

@@ -1,58 +1,24 @@
 #include "mpi/share_out.h"
 
 #include <algorithm>
-#include <atomic>
 #include <map>
 #include <optional>
 #include <string>
-#include <system_error>
-#include <thread>
 #include <vector>
 
-#include "driver/program.h"
+#include "mpi/block_work.h"
 #include "mpi/comm.h"
 #include "mpi/deck_relay.h"
 #include "mpi/messages.h"
-#include "runs/point_loop.h"
+#include "mpi/shared_grid_file.h"
 #include "runs/progress_line.h"
 #include "runs/report_writer.h"
 
 namespace dk::mpi {
 namespace {
 
-// A block's points as the engine delivers them, chunk after chunk, laid out
-// by the run's PointFormat on the engine's workers.
-class BlockCollector final : public PointConsumer {
- public:
-  explicit BlockCollector(const PointFormat& format) : format_(format) {}
-
-  void start(PointOutput& block, std::int64_t first) {
-    block_ = &block;
-    delivered_ = first;
-  }
-  std::int64_t delivered() const { return delivered_; }
-
-  void slots(std::size_t count) override { outputs_.resize(count); }
-  void begin_chunk(std::size_t slot, std::int64_t) override { outputs_[slot].clear(); }
-  void point(std::size_t slot, const PointResult& r) override { format_.put(r, outputs_[slot]); }
-  void write_chunk(std::size_t slot, const ChunkSpan& span) override {
-    block_->append(outputs_[slot].bytes());
-    delivered_ = span.end;
-  }
-
- private:
-  const PointFormat& format_;
-  std::vector<PointOutput> outputs_;  // per slot
-  PointOutput* block_ = nullptr;
-  std::int64_t delivered_ = 0;
-};
-
-void copy_terms(const JackknifeTable& from, std::int64_t first, std::int64_t end,
-                BlockResult& to) {
-  to.ERROR.assign(from.ERROR.begin() + first, from.ERROR.begin() + end);
-  to.VAR.assign(from.VAR.begin() + first, from.VAR.begin() + end);
-  to.JNIFE.assign(from.JNIFE.begin() + first, from.JNIFE.begin() + end);
-}
+// Blocks whose GRID.OUT records a rank keeps, waiting to be placed, at most.
+constexpr int kMostKept = 4;
 
 void take_terms(const BlockResult& from, JackknifeTable& to) {
   const std::size_t n = static_cast<std::size_t>(from.end - from.first);
@@ -64,86 +30,315 @@ void take_terms(const BlockResult& from, JackknifeTable& to) {
   std::copy(from.JNIFE.begin(), from.JNIFE.end(), to.JNIFE.begin() + from.first);
 }
 
-// One block estimated into `r` (its buffers reused); a failure goes with
-// the result.
-void compute_block(PointEngine& engine, BlockCollector& collector, const Targets& targets,
-                   const Block& b, const JackknifeTable* table, BlockResult& r,
-                   const std::atomic<bool>* stop = nullptr) {
-  r.first = b.first;
-  r.failure.reset();
-  r.output.clear();
-  collector.start(r.output, b.first);
-  try {
-    engine.run(targets, collector, stop, b.first, b.end);
-    r.end = b.end;
-  } catch (...) {
-    r.failure = failure_of(std::current_exception());
-    r.end = collector.delivered();
-  }
-  if (table) copy_terms(*table, r.first, r.end, r);
-}
+// A block back at rank 0, until its output is written.
+struct Pending {
+  ArrivedResult arrived;
+  int owner = 0;  // the rank that holds its GRID.OUT records (0: they are in `arrived`)
+  enum class Records { kWaiting, kPlaced, kOnFile, kFailed } records = Records::kWaiting;
+  std::uint64_t offset = 0;   // where they begin in GRID.OUT, once placed
+  std::uint64_t reached = 0;  // how many of them are on file
+  int error = 0;              // of the write that stopped short
+};
 
-// A block's answer to rank 0 into `bytes`: its result, or, where even that
-// cannot be made (no memory for the terms or the message), the failure at
-// its first point, so that rank 0 never waits for the block.
-void block_answer(PointEngine& engine, BlockCollector& collector, const Targets& targets,
-                  const Block& b, const JackknifeTable* table, BlockResult& r,
-                  std::string& bytes) {
-  try {
-    compute_block(engine, collector, targets, b, table, r);
-    encode(r, bytes);
-  } catch (...) {
-    bytes = encode(failed_block(b.first, failure_of(std::current_exception())));
-  }
-}
-
-// Rank 0's own share where it may use more than one CPU: one block at a
-// time on a thread of its own, with all CPUs but the one that writes.
-class LocalBlocks {
+// Rank 0's side of a run. GRID.OUT's records are written at their offsets:
+// a block's offset is the length of the records before it, known once
+// those blocks are back, and its records are written there by the rank
+// that holds them (the one that computed them, where it could open the
+// file; else rank 0), while the ranks compute on. A block's report lines
+// go out once its records are on file, so that where a write fails the
+// report ends where one writer's would.
+//
+// A write may fail (a full disk). Writes made side by side can fill the
+// disk out of order and leave records beyond the gap, so then the job waits
+// for every write under way, cuts the file back to what reached it in
+// order, and from there writes one block at a time, in order, as one
+// writer does: the first write that fails then leaves the file as one
+// writer's would, and the lines go on up to the point whose record
+// completed the first 1024-byte block that did not reach the file.
+class Rank0Run {
  public:
-  LocalBlocks(const KrigingInputs& in, const Engine& engine, const Targets& targets,
-              const PointFormat& format, const JackknifeTable* table)
-      : engine_(in, engine), collector_(format), targets_(targets), table_(table) {}
-  LocalBlocks(const LocalBlocks&) = delete;
-  LocalBlocks& operator=(const LocalBlocks&) = delete;
-  // Unwinding from a failure: the block in hand is cut short.
-  ~LocalBlocks() {
-    stop_ = true;
-    if (thread_.joinable()) thread_.join();
-  }
-
-  bool idle() const { return !busy_; }
-  void start(const Block& b) {
-    busy_ = true;
-    done_ = false;
-    try {
-      thread_ = std::thread([this, b] {
-        compute_block(engine_, collector_, targets_, b, table_, result_, &stop_);
-        done_ = true;
-      });
-    } catch (const std::system_error&) {  // no thread granted: here, then
-      compute_block(engine_, collector_, targets_, b, table_, result_);
-      done_ = true;
-    }
-  }
-  // The block, once it is done.
-  std::optional<BlockResult> take() {
-    if (!busy_ || !done_) return std::nullopt;
-    if (thread_.joinable()) thread_.join();
-    busy_ = false;
-    return std::move(result_);
-  }
+  Rank0Run(int ranks, RunContext& ctx, const KrigingInputs& in, const Targets& targets,
+           const PointFormat& format, JackknifeTable* table);
+  void run();
 
  private:
-  PointEngine engine_;
-  BlockCollector collector_;
+  Block block(std::int64_t i) const {
+    return Block{i * size_, std::min(points_, (i + 1) * size_)};
+  }
+  bool room() const { return next_out_ < blocks_ && next_out_ < next_write_ + window_; }
+  void hand_out();
+  bool take_arrivals();
+  void arrived(ArrivedResult&& a, int owner);
+  void place();
+  void settle();
+  void write_lines(Pending& p);
+  void wait_for_writes();
+  void close_grid();
+
+  int ranks_;
+  RunContext& ctx_;
   const Targets& targets_;
-  const JackknifeTable* table_;
-  std::thread thread_;
-  std::atomic<bool> done_{false}, stop_{false};
-  bool busy_ = false;
-  BlockResult result_;
+  JackknifeTable* table_;
+  const std::int64_t points_, size_, blocks_, window_;
+  const bool at_offsets_;  // a grid run: GRID.OUT's records written at their offsets
+  ProgressLine progress_;
+  std::optional<LocalBlocks> local_;
+
+  std::vector<int> holding_;  // blocks handed out and not back, per rank
+  std::vector<int> kept_;     // blocks back whose records the rank keeps, not yet written
+  std::vector<bool> writes_;  // the ranks that have written GRID.OUT
+  std::map<std::int64_t, Pending> pending_;  // back, not yet written
+  // Written blocks, kept for their buffers: taking a block from another
+  // rank then costs no allocation (and no fresh pages).
+  std::vector<ArrivedResult> spare_;
+  std::int64_t next_out_ = 0;    // the next block to hand out
+  std::int64_t next_write_ = 0;  // the next block whose lines go out
+  std::int64_t next_place_ = 0;  // the next block whose records to place
+  std::int64_t offsets_set_ = 0;  // blocks before this have their offset
+  std::uint64_t next_offset_ = 0;  // the offset of block offsets_set_
+  std::uint64_t write_offset_ = 0;  // the offset of block next_write_
+  std::int64_t last_placed_ = -1;  // a block that failed: nothing after it is placed
+  int in_flight_ = 0;            // placed, its answer not yet in
+  bool one_by_one_ = false;      // one write at a time, in order
+  bool draining_ = false;        // a write failed: no more until all are in
+  // The write that failed for good, as one writer's would have: where it
+  // stopped, and the end of the 1024-byte block it did not complete.
+  struct Failed {
+    std::uint64_t at = 0, block_end = 0;
+    int error = 0;
+  };
+  std::optional<Failed> failed_;
+  std::size_t lines_records_ = 0;  // records of the block being written that one writer would have written
 };
+
+Rank0Run::Rank0Run(int ranks, RunContext& ctx, const KrigingInputs& in, const Targets& targets,
+                   const PointFormat& format, JackknifeTable* table)
+    : ranks_(ranks),
+      ctx_(ctx),
+      targets_(targets),
+      table_(table),
+      points_(targets.count()),
+      size_(block_points(points_, ranks - 1)),
+      blocks_((points_ + size_ - 1) / size_),
+      window_(4 * std::int64_t{ranks - 1} + 2),
+      at_offsets_(ctx.grid.is_open()),
+      progress_(ctx.warnings, ctx.report.sink(), points_, ctx.engine.progress_after),
+      holding_(static_cast<std::size_t>(ranks), 0),
+      kept_(static_cast<std::size_t>(ranks), 0),
+      writes_(static_cast<std::size_t>(ranks), false) {
+  if (const int cpus = ctx.engine.thread_count(); cpus > 1) {
+    Engine engine = ctx.engine;
+    engine.threads = cpus - 1;
+    local_.emplace(in, engine, targets, format, table);
+  }
+}
+
+void Rank0Run::hand_out() {
+  for (int most = 1; most <= 2; ++most) {
+    for (int r = 1; r < ranks_ && room(); ++r) {
+      const auto ur = static_cast<std::size_t>(r);
+      if (holding_[ur] >= most || kept_[ur] + holding_[ur] >= kMostKept) continue;
+      send(r, kAssign, encode(Assignment{block(next_out_), next_write_ * size_}));
+      ++holding_[ur];
+      ++next_out_;
+    }
+    if (local_ && local_->idle() && room()) {
+      local_->start(block(next_out_));
+      ++next_out_;
+    }
+  }
+}
+
+bool Rank0Run::take_arrivals() {
+  if (std::optional<BlockResult> mine = local_ ? local_->take() : std::nullopt) {
+    ArrivedResult a;
+    a.result = std::move(*mine);
+    arrived(std::move(a), 0);
+    return true;
+  }
+  if (!waiting(kAnySource, kAnyTag)) return false;
+  ArrivedResult a;
+  if (!spare_.empty()) {
+    a = std::move(spare_.back());
+    spare_.pop_back();
+  }
+  receive(kAnySource, kAnyTag, a.message);
+  const int from = a.message.source;
+  if (a.message.tag == kResult) {
+    decode_result(a);
+    --holding_[static_cast<std::size_t>(from)];
+    arrived(std::move(a), from);
+  } else if (a.message.tag == kWritten) {
+    const Written w = decode_written(a.message.bytes);
+    const auto it = pending_.find(w.first / size_);
+    if (it == pending_.end() || it->second.records != Pending::Records::kPlaced ||
+        it->second.owner != from)
+      abort_job("a block's write out of step");
+    Pending& p = it->second;
+    p.reached = w.reached;
+    p.error = w.error;
+    p.records = w.error ? Pending::Records::kFailed : Pending::Records::kOnFile;
+    if (w.error) draining_ = true;
+    --in_flight_;
+    spare_.push_back(std::move(a));
+  } else {
+    abort_job("a message out of step");
+  }
+  return true;
+}
+
+void Rank0Run::arrived(ArrivedResult&& a, int owner) {
+  const BlockResult& r = a.result;
+  if (r.first % size_ != 0 || r.first / size_ < next_write_) abort_job("a block out of step");
+  Pending& p = pending_[r.first / size_];
+  p.arrived = std::move(a);
+  p.owner = r.records_kept ? owner : 0;
+  if (r.records_kept) {
+    ++kept_[static_cast<std::size_t>(owner)];
+    writes_[static_cast<std::size_t>(owner)] = true;
+  }
+}
+
+void Rank0Run::place() {
+  while (at_offsets_ && !failed_ && !draining_ && !(one_by_one_ && in_flight_ > 0) &&
+         (last_placed_ < 0 || next_place_ <= last_placed_)) {
+    const auto it = pending_.find(next_place_);
+    if (it == pending_.end()) return;
+    Pending& p = it->second;
+    const std::uint64_t size = p.arrived.records_size();
+    if (next_place_ == offsets_set_) {
+      p.offset = next_offset_;
+      next_offset_ += size;
+      ++offsets_set_;
+    }
+    if (p.arrived.result.failure) last_placed_ = next_place_;
+    ++next_place_;
+    if (p.reached == size) {
+      p.records = Pending::Records::kOnFile;
+    } else if (p.owner != 0) {
+      send(p.owner, kPlace,
+           encode(Placement{p.arrived.result.first, p.offset, p.reached, next_write_ * size_}));
+      p.records = Pending::Records::kPlaced;
+      ++in_flight_;
+    } else {
+      const std::string_view rest = p.arrived.points().grid.substr(p.reached);
+      std::size_t written = 0;
+      p.error = ctx_.grid.write_at(p.offset + p.reached, rest, &written);
+      p.reached += written;
+      p.records = p.error ? Pending::Records::kFailed : Pending::Records::kOnFile;
+      if (p.error) draining_ = true;
+    }
+  }
+}
+
+void Rank0Run::settle() {
+  for (auto it = pending_.begin(); it != pending_.end() && it->first == next_write_;) {
+    Pending& p = it->second;
+    if (at_offsets_ && !failed_) {
+      if (p.records == Pending::Records::kWaiting || p.records == Pending::Records::kPlaced) return;
+      if (p.records == Pending::Records::kFailed) {
+        if (!one_by_one_) {
+          if (in_flight_ > 0) return;
+          ctx_.grid.cut_to(p.offset + p.reached);
+          one_by_one_ = true;
+          draining_ = false;
+          for (auto q = std::next(it); q != pending_.end() && q->first < next_place_; ++q) {
+            q->second.records = Pending::Records::kWaiting;
+            q->second.reached = 0;
+          }
+          p.records = Pending::Records::kWaiting;
+          next_place_ = next_write_;
+          return;
+        }
+        const std::uint64_t at = p.offset + p.reached;
+        failed_ = Failed{at, (at / GridFile::kBlock + 1) * GridFile::kBlock, p.error};
+      }
+    }
+    write_lines(p);
+    if (p.owner != 0) --kept_[static_cast<std::size_t>(p.owner)];
+    write_offset_ += p.arrived.records_size();
+    lines_records_ = 0;
+    spare_.push_back(std::move(p.arrived));
+    it = pending_.erase(it);
+    ++next_write_;
+  }
+}
+
+void Rank0Run::write_lines(Pending& p) {
+  const BlockResult& done = p.arrived.result;
+  PointBytes points = p.arrived.points();
+  if (!at_offsets_) {
+    write_in_order(points, ctx_, progress_);
+  } else {
+    if (failed_) {
+      // The point whose record would have completed the block that failed:
+      // its line is the last.
+      const auto meets = std::find_if(points.ends.begin(), points.ends.end(), [&](const auto& e) {
+        return write_offset_ + e.grid >= failed_->block_end;
+      });
+      if (meets != points.ends.end()) {
+        points.ends = points.ends.first(static_cast<std::size_t>(meets - points.ends.begin()) + 1);
+        write_in_order(points, ctx_, progress_, &lines_records_);
+        ctx_.grid.note_write_failure(failed_->error, false);
+        ctx_.grid.raise_write_failure();
+      }
+    }
+    write_in_order(points, ctx_, progress_, &lines_records_);
+  }
+  if (table_) take_terms(done, *table_);
+  if (done.failure) throw *done.failure;
+  progress_.update(done.end);
+}
+
+// Before the run ends early: every write placed has answered, so that
+// nothing reaches the file after the cut.
+void Rank0Run::wait_for_writes() {
+  for (Message m; in_flight_ > 0;) {
+    receive(kAnySource, kAnyTag, m);
+    if (m.tag == kWritten) --in_flight_;
+  }
+}
+
+// The ranks that wrote GRID.OUT close it; a failure there is the file's
+// failure on closing, as one writer's close would have it.
+void Rank0Run::close_grid() {
+  int error = 0;
+  for (int r = 1; r < ranks_; ++r)
+    if (writes_[static_cast<std::size_t>(r)]) send(r, kCloseGrid, {});
+  for (int r = 1; r < ranks_; ++r) {
+    if (!writes_[static_cast<std::size_t>(r)]) continue;
+    const int e = decode_status(receive(r, kGridClosed).bytes);
+    if (error == 0) error = e;
+  }
+  if (failed_) error = failed_->error;
+  if (error) ctx_.grid.note_write_failure(error, true);
+}
+
+void Rank0Run::run() {
+  if (at_offsets_) {
+    const std::string file = encode(identify(ctx_.grid.descriptor()));
+    for (int r = 1; r < ranks_; ++r) send(r, kGridFile, file);
+  }
+  try {
+    hand_out();
+    for (int polls = 0; next_write_ < blocks_;) {
+      const bool busy = take_arrivals();
+      place();
+      settle();
+      hand_out();
+      if (busy) polls = 0;
+      else pause_after(polls++);
+    }
+  } catch (...) {
+    if (at_offsets_) {
+      wait_for_writes();
+      // The records one writer would have written by now.
+      if (!failed_) ctx_.grid.cut_to(write_offset_ + lines_records_);
+    }
+    throw;
+  }
+  if (at_offsets_) close_grid();
+}
 
 }  // namespace
 
@@ -153,96 +348,57 @@ std::int64_t block_points(std::int64_t points, int workers) {
 
 void SharedOutPoints::run(RunContext& ctx, const KrigingInputs& in, const Targets& targets,
                           const PointFormat& format, JackknifeTable* table) {
-  const std::int64_t points = targets.count();
-  const int workers = ranks_ - 1;
-  const std::int64_t size = block_points(points, workers);
-  const std::int64_t blocks = (points + size - 1) / size;
-  const std::int64_t window = 2 * std::int64_t{workers} + 2;
-  ProgressLine progress(ctx.warnings, ctx.report.sink(), points, ctx.engine.progress_after);
-
-  std::vector<int> holding(static_cast<std::size_t>(ranks_), 0);  // blocks handed out, per rank
-  std::map<std::int64_t, ArrivedResult> ready;  // back, waiting for the blocks before them
-  // Written blocks' results, kept for their buffers: taking a block from
-  // another rank then costs no allocation (and no fresh pages).
-  std::vector<ArrivedResult> spare;
-  std::int64_t next_out = 0, next_write = 0;
-  std::optional<LocalBlocks> local;
-  if (const int cpus = ctx.engine.thread_count(); cpus > 1) {
-    Engine engine = ctx.engine;
-    engine.threads = cpus - 1;
-    local.emplace(in, engine, targets, format, table);
-  }
-  auto next_block = [&] { return Block{next_out * size, std::min(points, (next_out + 1) * size)}; };
-  auto room = [&] { return next_out < blocks && next_out < next_write + window; };
-  auto hand_out = [&] {
-    for (int most = 1; most <= 2; ++most) {
-      for (int r = 1; r < ranks_ && room(); ++r) {
-        if (holding[static_cast<std::size_t>(r)] >= most) continue;
-        send(r, kAssign, encode(next_block()));
-        ++holding[static_cast<std::size_t>(r)];
-        ++next_out;
-      }
-      if (local && local->idle() && room()) {
-        local->start(next_block());
-        ++next_out;
-      }
-    }
-  };
-
-  hand_out();
-  for (int polls = 0; next_write < blocks;) {
-    ArrivedResult arrived;
-    if (std::optional<BlockResult> mine = local ? local->take() : std::nullopt) {
-      arrived.result = std::move(*mine);
-    } else if (waiting(kAnySource, kResult)) {
-      if (!spare.empty()) {
-        arrived = std::move(spare.back());
-        spare.pop_back();
-      }
-      receive(kAnySource, kResult, arrived.message);
-      decode_result(arrived);
-      --holding[static_cast<std::size_t>(arrived.message.source)];
-    } else {
-      pause_after(polls++);
-      continue;
-    }
-    polls = 0;
-    const BlockResult& r = arrived.result;
-    if (r.first % size != 0 || r.first / size < next_write) abort_job("a block out of step");
-    ready.emplace(r.first / size, std::move(arrived));
-    for (auto it = ready.begin(); it != ready.end() && it->first == next_write;
-         it = ready.erase(it), ++next_write) {
-      const BlockResult& done = it->second.result;
-      if (table) take_terms(done, *table);
-      write_in_order(it->second.points(), ctx, progress);
-      if (done.failure) throw *done.failure;
-      progress.update(done.end);
-      spare.push_back(std::move(it->second));
-    }
-    hand_out();
-  }
+  Rank0Run(ranks_, ctx, in, targets, format, table).run();
 }
 
 void BlockPoints::run(RunContext& ctx, const KrigingInputs& in, const Targets& targets,
                       const PointFormat& format, JackknifeTable* table) {
   PointEngine engine(in, ctx.engine);
   BlockCollector collector(format);
+  KeptRecords kept;
   // A block's answer goes while the next is computed, so that the rank
   // never idles while rank 0 takes it; the rank holds at most the block in
-  // hand and the one on its way. The destructor sees the last one gone.
+  // hand and the one on its way, and the GRID.OUT records of a few blocks
+  // waiting for their place. The destructor sees the last answer gone.
   std::optional<Outgoing> on_its_way;
   BlockResult result;
   std::string answer;  // buffers of the block in hand, reused
-  for (;;) {
-    const Message m = receive(0, kAnyTag);
-    if (m.tag == kEnd) throw JobEnded{decode_status(m.bytes)};
-    if (m.tag != kAssign) abort_job("a block's hand-out out of step");
-    // Blocks still queued when the job has ended are not worth computing.
-    if (waiting(0, kEnd)) continue;
-    block_answer(engine, collector, targets, decode_block(m.bytes), table, result, answer);
-    std::string gone = on_its_way ? on_its_way->release() : std::string();
-    on_its_way.emplace(0, kResult, std::move(answer));
-    answer = std::move(gone);
+  auto write = [&](const Message& m) {
+    send(0, kWritten, encode(kept.write(decode_placement(m.bytes))));
+  };
+  for (Message m;;) {
+    receive(0, kAnyTag, m);
+    switch (m.tag) {
+      case kEnd:
+        throw JobEnded{decode_status(m.bytes)};
+      case kGridFile:
+        kept.open(decode_identity(m.bytes));
+        break;
+      case kPlace:
+        write(m);
+        break;
+      case kCloseGrid:
+        send(0, kGridClosed, encode_status(kept.close()));
+        break;
+      case kAssign: {
+        // Blocks still queued when the job has ended are not worth computing.
+        if (waiting(0, kEnd)) break;
+        // Writes first: rank 0 writes the lines of a block once its records are on file.
+        for (Message p; waiting(0, kPlace);) {
+          receive(0, kPlace, p);
+          write(p);
+        }
+        const Assignment a = decode_assignment(m.bytes);
+        kept.drop_before(a.settled);
+        block_answer(engine, collector, targets, a.block, table, kept, result, answer);
+        std::string gone = on_its_way ? on_its_way->release() : std::string();
+        on_its_way.emplace(0, kResult, std::move(answer));
+        answer = std::move(gone);
+        break;
+      }
+      default:
+        abort_job("a message out of step");
+    }
   }
 }
 

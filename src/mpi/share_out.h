@@ -2,16 +2,22 @@
 // consecutive points to the others as they finish theirs (each holds at
 // most two: one it computes, one waiting), and to itself where it has CPUs
 // to spare, takes back each block's output laid out by the run's
-// PointFormat, and writes the blocks in order through the report's own
-// write_in_order. At most `window` blocks are handed out and not yet
-// written (the next one to write among them: two per other rank and two
-// more), so no rank's memory grows with the run: a rank that is slow holds
-// the others up only once the window is full.
+// PointFormat, and writes the report's lines in order through the
+// report's own write_in_order. In a grid run each block's GRID.OUT records
+// stay with the rank that computed them, which writes them at the offset
+// rank 0 works out for them (where it can open that very file; else they
+// travel to rank 0 with the lines, and rank 0 writes them there).
+//
+// At most `window` blocks are handed out and not yet written (four per
+// other rank and two more), and a rank keeps the records of at most four
+// blocks, so no rank's memory grows with the run: a rank that is slow
+// holds the others up only once the window is full.
 //
 // A failure at point k, raised by whichever rank estimated it, arrives
 // with the output of its block's points before k: rank 0 writes those and
 // raises it, exactly where one process would; blocks beyond it are thrown
-// away unwritten.
+// away unwritten. A GRID.OUT write that fails leaves the file and the
+// report as one writer's failure would (see share_out.cpp).
 #pragma once
 
 #include <cstdint>

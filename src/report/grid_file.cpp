@@ -48,6 +48,22 @@ std::size_t GridFile::append_points(std::string_view records, const std::size_t*
 
 void GridFile::raise_write_failure() { fail_file(write_error_number(error_), FileOp::Write, kName); }
 
+int GridFile::write_at(std::uint64_t offset, std::string_view bytes, std::size_t* written) {
+  return write_fully_at(fd_, bytes.data(), bytes.size(), offset, ENOSPC, written);
+}
+
+void GridFile::cut_to(std::uint64_t size) noexcept {
+  // Should the cut fail, the bytes beyond stay; the failure that led here
+  // is reported all the same.
+  (void)!::ftruncate(fd_, static_cast<off_t>(size));
+}
+
+void GridFile::note_write_failure(int err, bool at_close) {
+  failed_ = true;
+  error_ = err;
+  fail_at_close_ = at_close;
+}
+
 void GridFile::write_block(const char* p, std::size_t n) {
   if (const int err = write_fully(fd_, p, n, ENOSPC)) {
     // What reached the file stays; nothing more is written after a failure.
@@ -63,6 +79,7 @@ void GridFile::close() {
     std::string pending;
     pending.swap(buf_);
     if (!failed_) write_block(pending.data(), pending.size());
+    if (fail_at_close_) raise_write_failure();
   } catch (...) {
     ::close(fd_);
     fd_ = -1;

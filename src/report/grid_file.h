@@ -34,6 +34,19 @@ class GridFile {
   std::size_t append_points(std::string_view records, const std::size_t* ends, std::size_t n);
   [[noreturn]] void raise_write_failure();
 
+  // Where the records are written at their offsets, by several processes
+  // (this one among them), in place of append_points:
+  // `bytes` at `offset`; 0, or the error, with `written` receiving how much went.
+  int write_at(std::uint64_t offset, std::string_view bytes, std::size_t* written);
+  // Cut back to the first `size` bytes, what one writer would have left.
+  void cut_to(std::uint64_t size) noexcept;
+  // A write of the records failed with `err`: nothing more is written, and
+  // raise_write_failure() reports it; with `at_close`, so does close(), as
+  // the write of the last buffered block would.
+  void note_write_failure(int err, bool at_close);
+  // Identifies the open file (st_dev and st_ino of fstat).
+  int descriptor() const { return fd_; }
+
   // Write what is buffered and close. Write errors are 6421/6422.
   void close();
   // The same at a failure exit, where a second failure is not reported.
@@ -43,6 +56,7 @@ class GridFile {
   void write_block(const char* p, std::size_t n);
   int fd_ = -1;
   bool failed_ = false;
+  bool fail_at_close_ = false;
   int error_ = 0;  // of the failed write
   std::string buf_;
 };

@@ -15,7 +15,8 @@ namespace dk {
 // together before the rest of its lines; where that writing fails, only
 // the lines up to the point at which it failed follow, and then the
 // failure, as one point after the other would have had it.
-void write_in_order(const PointBytes& out, RunContext& ctx, ProgressLine& progress) {
+void write_in_order(const PointBytes& out, RunContext& ctx, ProgressLine& progress,
+                    std::size_t* records_on_file) {
   const std::string_view report = out.report;
   const std::string_view grid = out.grid;
   const std::string_view warnings = out.warnings;
@@ -28,19 +29,22 @@ void write_in_order(const PointBytes& out, RunContext& ctx, ProgressLine& progre
   auto warned = [&](std::size_t i) { return ends[i].warnings > start(i).warnings; };
   std::vector<std::size_t> grid_ends;
   for (std::size_t i = 0; i < ends.size();) {
+    if (records_on_file) *records_on_file = start(i).grid;
     if (!line(i).empty()) sink.write(line(i));
     std::size_t j = i + 1;
     for (std::size_t room = sink.room(); j < ends.size() && !warned(j - 1); ++j) {
       if (line(j).size() > room) break;
       room -= line(j).size();
     }
-    grid_ends.clear();
-    for (std::size_t k = i; k < j; ++k) grid_ends.push_back(ends[k].grid - start(i).grid);
+    std::size_t stored = j - i;
     const std::size_t records = ends[j - 1].grid - start(i).grid;
-    const std::size_t stored =
-        records == 0 ? j - i
-                     : ctx.grid.append_points(grid.substr(start(i).grid, records),
-                                              grid_ends.data(), j - i);
+    if (records_on_file) {
+      *records_on_file = ends[j - 1].grid;
+    } else if (records > 0) {
+      grid_ends.clear();
+      for (std::size_t k = i; k < j; ++k) grid_ends.push_back(ends[k].grid - start(i).grid);
+      stored = ctx.grid.append_points(grid.substr(start(i).grid, records), grid_ends.data(), j - i);
+    }
     for (std::size_t k = i + 1; k <= i + stored && k < j; ++k)
       if (!line(k).empty()) sink.write(line(k));
     if (stored < j - i) ctx.grid.raise_write_failure();

@@ -37,6 +37,12 @@ class ReportWriter final : public PointConsumer {
 // GRID.OUT and standard error, exactly as point after point would write
 // it; a GRID.OUT write failure raised after the lines of the points before
 // it, as one point after the other would have it.
-void write_in_order(const PointBytes& out, RunContext& ctx, ProgressLine& progress);
+//
+// With `records_on_file`, the records are on file already (written at
+// their offsets by another process) and only the lines and warnings go
+// out; it is kept at the length of the records that one writer would have
+// written by then, so that a failure on the way can cut the file there.
+void write_in_order(const PointBytes& out, RunContext& ctx, ProgressLine& progress,
+                    std::size_t* records_on_file = nullptr);
 
 }  // namespace dk
