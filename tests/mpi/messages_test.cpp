@@ -69,5 +69,27 @@ TEST(Messages, BlockResultsTravelWholeIntoReusedBuffers) {
   EXPECT_EQ(mine.points().report, "\r\nx");
 }
 
+TEST(Messages, KeptRecordsTravelAsTheirEndsOnly) {
+  BlockResult r;
+  r.first = 8192;
+  r.end = 8194;
+  add_point(r, " a", "first record ", "");
+  add_point(r, " b", "second", "");
+  r.output.grid().clear();  // kept by the rank that computed them
+  r.records_kept = true;
+
+  ArrivedResult into;
+  into.message.bytes = encode(r);
+  decode_result(into);
+  EXPECT_TRUE(into.result.records_kept);
+  EXPECT_EQ(into.records_size(), 19u);
+  EXPECT_EQ(into.points().grid, "");
+  EXPECT_EQ(into.points().report, "\r\na\r\nb");
+
+  ArrivedResult mine;
+  add_point(mine.result, " c", "rec", "");
+  EXPECT_EQ(mine.records_size(), 3u);
+}
+
 }  // namespace
 }  // namespace dk::mpi

@@ -152,5 +152,40 @@ TEST(FailuresUnderMpi, FullDiskEndsGridOutAndReportAsOneProcess) {
     });
 }
 
+// Ranks whose working directory is not rank 0's (not shared, say) find no
+// GRID.OUT there, or another one: they never create, open or change it,
+// and their records go to rank 0 instead.
+TEST(GridOutUnderMpi, RanksElsewhereNeverTouchAFileOfThatName) {
+  const std::string deck = test::deck("2\n0.1 2 30 0 1\n8 12\n0\n60 60 100 100 1.6 1.6\n", 300,
+                                      Layout::Random, 22);
+  Scratch one;
+  write_file(one / "deck.dat", deck);
+  const RunResult want = run_program_in(one.dir, {"deck.dat"});
+  ASSERT_EQ(want.status, 0);
+  for (const bool other_file : {false, true}) {
+    Scratch s;
+    const std::string main_dir = s / "main", elsewhere = s / "elsewhere";
+    ASSERT_EQ(mkdir(main_dir.c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(elsewhere.c_str(), 0755), 0);
+    write_file(main_dir + "/deck.dat", deck);
+    if (other_file) write_file(elsewhere + "/GRID.OUT", "someone else's\n");
+    set_job_environment();
+    RunOptions o;
+    o.program = MPIEXEC_BIN;
+    const RunResult got = run_program_with(
+        main_dir,
+        {"-q", "--oversubscribe", "--bind-to", "none", "-n", "1", "--wdir", main_dir,
+         DRIFTKRIG_MPI_BIN, "deck.dat", ":", "-n", "2", "--wdir", elsewhere, DRIFTKRIG_MPI_BIN,
+         "deck.dat"},
+        o);
+    expect_same(want, grid_out(one.dir), got, grid_out(main_dir), "ranks elsewhere");
+    if (other_file) {
+      EXPECT_EQ(read_file(elsewhere + "/GRID.OUT"), "someone else's\n");
+    } else {
+      EXPECT_FALSE(file_exists(elsewhere + "/GRID.OUT"));
+    }
+  }
+}
+
 }  // namespace
 }  // namespace dk::test
