@@ -1,5 +1,6 @@
 #include "runs/report_writer.h"
 
+#include <algorithm>
 #include <string_view>
 
 namespace dk {
@@ -45,8 +46,11 @@ void write_in_order(const PointBytes& out, RunContext& ctx, ProgressLine& progre
       for (std::size_t k = i; k < j; ++k) grid_ends.push_back(ends[k].grid - start(i).grid);
       stored = ctx.grid.append_points(grid.substr(start(i).grid, records), grid_ends.data(), j - i);
     }
-    for (std::size_t k = i + 1; k <= i + stored && k < j; ++k)
-      if (!line(k).empty()) sink.write(line(k));
+    // The run's other lines fit in the buffer: one write of them all is the
+    // same as one each.
+    if (const std::size_t last = std::min(i + stored, j - 1);
+        last > i && ends[last].report > ends[i].report)
+      sink.write(report.substr(ends[i].report, ends[last].report - ends[i].report));
     if (stored < j - i) ctx.grid.raise_write_failure();
     if (warned(j - 1)) {
       progress.erase();

@@ -10,13 +10,14 @@
 namespace dk {
 namespace {
 
-// Standard output that breaks once, at its `at`-th write, with an exception
-// the program knows nothing of.
+// Standard output that breaks once, at its `at`-th write after the grid
+// results heading, with an exception the program knows nothing of.
 class BreakingSink final : public ByteSink {
  public:
   explicit BreakingSink(int at) : at_(at) {}
   void write(std::string_view bytes) override {
-    if (++writes_ == at_) throw std::logic_error("the sink broke");
+    if (text.find("GRID RESULTS") != std::string::npos && ++writes_ == at_)
+      throw std::logic_error("the sink broke");
     text.append(bytes);
   }
   std::string text;
@@ -31,7 +32,7 @@ TEST(UnexpectedFailure, EndsThroughTheFailureExit) {
   for (const bool plain : {true, false}) {
     Engine engine;
     engine.plain = plain;
-    BreakingSink out(400);  // within the grid lines
+    BreakingSink out(8);  // within the grid lines
     StringSink err;
     const test::ProgramOutcome o = test::run_deck(grid, engine, {&out, &err});
     EXPECT_EQ(o.status, 1);
