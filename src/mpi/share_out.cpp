@@ -322,12 +322,14 @@ void Rank0Run::run() {
   try {
     hand_out();
     for (int polls = 0; next_write_ < blocks_;) {
-      const bool busy = take_arrivals();
+      if (!take_arrivals()) {
+        pause_after(polls++);
+        continue;
+      }
+      polls = 0;
       place();
       settle();
       hand_out();
-      if (busy) polls = 0;
-      else pause_after(polls++);
     }
   } catch (...) {
     if (at_offsets_) {
