@@ -70,7 +70,8 @@ class Rank0Run {
   bool take_arrivals();
   void arrived(ArrivedResult&& a, int owner);
   void place();
-  void settle();
+  // Whether the writing has to start again from a block already placed.
+  bool settle();
   void write_lines(Pending& p);
   void wait_for_writes();
   void close_grid();
@@ -231,14 +232,15 @@ void Rank0Run::place() {
   }
 }
 
-void Rank0Run::settle() {
+bool Rank0Run::settle() {
   for (auto it = pending_.begin(); it != pending_.end() && it->first == next_write_;) {
     Pending& p = it->second;
     if (at_offsets_ && !failed_) {
-      if (p.records == Pending::Records::kWaiting || p.records == Pending::Records::kPlaced) return;
+      if (p.records == Pending::Records::kWaiting || p.records == Pending::Records::kPlaced)
+        return false;
       if (p.records == Pending::Records::kFailed) {
         if (!one_by_one_) {
-          if (in_flight_ > 0) return;
+          if (in_flight_ > 0) return false;
           ctx_.grid.cut_to(p.offset + p.reached);
           one_by_one_ = true;
           draining_ = false;
@@ -248,7 +250,7 @@ void Rank0Run::settle() {
           }
           p.records = Pending::Records::kWaiting;
           next_place_ = next_write_;
-          return;
+          return true;
         }
         const std::uint64_t at = p.offset + p.reached;
         failed_ = Failed{at, (at / GridFile::kBlock + 1) * GridFile::kBlock, p.error};
@@ -262,6 +264,7 @@ void Rank0Run::settle() {
     it = pending_.erase(it);
     ++next_write_;
   }
+  return false;
 }
 
 void Rank0Run::write_lines(Pending& p) {
@@ -327,8 +330,8 @@ void Rank0Run::run() {
         continue;
       }
       polls = 0;
-      place();
-      settle();
+      do place();
+      while (settle());
       hand_out();
     }
   } catch (...) {

@@ -123,33 +123,41 @@ TEST(FailuresUnderMpi, EndEveryOutputWhereOneProcessEndsIt) {
   for (const auto& c : cases) expect_same_as_one_process(c.deck, c.name, 132);
 }
 
+// GRID.OUT on a file system of 16 KiB, where it gets 8 KiB: full in the
+// middle of a 60 x 60 grid, and, with 90 nodes (8280 bytes of records), in
+// the last block, which one process writes when it closes the file, after
+// the stop message.
 TEST(FailuresUnderMpi, FullDiskEndsGridOutAndReportAsOneProcess) {
-  const std::string deck = test::deck("2\n0.1 2 30 0 1\n8 12\n0\n60 60 100 100 1.6 1.6\n", 300,
-                                      Layout::Random, 22);
-  auto run_on_small_disk = [&](auto run) {
-    Scratch s;
-    const std::string small = s / "small";
-    EXPECT_EQ(mkdir(small.c_str(), 0755), 0);
-    if (mount("tmpfs", small.c_str(), "tmpfs", 0, "size=16k") != 0) return false;
-    write_file(small + "/deck.dat", deck);
-    run(small);
-    umount(small.c_str());
-    return true;
-  };
-  RunResult want;
-  std::string want_grid;
-  if (!run_on_small_disk([&](const std::string& dir) {
-        want = run_program_in(dir, {"deck.dat"});
-        want_grid = grid_out(dir);
-      }))
-    GTEST_SKIP() << "cannot mount a small file system here";
-  ASSERT_EQ(want.status, 1);
-  ASSERT_NE(want.err.find("F6422"), std::string::npos);
-  for (const JobShape& shape : job_shapes())
-    run_on_small_disk([&](const std::string& dir) {
-      const RunResult got = run_job_in(dir, shape, {"deck.dat"});
-      expect_same(want, want_grid, got, grid_out(dir), describe(shape));
-    });
+  for (const char* grid : {"60 60 100 100 1.6 1.6", "10 9 100 100 9.6 10.6"}) {
+    const std::string deck = test::deck(std::string("2\n0.1 2 30 0 1\n8 12\n0\n") + grid + "\n",
+                                        300, Layout::Random, 22);
+    auto run_on_small_disk = [&](auto run) {
+      Scratch s;
+      const std::string small = s / "small";
+      EXPECT_EQ(mkdir(small.c_str(), 0755), 0);
+      if (mount("tmpfs", small.c_str(), "tmpfs", 0, "size=16k") != 0) return false;
+      write_file(small + "/deck.dat", deck);
+      run(small);
+      umount(small.c_str());
+      return true;
+    };
+    RunResult want;
+    std::string want_grid;
+    if (!run_on_small_disk([&](const std::string& dir) {
+          want = run_program_in(dir, {"deck.dat"});
+          want_grid = grid_out(dir);
+        }))
+      GTEST_SKIP() << "cannot mount a small file system here";
+    ASSERT_EQ(want.status, 1) << grid;
+    ASSERT_NE(want.err.find("F6422"), std::string::npos) << grid;
+    const bool at_close = want.out.find("Stop - Program terminated.") != std::string::npos;
+    EXPECT_EQ(at_close, std::string(grid).rfind("10 9", 0) == 0) << grid;
+    for (const JobShape& shape : job_shapes())
+      run_on_small_disk([&](const std::string& dir) {
+        const RunResult got = run_job_in(dir, shape, {"deck.dat"});
+        expect_same(want, want_grid, got, grid_out(dir), std::string(grid) + ", " + describe(shape));
+      });
+  }
 }
 
 // Ranks whose working directory is not rank 0's (not shared, say) find no
