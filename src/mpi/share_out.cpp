@@ -73,6 +73,11 @@ class Rank0Run {
   // Whether the writing has to start again from a block already placed.
   bool settle();
   void write_lines(Pending& p);
+  void keep_spare(ArrivedResult&& a) {
+    // Enough for the messages that come in one after the other; blocks
+    // computed here add to them, and more would only hold memory.
+    if (spare_.size() < 8) spare_.push_back(std::move(a));
+  }
   void wait_for_writes();
   void close_grid();
 
@@ -181,7 +186,7 @@ bool Rank0Run::take_arrivals() {
     p.records = w.error ? Pending::Records::kFailed : Pending::Records::kOnFile;
     if (w.error) draining_ = true;
     --in_flight_;
-    spare_.push_back(std::move(a));
+    keep_spare(std::move(a));
   } else {
     abort_job("a message out of step");
   }
@@ -260,7 +265,7 @@ bool Rank0Run::settle() {
     if (p.owner != 0) --kept_[static_cast<std::size_t>(p.owner)];
     write_offset_ += p.arrived.records_size();
     lines_records_ = 0;
-    spare_.push_back(std::move(p.arrived));
+    keep_spare(std::move(p.arrived));
     it = pending_.erase(it);
     ++next_write_;
   }
