@@ -296,7 +296,7 @@ if want mpi; then
     done
   done
   [ -z "${mpi_bytes:-}" ] ||
-    row "mpi grid3000: output through rank 0, 14 ranks" \
+    row "mpi grid3000: output written (report by rank 0, GRID.OUT by all)" \
       "$(awk -v b="$mpi_bytes" -v d="$m_grid3000_d14" 'BEGIN { printf "%.2f GB/s", b / d / 1e9 }')" ">= 1 GB/s"
 fi
 printf '%-52s %10s %10s\n' "outputs differing between fast and plain" "$mismatches" "0"
