@@ -83,7 +83,6 @@ class Rank0Run {
 
   int ranks_;
   RunContext& ctx_;
-  const Targets& targets_;
   JackknifeTable* table_;
   const std::int64_t points_, size_, blocks_, window_;
   const bool at_offsets_;  // a grid run: GRID.OUT's records written at their offsets
@@ -114,14 +113,15 @@ class Rank0Run {
     int error = 0;
   };
   std::optional<Failed> failed_;
-  std::size_t lines_records_ = 0;  // records of the block being written that one writer would have written
+  // Of the block whose lines are being written: the length of the records
+  // that one writer would have written by now.
+  std::size_t lines_records_ = 0;
 };
 
 Rank0Run::Rank0Run(int ranks, RunContext& ctx, const KrigingInputs& in, const Targets& targets,
                    const PointFormat& format, JackknifeTable* table)
     : ranks_(ranks),
       ctx_(ctx),
-      targets_(targets),
       table_(table),
       points_(targets.count()),
       size_(block_points(points_, ranks - 1)),
