@@ -216,13 +216,44 @@ HWY_INLINE VF64 column_sum(const float* g, VF64 vL, VF64 f) {
   return hn::Add(hn::Mul(vL, f), hn::PromoteTo(DF64(), hn::LoadU(DF32(), g)));
 }
 
+using DI64 = hn::RebindToSigned<DF64>;
+using VI64 = hn::Vec<DI64>;
+
+// The next step's pivot search, folded into this step's pass over its
+// column: each row r of the column gets the key |G(r)| 2^6 + (63 - r), with
+// |G(r)| as the bits of the float's magnitude (which order as the
+// magnitudes do) and zero for a row not live (see row_masks), so that the
+// largest key is the largest magnitude at its lowest row, the pivot that
+// choose_pivot picks; a largest key below 2^6 leaves only zeros. The rows
+// (below 56) fit in the six bits.
+HWY_INLINE VI64 pivot_keys(VF32 r, const std::uint32_t* live, VI64 code) {
+  const auto magnitude = hn::And(hn::BitCast(DU32(), r), hn::LoadU(DU32(), live));
+  return hn::Or(hn::ShiftLeft<6>(hn::BitCast(DI64(), hn::PromoteTo(DU64(), magnitude))), code);
+}
+
+// The pivot of column c from the largest of its rows' keys: records it and
+// marks its row used; false when every live row holds zero.
+bool pivot_from_keys(Solver& ws, VI64 keys, std::int32_t c, std::uint32_t* live) {
+  const std::int64_t key = hn::GetLane(hn::MaxOfLanes(DI64(), keys));
+  if (key < 64) return false;
+  const auto row = static_cast<std::int32_t>(63 - (key & 63));
+  ws.p[c] = row + 1;
+  live[row] = 0;
+  return true;
+}
+
 // (Scalable vectors cannot be array elements: the columns are spelled out.)
-template <int m>
-HWY_INLINE void eliminate_columns(float* g, const double* Fd, std::int32_t n, std::int32_t nv,
-                                  std::int32_t l) {
+// With search, also the largest pivot key of column 0's updated rows (live
+// the row masks); fast stays true only when every row was done in the pass
+// itself (no slow path rewrote one after its key was taken).
+template <int m, bool search = false>
+HWY_INLINE VI64 eliminate_columns(float* g, const double* Fd, std::int32_t n, std::int32_t nv,
+                                  std::int32_t l, const std::uint32_t* live = nullptr,
+                                  bool* fast = nullptr) {
   static_assert(m >= 1 && m <= 4);
   const DF64 dd;
   const DF32 df;
+  const DI64 di;
   const auto lanes = static_cast<std::int32_t>(hn::Lanes(dd));
   // The pivot row's entries at fixed distances from one address.
   const float* const gl = g + l;
@@ -232,6 +263,9 @@ HWY_INLINE void eliminate_columns(float* g, const double* Fd, std::int32_t n, st
   float* const g1 = g + (m > 1 ? 1 : 0) * kGLd;
   float* const g2 = g + (m > 2 ? 2 : 0) * kGLd;
   float* const g3 = g + (m > 3 ? 3 : 0) * kGLd;
+  VI64 keys = hn::Zero(di);
+  VI64 code = hn::Sub(hn::Set(di, 63), hn::Iota(di, 0));
+  bool slow = false;
   std::int32_t j = 0;
   for (; j < nv; j += lanes) {
     const VF64 f = hn::Load(dd, Fd + j);
@@ -244,9 +278,14 @@ HWY_INLINE void eliminate_columns(float* g, const double* Fd, std::int32_t n, st
     const VF32 r1 = m > 1 ? hn::DemoteTo(df, s1) : r0;
     const VF32 r2 = m > 2 ? hn::DemoteTo(df, s2) : r1;
     const VF32 r3 = m > 3 ? hn::DemoteTo(df, s3) : r2;
+    if (search) {
+      keys = hn::Max(keys, pivot_keys(r0, live + j, code));
+      code = hn::Sub(code, hn::Set(di, lanes));
+    }
     const auto suspect =
         m > 2 ? either(suspects(s0, s1, r0, r1), suspects(s2, s3, r2, r3)) : suspects(s0, s1, r0, r1);
     if (HWY_UNLIKELY(any(suspect))) {
+      slow = true;
       if (j + lanes <= n)
         update_vector(g, l, Fd, m, j);
       else
@@ -258,12 +297,17 @@ HWY_INLINE void eliminate_columns(float* g, const double* Fd, std::int32_t n, st
     if (m > 2) hn::StoreU(r2, df, g2 + j);
     if (m > 3) hn::StoreU(r3, df, g3 + j);
   }
-  if (j < n) update_rows(g, l, Fd, m, j, n);  // rows beyond the last whole vector
+  if (j < n) {  // rows beyond the last whole vector
+    slow = true;
+    update_rows(g, l, Fd, m, j, n);
+  }
+  if (search) *fast = !slow;
+  return keys;
 }
 
-// The multipliers F(j) = -(G(j, c) / G(L, c)) of rows 0..n-1 into F and, as
-// doubles, Fd; 0 for row l and the padding rows n..nv-1. F has room for a
-// whole vector from row n.
+// The multipliers F(j) = -(G(j, c) / G(L, c)) of rows 0..n-1, as doubles,
+// into Fd; 0 for row l and the padding rows n..nv-1. The scalar target goes
+// through F, which has room for a whole vector from row n.
 //
 // A quotient of two floats is never a float midpoint, nor within 2^-49 of
 // one relative to its size unless it is one: with a = A 2^p, b = B 2^q and a
@@ -272,56 +316,56 @@ HWY_INLINE void eliminate_columns(float* g, const double* Fd, std::int32_t n, st
 // quotient to 64 bits first therefore cannot move it across a midpoint, and
 // the float division, one rounding of the exact quotient, gives the float
 // of the extended one wherever that is a normal float away from the top of
-// the range; elsewhere the extended division decides.
-void multipliers(const float* gc, std::int32_t n, std::int32_t nv, std::int32_t l,
-                 const std::uint32_t* inside, float* F, double* Fd) {
-  const hn::ScalableTag<float> df;
-  const hn::RebindToUnsigned<decltype(df)> du;
-  const auto lanes = static_cast<std::int32_t>(hn::Lanes(df));
-  // The pivot broadcast straight from the column; the scalar paths take it
-  // back from the vector.
-  const auto vp = hn::Set(df, gc[l]);
-  std::int32_t j = 0;
-  // Whole vectors while they stay inside the column's storage; lanes from
-  // row n on are not tested (padding, or whatever the storage holds there).
+// the range; elsewhere the extended division decides, for the whole column.
+// The range test takes every lane of the vectors, the padding rows' ones
+// (-1 / pivot) and whatever the storage holds past them too: a lane flagged
+// needlessly only sends the column to the extended division, which gives
+// the same floats.
+HWY_INLINE void multipliers(const float* gc, std::int32_t n, std::int32_t nv, std::int32_t l,
+                            [[maybe_unused]] float* F, double* Fd) {
+  const float pivot = gc[l];
 #if HWY_TARGET != HWY_SCALAR
-  // The doubles straight from each vector of floats, its halves promoted:
-  // the last vector's may reach past row nv, into the next step's
-  // multipliers, which that step writes afresh (Fd has room for any
-  // vector width past the last step's).
+  // Vectors of as many floats as the doubles they give, loaded as the
+  // elimination stored them (a wider load would wait for both stores to
+  // reach the cache instead of taking the values from them).
   const DF64 dd;
-  const auto dlanes = static_cast<std::int32_t>(hn::Lanes(dd));
-  const hn::Half<decltype(df)> dh;
+  const DF32 df;
+  const DU32 du;
+  const auto lanes = static_cast<std::int32_t>(hn::Lanes(dd));
   // Dividing by -pivot gives -(a / pivot) bit for bit: the rounding to
   // nearest is the same for either sign.
-  const auto negative = hn::Neg(vp);
+  const auto negative = hn::Neg(hn::Set(df, pivot));
+  // The range tests as lanes that are zero where a quotient fails, joined
+  // by their unsigned minimum (as in suspects()).
+  auto clear = hn::Set(du, kExpTop);
+  std::int32_t j = 0;
+  // Whole vectors while they stay inside the column's storage. The last
+  // vector's doubles may reach past row nv, into the next step's
+  // multipliers, which that step writes afresh (Fd has room for any vector
+  // width past the last step's).
   const std::int32_t whole = n < kGLd - lanes + 1 ? n : kGLd - lanes + 1;
   for (; j < whole; j += lanes) {
-    auto q = hn::Div(hn::LoadU(df, gc + j), negative);
-    const auto rows = hn::MaskFromVec(hn::LoadU(du, inside + j));
-    if (HWY_UNLIKELY(!hn::AllFalse(du, hn::And(NearRangeEdges(df, q), rows)))) {
-      hn::StoreU(q, df, F + j);
-      const float pivot = hn::GetLane(vp);
-      const std::int32_t end = j + lanes < n ? j + lanes : n;
-      for (std::int32_t i = j; i < end; ++i)
-        if (i != l) F[i] = store(-divide(gc[i], pivot));
-      q = hn::LoadU(df, F + j);
-    }
-    hn::Store(hn::PromoteTo(dd, hn::LowerHalf(dh, q)), dd, Fd + j);
-    hn::Store(hn::PromoteTo(dd, hn::UpperHalf(dh, q)), dd, Fd + j + dlanes);
+    const auto q = hn::Div(hn::LoadU(df, gc + j), negative);
+    clear = hn::Min(clear, hn::And(hn::Add(hn::BitCast(du, q), hn::Set(du, kExpTwo)),
+                                   hn::Set(du, kExpTop)));
+    hn::Store(hn::PromoteTo(dd, q), dd, Fd + j);
   }
-  for (; j < n; ++j) Fd[j] = j != l ? multiplier(gc[j], hn::GetLane(vp)) : 0.0f;
+  if (HWY_UNLIKELY(!hn::AllFalse(du, hn::Eq(clear, hn::Zero(du))))) j = 0;
+  for (; j < n; ++j) Fd[j] = multiplier(gc[j], pivot);
   // Padding rows n..nv-1 (fewer than a vector): one vector of zeros, which
   // may reach into the next step's multipliers as above.
   if (n < nv) hn::StoreU(hn::Zero(dd), dd, Fd + n);
   Fd[l] = 0.0;
 #else
-  const float pivot = gc[l];
-  for (; j < n && j + lanes <= kGLd; j += lanes) {
+  const hn::ScalableTag<float> df;
+  const hn::RebindToUnsigned<decltype(df)> du;
+  const auto lanes = static_cast<std::int32_t>(hn::Lanes(df));
+  const auto vp = hn::Set(df, pivot);
+  std::int32_t j = 0;
+  for (; j < n && j + lanes <= kGLd; j += lanes) {  // rows below n only: one lane
     const auto q = hn::Neg(hn::Div(hn::LoadU(df, gc + j), vp));
     hn::StoreU(q, df, F + j);
-    const auto rows = hn::MaskFromVec(hn::LoadU(du, inside + j));
-    if (HWY_UNLIKELY(!hn::AllFalse(du, hn::And(NearRangeEdges(df, q), rows)))) {
+    if (HWY_UNLIKELY(!hn::AllFalse(du, NearRangeEdges(df, q)))) {
       const std::int32_t end = j + lanes < n ? j + lanes : n;
       for (std::int32_t i = j; i < end; ++i)
         if (i != l) F[i] = store(-divide(gc[i], pivot));
@@ -342,17 +386,17 @@ void multipliers(const float* gc, std::int32_t n, std::int32_t nv, std::int32_t 
 
 // The pivot of column c (entries gc[0..n-1]) as choose_pivot picks it, a
 // vector of rows at a time: the largest magnitude among the rows not yet
-// used (live[r] all ones; zero from row n on), then the first row holding
+// used (see row_masks), then the first row holding
 // it; none when that largest magnitude is zero. Where whole vectors would
 // leave the column, choose_pivot decides, keeping ws.used.
 bool choose_pivot_fast(Solver& ws, const float* gc, std::int32_t c, std::int32_t n,
                        std::uint32_t* live) {
-  const hn::ScalableTag<float> df;
-  const hn::RebindToUnsigned<decltype(df)> du;
+  const DF32 df;
+  const DU32 du;
   const auto lanes = static_cast<std::int32_t>(hn::Lanes(df));
   if (n + lanes > kGLd) return choose_pivot(ws, gc, c, n);
   auto magnitude = [&](std::int32_t j) {
-    return hn::And(hn::BitCast(du, hn::Abs(hn::LoadU(df, gc + j))), hn::LoadU(du, live + j));
+    return hn::And(hn::BitCast(du, hn::LoadU(df, gc + j)), hn::LoadU(du, live + j));
   };
   auto most = hn::Zero(du);
   // Magnitudes of finite floats order as their bits do.
@@ -374,18 +418,19 @@ bool choose_pivot_fast(Solver& ws, const float* gc, std::int32_t c, std::int32_t
 // Room for the row masks: every row of a column and a whole vector past it.
 constexpr std::int32_t kMaskRows = 64;
 
-// inside[i] and live[i] all ones for i below n, zero from n on.
-void row_masks(std::uint32_t* inside, std::uint32_t* live, std::int32_t n) {
+// live[i] for the rows i not used as a pivot yet: the bits of a float's
+// magnitude (all but the sign) for i below n, zero from n on and once row i
+// is a pivot.
+void row_masks(std::uint32_t* live, std::int32_t n) {
   const hn::ScalableTag<std::uint32_t> du;
   const hn::RebindToSigned<decltype(du)> di;
   const auto lanes = static_cast<std::int32_t>(hn::Lanes(du));
+  const auto magnitude = hn::Set(du, 0x7fffffffu);
   std::int32_t i = 0;
-  for (; i + lanes <= kMaskRows; i += lanes) {
-    const auto in = hn::VecFromMask(du, hn::RebindMask(du, hn::Lt(hn::Iota(di, i), hn::Set(di, n))));
-    hn::Store(in, du, inside + i);
-    hn::Store(in, du, live + i);
-  }
-  for (; i < kMaskRows; ++i) inside[i] = live[i] = i < n ? ~std::uint32_t{0} : 0;
+  for (; i + lanes <= kMaskRows; i += lanes)
+    hn::Store(hn::IfThenElseZero(hn::RebindMask(du, hn::Lt(hn::Iota(di, i), hn::Set(di, n))), magnitude),
+              du, live + i);
+  for (; i < kMaskRows; ++i) live[i] = i < n ? 0x7fffffffu : 0;
 }
 
 // Copy m floats from src to dst and, unless it is null, to dst2; false when
@@ -559,26 +604,20 @@ bool SolveFast(Solver& ws, const float* A, const float* b, float* s, std::int32_
   ws.kept_n = 0;
 
   if (!copy_system(G, ws.kept_A.data(), A, b, n, nv)) return SOLVE_reference(ws, A, b, s, n);
-  // All ones for rows 0..n-1 (inside) and for those of them not used as a
-  // pivot yet (live); zero from row n on.
-  HWY_ALIGN std::uint32_t inside[kMaskRows];
   HWY_ALIGN std::uint32_t live[kMaskRows];
-  row_masks(inside, live, n);
-  if (n + static_cast<std::int32_t>(hn::Lanes(hn::ScalableTag<float>())) > kGLd)
-    for (std::int32_t i = 1; i <= n; ++i) ws.used[i] = false;  // choose_pivot decides
+  row_masks(live, n);
+  // Where whole vectors of floats would leave a column, choose_pivot decides
+  // every pivot, keeping ws.used.
+  const bool keyed = n + static_cast<std::int32_t>(hn::Lanes(DF32())) <= kGLd;
+  if (!keyed)
+    for (std::int32_t i = 1; i <= n; ++i) ws.used[i] = false;
 
   // With finite inputs every value stays finite: a pivot is non-zero, and
   // an overflow ends the run where it happens.
   HWY_ALIGN float F[kMaxUnknowns + HWY_MAX_BYTES / sizeof(float)];
-  for (std::int32_t c = 1; c <= n; ++c) {
-    const float* gc = col(c);
-    if (!choose_pivot_fast(ws, gc, c, n, live)) return false;  // singular
-    const std::int32_t L = ws.p[c];
-
-    const std::int32_t l = L - 1;
-    double* const Fd = ws.kept_Fd.data() + (c - 1) * step;
-    multipliers(gc, n, nv, l, inside, F, Fd);
-    std::int32_t k = c + 1;
+  auto multipliers_of = [&](std::int32_t c) { return ws.kept_Fd.data() + (c - 1) * step; };
+  // Columns k..n+1 of step c, four at a time.
+  auto eliminate_from = [&](std::int32_t k, const double* Fd, std::int32_t l) {
     for (; k + 3 <= n + 1; k += 4) eliminate_columns<4>(col(k), Fd, n, nv, l);
     switch (n + 2 - k) {  // the columns left over
       case 3: eliminate_columns<3>(col(k), Fd, n, nv, l); break;
@@ -586,6 +625,42 @@ bool SolveFast(Solver& ws, const float* A, const float* b, float* s, std::int32_
       case 1: eliminate_columns<1>(col(k), Fd, n, nv, l); break;
       default: break;
     }
+  };
+  // The first group of columns of step c, c + 1 (the next step's pivot
+  // column) among them, and that column's pivot; false when it is singular.
+  auto first_group = [&](std::int32_t c, const double* Fd, std::int32_t l) {
+    const std::int32_t k = c + 1;
+    bool fast = false;
+    VI64 keys;
+    switch (n + 1 - c < 4 ? n + 1 - c : 4) {
+      case 4: keys = eliminate_columns<4, true>(col(k), Fd, n, nv, l, live, &fast); break;
+      case 3: keys = eliminate_columns<3, true>(col(k), Fd, n, nv, l, live, &fast); break;
+      case 2: keys = eliminate_columns<2, true>(col(k), Fd, n, nv, l, live, &fast); break;
+      default: keys = eliminate_columns<1, true>(col(k), Fd, n, nv, l, live, &fast); break;
+    }
+    if (keyed && fast) return pivot_from_keys(ws, keys, k, live);
+    return choose_pivot_fast(ws, col(k), k, n, live);
+  };
+  // Each step first finishes column c + 1 and prepares the next step from it
+  // (its pivot and multipliers), then updates its other columns: the next
+  // step's pivot search and divisions, the chain on which every step waits,
+  // overlap the rest of this step. The steps touch disjoint columns, so
+  // every element gets the same arithmetic as in step order; the only fault
+  // either can raise is an overflow, whichever meets it first, and a
+  // singular next column counts only once this step has finished without one.
+  if (!choose_pivot_fast(ws, col(1), 1, n, live)) return false;  // singular
+  multipliers(col(1), n, nv, ws.p[1] - 1, F, multipliers_of(1));
+  for (std::int32_t c = 1; c <= n; ++c) {
+    const std::int32_t l = ws.p[c] - 1;
+    const double* const Fd = multipliers_of(c);
+    if (c == n) {
+      eliminate_columns<1>(col(n + 1), Fd, n, nv, l);
+      break;
+    }
+    const bool next = first_group(c, Fd, l);
+    if (next) multipliers(col(c + 1), n, nv, ws.p[c + 1] - 1, F, multipliers_of(c + 1));
+    eliminate_from(c + 5, Fd, l);
+    if (!next) return false;  // singular
   }
 
   solutions(ws, G, s, n);
