@@ -1,5 +1,6 @@
 #include "kriging/solve.h"
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -178,29 +179,41 @@ HWY_INLINE bool suspects(VF64 s0, VF64 s1, VF32 r0, VF32 r1) {
 HWY_INLINE bool either(bool a, bool b) { return a || b; }
 HWY_INLINE bool any(bool a) { return a; }
 #else
-// Both columns are tested in whole vectors of 32-bit lanes: the low halves
-// of the doubles (where the bits below float precision are) gathered into
-// one, and the two vectors of floats joined; only whether any lane fails
-// counts, not which element it is. Each test is put as a lane that is
-// zero exactly where it holds, so that the unsigned minimum of the lanes
-// joins the tests (of both kinds, and of further pairs of columns) and one
-// comparison with zero ends them:
-//   - on a midpoint: (low ^ kMidBits) & kMidMask is zero exactly when the
-//     low half's bits under kMidMask are kMidBits;
-//   - near a range edge: (r + kExpTwo) & kExpTop, as near_range_edge().
-using DU32W = hn::Repartition<std::uint32_t, DF64>;
-HWY_INLINE hn::Vec<DU32W> suspects(VF64 s0, VF64 s1, VF32 r0, VF32 r1) {
-  const DU32W du;
-  const hn::Twice<DF32> df;
-  const auto lows = hn::ConcatEven(du, hn::BitCast(du, s1), hn::BitCast(du, s0));
-  const auto mid = hn::And(hn::Xor(lows, hn::Set(du, static_cast<std::uint32_t>(kMidBits))),
-                           hn::Set(du, static_cast<std::uint32_t>(kMidMask)));
-  const auto r = hn::BitCast(du, hn::Combine(df, r1, r0));
-  const auto edge = hn::And(hn::Add(r, hn::Set(du, kExpTwo)), hn::Set(du, kExpTop));
-  return hn::Min(mid, edge);
+// The doubles are tested as they are, in their two 32-bit halves (the low
+// one in the even lane), each half by (half + K) & M with constants of its
+// own, which is below a bound T of its own exactly where the test fails;
+// only whether any lane fails counts, so the lanes of several columns are
+// joined by their minimum and one comparison ends them. All values stay
+// below 2^31, so signed comparisons do.
+//   - The low half holds the bits below float precision: (low + 2^28) &
+//     kMidMask is 0 exactly when those bits are kMidBits (a midpoint); T 1.
+//   - The high half holds the sign and the exponent: with h its other 31
+//     bits, (high - E) & (2^31 - 1) is (h - E) mod 2^31, for E the bits of
+//     2^126; it is below T = 2^31 - W, W the bits of 2^126 less those of
+//     2^-125, exactly when |d| is at least 2^126 or below 2^-125. This
+//     covers near_range_edge(r) of the float r = float(d): rounding is
+//     monotonic and 2^-125 is a float, so |r| below 2^-125 has |d| below
+//     it; and |r| of 2^127 or more needs |d| of at least the midpoint
+//     2^127 - 2^102 under it. (Zeros are flagged too, as before.)
+static_assert(std::endian::native == std::endian::little, "the low half of a double is its even 32-bit lane");
+using DI32W = hn::Repartition<std::int32_t, DF64>;
+using VI32W = hn::Vec<DI32W>;
+inline constexpr std::int32_t kHighTop = 0x47d00000;   // 2^126: exponent 1023 + 126
+inline constexpr std::int32_t kHighBottom = 0x38200000;  // 2^-125: exponent 1023 - 125
+inline constexpr std::int32_t kHighWidth = kHighTop - kHighBottom;
+HWY_INLINE VI32W halves(std::int32_t low, std::int32_t high) {
+  const DI32W di;
+  return hn::OddEven(hn::Set(di, high), hn::Set(di, low));
 }
-HWY_INLINE hn::Vec<DU32W> either(hn::Vec<DU32W> a, hn::Vec<DU32W> b) { return hn::Min(a, b); }
-HWY_INLINE bool any(hn::Vec<DU32W> a) { return !hn::AllFalse(DU32W(), hn::Eq(a, hn::Zero(DU32W()))); }
+struct Suspects {
+  // (Vectors are built where they are used: scalable ones cannot be members.)
+  static VI32W add() { return halves(static_cast<std::int32_t>(kMidBits), -kHighTop); }
+  static VI32W mask() { return halves(static_cast<std::int32_t>(kMidMask), 0x7fffffff); }
+  static VI32W bound() { return halves(1, static_cast<std::int32_t>(0x80000000u - kHighWidth)); }
+};
+HWY_INLINE VI32W suspect_lanes(VF64 s, VI32W add, VI32W mask) {
+  return hn::And(hn::Add(hn::BitCast(DI32W(), s), add), mask);
+}
 #endif
 
 // Rows 0..n-1 except l of the m (1 to 4) columns g, g + kGLd, ...:
@@ -265,6 +278,9 @@ HWY_INLINE VI64 eliminate_columns(float* g, const double* Fd, std::int32_t n, st
   float* const g3 = g + (m > 3 ? 3 : 0) * kGLd;
   VI64 keys = hn::Zero(di);
   VI64 code = hn::Sub(hn::Set(di, 63), hn::Iota(di, 0));
+#if HWY_TARGET != HWY_SCALAR
+  const VI32W add = Suspects::add(), mask = Suspects::mask(), bound = Suspects::bound();
+#endif
   bool slow = false;
   std::int32_t j = 0;
   for (; j < nv; j += lanes) {
@@ -282,9 +298,18 @@ HWY_INLINE VI64 eliminate_columns(float* g, const double* Fd, std::int32_t n, st
       keys = hn::Max(keys, pivot_keys(r0, live + j, code));
       code = hn::Sub(code, hn::Set(di, lanes));
     }
-    const auto suspect =
+#if HWY_TARGET == HWY_SCALAR
+    const bool suspect =
         m > 2 ? either(suspects(s0, s1, r0, r1), suspects(s2, s3, r2, r3)) : suspects(s0, s1, r0, r1);
-    if (HWY_UNLIKELY(any(suspect))) {
+#else
+    // Columns beyond m repeat the last, which the minimum leaves as it is.
+    VI32W z = suspect_lanes(s0, add, mask);
+    if (m > 1) z = hn::Min(z, suspect_lanes(s1, add, mask));
+    if (m > 2) z = hn::Min(z, suspect_lanes(s2, add, mask));
+    if (m > 3) z = hn::Min(z, suspect_lanes(s3, add, mask));
+    const bool suspect = !hn::AllFalse(DI32W(), hn::Lt(z, bound));
+#endif
+    if (HWY_UNLIKELY(suspect)) {
       slow = true;
       if (j + lanes <= n)
         update_vector(g, l, Fd, m, j);
