@@ -55,6 +55,32 @@ inline bool exact_sum(double p, double g, double d) {
   return (p - (d - b)) + (g - b) == 0.0;
 }
 
+// The constants of the elimination's check of its doubles (suspect_lanes),
+// for the 32-bit halves of doubles in lanes 0, 1, 2, ... of a vector of any
+// width: the low half of a double in the even lane.
+static_assert(std::endian::native == std::endian::little, "the low half of a double is its even 32-bit lane");
+inline constexpr std::int32_t kHighTop = 0x47d00000;     // 2^126: exponent 1023 + 126
+inline constexpr std::int32_t kHighBottom = 0x38200000;  // 2^-125: exponent 1023 - 125
+struct HalfTests {
+  static constexpr int kLanes = 64;  // 2048 bits, the widest vectors Highway has
+  alignas(64) std::int32_t add[kLanes];
+  alignas(64) std::int32_t mask[kLanes];
+  alignas(64) std::int32_t bound[kLanes];
+};
+constexpr HalfTests half_tests() {
+  HalfTests t{};
+  for (int i = 0; i < HalfTests::kLanes; i += 2) {
+    t.add[i] = static_cast<std::int32_t>(kMidBits);
+    t.mask[i] = static_cast<std::int32_t>(kMidMask);
+    t.bound[i] = 1;
+    t.add[i + 1] = -kHighTop;
+    t.mask[i + 1] = 0x7fffffff;
+    t.bound[i + 1] = static_cast<std::int32_t>(0x80000000u - static_cast<std::uint32_t>(kHighTop - kHighBottom));
+  }
+  return t;
+}
+inline constexpr HalfTests kHalfTests = half_tests();
+
 // The reference update of one element, in extended.
 inline float update_extended(ext gLk, float f, float g) { return store(gLk * f + g); }
 
@@ -194,23 +220,11 @@ HWY_INLINE bool any(bool a) { return a; }
 //     covers near_range_edge(r) of the float r = float(d): rounding is
 //     monotonic and 2^-125 is a float, so |r| below 2^-125 has |d| below
 //     it; and |r| of 2^127 or more needs |d| of at least the midpoint
-//     2^127 - 2^102 under it. (Zeros are flagged too, as before.)
-static_assert(std::endian::native == std::endian::little, "the low half of a double is its even 32-bit lane");
+//     2^127 - 2^102 under it. (Zeros are flagged too.)
 using DI32W = hn::Repartition<std::int32_t, DF64>;
 using VI32W = hn::Vec<DI32W>;
-inline constexpr std::int32_t kHighTop = 0x47d00000;   // 2^126: exponent 1023 + 126
-inline constexpr std::int32_t kHighBottom = 0x38200000;  // 2^-125: exponent 1023 - 125
-inline constexpr std::int32_t kHighWidth = kHighTop - kHighBottom;
-HWY_INLINE VI32W halves(std::int32_t low, std::int32_t high) {
-  const DI32W di;
-  return hn::OddEven(hn::Set(di, high), hn::Set(di, low));
-}
-struct Suspects {
-  // (Vectors are built where they are used: scalable ones cannot be members.)
-  static VI32W add() { return halves(static_cast<std::int32_t>(kMidBits), -kHighTop); }
-  static VI32W mask() { return halves(static_cast<std::int32_t>(kMidMask), 0x7fffffff); }
-  static VI32W bound() { return halves(1, static_cast<std::int32_t>(0x80000000u - kHighWidth)); }
-};
+// The constants K, M and T, lane by lane, from kHalfTests.
+HWY_INLINE VI32W half_constants(const std::int32_t* lanes) { return hn::Load(DI32W(), lanes); }
 HWY_INLINE VI32W suspect_lanes(VF64 s, VI32W add, VI32W mask) {
   return hn::And(hn::Add(hn::BitCast(DI32W(), s), add), mask);
 }
@@ -279,7 +293,8 @@ HWY_INLINE VI64 eliminate_columns(float* g, const double* Fd, std::int32_t n, st
   VI64 keys = hn::Zero(di);
   VI64 code = hn::Sub(hn::Set(di, 63), hn::Iota(di, 0));
 #if HWY_TARGET != HWY_SCALAR
-  const VI32W add = Suspects::add(), mask = Suspects::mask(), bound = Suspects::bound();
+  const VI32W add = half_constants(kHalfTests.add), mask = half_constants(kHalfTests.mask);
+  const VI32W bound = half_constants(kHalfTests.bound);
 #endif
   bool slow = false;
   std::int32_t j = 0;
