@@ -668,11 +668,11 @@ bool SolveFast(Solver& ws, const float* A, const float* b, float* s, std::int32_
   };
   // The first group of columns of step c, c + 1 (the next step's pivot
   // column) among them, and that column's pivot; false when it is singular.
-  auto first_group = [&](std::int32_t c, const double* Fd, std::int32_t l) {
+  auto first_group = [&](std::int32_t c, std::int32_t m, const double* Fd, std::int32_t l) {
     const std::int32_t k = c + 1;
     bool fast = false;
     VI64 keys;
-    switch (n + 1 - c < 4 ? n + 1 - c : 4) {
+    switch (m) {
       case 4: keys = eliminate_columns<4, true>(col(k), Fd, n, nv, l, live, &fast); break;
       case 3: keys = eliminate_columns<3, true>(col(k), Fd, n, nv, l, live, &fast); break;
       case 2: keys = eliminate_columns<2, true>(col(k), Fd, n, nv, l, live, &fast); break;
@@ -697,9 +697,12 @@ bool SolveFast(Solver& ws, const float* A, const float* b, float* s, std::int32_
       eliminate_columns<1>(col(n + 1), Fd, n, nv, l);
       break;
     }
-    const bool next = first_group(c, Fd, l);
+    // The first group takes the columns beyond whole groups of four, so that
+    // the rest of the step is whole groups.
+    const std::int32_t m = (n + 1 - c) % 4 != 0 ? (n + 1 - c) % 4 : 4;
+    const bool next = first_group(c, m, Fd, l);
     if (next) multipliers(col(c + 1), n, nv, ws.p[c + 1] - 1, F, multipliers_of(c + 1));
-    eliminate_from(c + 5, Fd, l);
+    eliminate_from(c + 1 + m, Fd, l);
     if (!next) return false;  // singular
   }
 
