@@ -81,6 +81,21 @@ constexpr HalfTests half_tests() {
 }
 inline constexpr HalfTests kHalfTests = half_tests();
 
+// Which rows may still be a pivot, in the two forms the pivot searches use:
+// live[i] the bits of a float's magnitude (all but the sign) and key[i] the
+// bits of a double's magnitude above six bits of 63 - i, for a row i below n
+// not yet a pivot; zero, and 63 - i alone, for the others. Room for every
+// row of a column and a whole vector past it.
+struct RowMasks {
+  static constexpr std::int32_t kRows = 64;
+  alignas(64) std::uint32_t live[kRows];
+  alignas(64) std::int64_t key[kRows];
+  void take(std::int32_t row) {
+    live[row] = 0;
+    key[row] = 63 - row;
+  }
+};
+
 // The reference update of one element, in extended.
 inline float update_extended(ext gLk, float f, float g) { return store(gLk * f + g); }
 
@@ -247,35 +262,36 @@ using DI64 = hn::RebindToSigned<DF64>;
 using VI64 = hn::Vec<DI64>;
 
 // The next step's pivot search, folded into this step's pass over its
-// column: each row r of the column gets the key |G(r)| 2^6 + (63 - r), with
-// |G(r)| as the bits of the float's magnitude (which order as the
-// magnitudes do) and zero for a row not live (see row_masks), so that the
-// largest key is the largest magnitude at its lowest row, the pivot that
-// choose_pivot picks; a largest key below 2^6 leaves only zeros. The rows
-// (below 56) fit in the six bits.
-HWY_INLINE VI64 pivot_keys(VF32 r, const std::uint32_t* live, VI64 code) {
-  const auto magnitude = hn::And(hn::BitCast(DU32(), r), hn::LoadU(DU32(), live));
-  return hn::Or(hn::ShiftLeft<6>(hn::BitCast(DI64(), hn::PromoteTo(DU64(), magnitude))), code);
+// column: each row i gets the key (|G(i)| with its last six bits 63 - i)
+// for a row that may be a pivot and 63 - i for the others, |G(i)| as the
+// bits of the float's value as a double (exact, its last 29 bits zero),
+// which order as the magnitudes do; so the largest key is the largest
+// magnitude at its lowest row, the pivot that choose_pivot picks, and a
+// largest key below 2^6 leaves only zeros. The rows (below 56) fit in the
+// six bits.
+HWY_INLINE VI64 pivot_keys(VF32 r, const std::int64_t* key) {
+  const DI64 di;
+  return hn::And(hn::Or(hn::BitCast(di, hn::PromoteTo(DF64(), r)), hn::Set(di, 63)), hn::Load(di, key));
 }
 
 // The pivot of column c from the largest of its rows' keys: records it and
 // marks its row used; false when every live row holds zero.
-bool pivot_from_keys(Solver& ws, VI64 keys, std::int32_t c, std::uint32_t* live) {
+bool pivot_from_keys(Solver& ws, VI64 keys, std::int32_t c, RowMasks& rows) {
   const std::int64_t key = hn::GetLane(hn::MaxOfLanes(DI64(), keys));
   if (key < 64) return false;
   const auto row = static_cast<std::int32_t>(63 - (key & 63));
   ws.p[c] = row + 1;
-  live[row] = 0;
+  rows.take(row);
   return true;
 }
 
 // (Scalable vectors cannot be array elements: the columns are spelled out.)
-// With search, also the largest pivot key of column 0's updated rows (live
-// the row masks); fast stays true only when every row was done in the pass
+// With search, also the largest pivot key of column 0's updated rows (key
+// from RowMasks); fast stays true only when every row was done in the pass
 // itself (no slow path rewrote one after its key was taken).
 template <int m, bool search = false>
 HWY_INLINE VI64 eliminate_columns(float* g, const double* Fd, std::int32_t n, std::int32_t nv,
-                                  std::int32_t l, const std::uint32_t* live = nullptr,
+                                  std::int32_t l, const std::int64_t* key = nullptr,
                                   bool* fast = nullptr) {
   static_assert(m >= 1 && m <= 4);
   const DF64 dd;
@@ -291,7 +307,6 @@ HWY_INLINE VI64 eliminate_columns(float* g, const double* Fd, std::int32_t n, st
   float* const g2 = g + (m > 2 ? 2 : 0) * kGLd;
   float* const g3 = g + (m > 3 ? 3 : 0) * kGLd;
   VI64 keys = hn::Zero(di);
-  VI64 code = hn::Sub(hn::Set(di, 63), hn::Iota(di, 0));
 #if HWY_TARGET != HWY_SCALAR
   const VI32W add = half_constants(kHalfTests.add), mask = half_constants(kHalfTests.mask);
   const VI32W bound = half_constants(kHalfTests.bound);
@@ -310,8 +325,7 @@ HWY_INLINE VI64 eliminate_columns(float* g, const double* Fd, std::int32_t n, st
     const VF32 r2 = m > 2 ? hn::DemoteTo(df, s2) : r1;
     const VF32 r3 = m > 3 ? hn::DemoteTo(df, s3) : r2;
     if (search) {
-      keys = hn::Max(keys, pivot_keys(r0, live + j, code));
-      code = hn::Sub(code, hn::Set(di, lanes));
+      keys = hn::Max(keys, pivot_keys(r0, key + j));
     }
 #if HWY_TARGET == HWY_SCALAR
     const bool suspect =
@@ -430,13 +444,13 @@ HWY_INLINE void multipliers(const float* gc, std::int32_t n, std::int32_t nv, st
 // it; none when that largest magnitude is zero. Where whole vectors would
 // leave the column, choose_pivot decides, keeping ws.used.
 bool choose_pivot_fast(Solver& ws, const float* gc, std::int32_t c, std::int32_t n,
-                       std::uint32_t* live) {
+                       RowMasks& rows) {
   const DF32 df;
   const DU32 du;
   const auto lanes = static_cast<std::int32_t>(hn::Lanes(df));
   if (n + lanes > kGLd) return choose_pivot(ws, gc, c, n);
   auto magnitude = [&](std::int32_t j) {
-    return hn::And(hn::BitCast(du, hn::LoadU(df, gc + j)), hn::LoadU(du, live + j));
+    return hn::And(hn::BitCast(du, hn::LoadU(df, gc + j)), hn::Load(du, rows.live + j));
   };
   auto most = hn::Zero(du);
   // Magnitudes of finite floats order as their bits do.
@@ -449,28 +463,32 @@ bool choose_pivot_fast(Solver& ws, const float* gc, std::int32_t c, std::int32_t
     if (k >= 0) {
       const std::int32_t row = j + static_cast<std::int32_t>(k);
       ws.p[c] = row + 1;
-      live[row] = 0;
+      rows.take(row);
       return true;
     }
   }
 }
 
-// Room for the row masks: every row of a column and a whole vector past it.
-constexpr std::int32_t kMaskRows = 64;
-
-// live[i] for the rows i not used as a pivot yet: the bits of a float's
-// magnitude (all but the sign) for i below n, zero from n on and once row i
-// is a pivot.
-void row_masks(std::uint32_t* live, std::int32_t n) {
-  const hn::ScalableTag<std::uint32_t> du;
-  const hn::RebindToSigned<decltype(du)> di;
-  const auto lanes = static_cast<std::int32_t>(hn::Lanes(du));
-  const auto magnitude = hn::Set(du, 0x7fffffffu);
+// The row masks of a system of order n: every row below n may be a pivot.
+void reset_rows(RowMasks& rows, std::int32_t n) {
+  const hn::ScalableTag<std::int32_t> di;
+  const hn::ScalableTag<std::int64_t> dl;
+  const auto lanes = static_cast<std::int32_t>(hn::Lanes(di));
+  const auto llanes = static_cast<std::int32_t>(hn::Lanes(dl));
   std::int32_t i = 0;
-  for (; i + lanes <= kMaskRows; i += lanes)
-    hn::Store(hn::IfThenElseZero(hn::RebindMask(du, hn::Lt(hn::Iota(di, i), hn::Set(di, n))), magnitude),
-              du, live + i);
-  for (; i < kMaskRows; ++i) live[i] = i < n ? 0x7fffffffu : 0;
+  for (; i + lanes <= RowMasks::kRows; i += lanes) {
+    const auto below = hn::Lt(hn::Iota(di, i), hn::Set(di, n));
+    hn::Store(hn::BitCast(hn::RebindToUnsigned<decltype(di)>(), hn::IfThenElseZero(below, hn::Set(di, 0x7fffffff))),
+              hn::RebindToUnsigned<decltype(di)>(), rows.live + i);
+  }
+  for (; i < RowMasks::kRows; ++i) rows.live[i] = i < n ? 0x7fffffffu : 0;
+  for (i = 0; i + llanes <= RowMasks::kRows; i += llanes) {
+    const auto row = hn::Iota(dl, i);
+    const auto below = hn::Lt(row, hn::Set(dl, n));
+    hn::Store(hn::Or(hn::IfThenElseZero(below, hn::Set(dl, 0x7fffffffffffffc0)), hn::Sub(hn::Set(dl, 63), row)), dl,
+              rows.key + i);
+  }
+  for (; i < RowMasks::kRows; ++i) rows.key[i] = (i < n ? std::int64_t{0x7fffffffffffffc0} : 0) | (63 - i);
 }
 
 // Copy m floats from src to dst and, unless it is null, to dst2; false when
@@ -564,7 +582,7 @@ void solutions(const Solver& ws, const float* G, float* s, std::int32_t n) {
   const auto lanes = static_cast<std::int32_t>(hn::Lanes(df));
   const float* rhs = G + n * kGLd;
   const auto across = hn::Mul(hn::Iota(di, 0), hn::Set(di, kGLd));  // column c0 + i at i kGLd
-  HWY_ALIGN float out[kMaskRows];
+  HWY_ALIGN float out[kMaxUnknowns + HWY_MAX_BYTES / sizeof(float)];
   for (std::int32_t c0 = 0; c0 < n; c0 += lanes) {
     // Lanes from unknown n on read row 0 of column 1.
     const auto inside = hn::FirstN(di, static_cast<std::size_t>(n - c0));
@@ -644,8 +662,8 @@ bool SolveFast(Solver& ws, const float* A, const float* b, float* s, std::int32_
   ws.kept_n = 0;
 
   if (!copy_system(G, ws.kept_A.data(), A, b, n, nv)) return SOLVE_reference(ws, A, b, s, n);
-  HWY_ALIGN std::uint32_t live[kMaskRows];
-  row_masks(live, n);
+  RowMasks rows;
+  reset_rows(rows, n);
   // Where whole vectors of floats would leave a column, choose_pivot decides
   // every pivot, keeping ws.used.
   const bool keyed = n + static_cast<std::int32_t>(hn::Lanes(DF32())) <= kGLd;
@@ -673,13 +691,13 @@ bool SolveFast(Solver& ws, const float* A, const float* b, float* s, std::int32_
     bool fast = false;
     VI64 keys;
     switch (m) {
-      case 4: keys = eliminate_columns<4, true>(col(k), Fd, n, nv, l, live, &fast); break;
-      case 3: keys = eliminate_columns<3, true>(col(k), Fd, n, nv, l, live, &fast); break;
-      case 2: keys = eliminate_columns<2, true>(col(k), Fd, n, nv, l, live, &fast); break;
-      default: keys = eliminate_columns<1, true>(col(k), Fd, n, nv, l, live, &fast); break;
+      case 4: keys = eliminate_columns<4, true>(col(k), Fd, n, nv, l, rows.key, &fast); break;
+      case 3: keys = eliminate_columns<3, true>(col(k), Fd, n, nv, l, rows.key, &fast); break;
+      case 2: keys = eliminate_columns<2, true>(col(k), Fd, n, nv, l, rows.key, &fast); break;
+      default: keys = eliminate_columns<1, true>(col(k), Fd, n, nv, l, rows.key, &fast); break;
     }
-    if (keyed && fast) return pivot_from_keys(ws, keys, k, live);
-    return choose_pivot_fast(ws, col(k), k, n, live);
+    if (keyed && fast) return pivot_from_keys(ws, keys, k, rows);
+    return choose_pivot_fast(ws, col(k), k, n, rows);
   };
   // Each step first finishes column c + 1 and prepares the next step from it
   // (its pivot and multipliers), then updates its other columns: the next
@@ -688,7 +706,7 @@ bool SolveFast(Solver& ws, const float* A, const float* b, float* s, std::int32_
   // every element gets the same arithmetic as in step order; the only fault
   // either can raise is an overflow, whichever meets it first, and a
   // singular next column counts only once this step has finished without one.
-  if (!choose_pivot_fast(ws, col(1), 1, n, live)) return false;  // singular
+  if (!choose_pivot_fast(ws, col(1), 1, n, rows)) return false;  // singular
   multipliers(col(1), n, nv, ws.p[1] - 1, F, multipliers_of(1));
   for (std::int32_t c = 1; c <= n; ++c) {
     const std::int32_t l = ws.p[c] - 1;
