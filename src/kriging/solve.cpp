@@ -674,16 +674,6 @@ bool SolveFast(Solver& ws, const float* A, const float* b, float* s, std::int32_
   // an overflow ends the run where it happens.
   HWY_ALIGN float F[kMaxUnknowns + HWY_MAX_BYTES / sizeof(float)];
   auto multipliers_of = [&](std::int32_t c) { return ws.kept_Fd.data() + (c - 1) * step; };
-  // Columns k..n+1 of step c, four at a time.
-  auto eliminate_from = [&](std::int32_t k, const double* Fd, std::int32_t l) {
-    for (; k + 3 <= n + 1; k += 4) eliminate_columns<4>(col(k), Fd, n, nv, l);
-    switch (n + 2 - k) {  // the columns left over
-      case 3: eliminate_columns<3>(col(k), Fd, n, nv, l); break;
-      case 2: eliminate_columns<2>(col(k), Fd, n, nv, l); break;
-      case 1: eliminate_columns<1>(col(k), Fd, n, nv, l); break;
-      default: break;
-    }
-  };
   // The first group of columns of step c, c + 1 (the next step's pivot
   // column) among them, and that column's pivot; false when it is singular.
   auto first_group = [&](std::int32_t c, std::int32_t m, const double* Fd, std::int32_t l) {
@@ -720,7 +710,7 @@ bool SolveFast(Solver& ws, const float* A, const float* b, float* s, std::int32_
     const std::int32_t m = (n + 1 - c) % 4 != 0 ? (n + 1 - c) % 4 : 4;
     const bool next = first_group(c, m, Fd, l);
     if (next) multipliers(col(c + 1), n, nv, ws.p[c + 1] - 1, F, multipliers_of(c + 1));
-    eliminate_from(c + 1 + m, Fd, l);
+    for (std::int32_t k = c + 1 + m; k <= n + 1; k += 4) eliminate_columns<4>(col(k), Fd, n, nv, l);
     if (!next) return false;  // singular
   }
 
