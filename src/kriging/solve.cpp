@@ -389,8 +389,8 @@ HWY_INLINE void multipliers(const float* gc, std::int32_t n, std::int32_t nv, st
   // Dividing by -pivot gives -(a / pivot) bit for bit: the rounding to
   // nearest is the same for either sign.
   const auto negative = hn::Neg(hn::Set(df, pivot));
-  // The range tests as lanes that are zero where a quotient fails, joined
-  // by their unsigned minimum (as in suspects()).
+  // The range tests as lanes that are zero where a quotient fails (as
+  // near_range_edge()), joined by their unsigned minimum.
   auto clear = hn::Set(du, kExpTop);
   std::int32_t j = 0;
   // Whole vectors while they stay inside the column's storage. The last
@@ -440,8 +440,8 @@ HWY_INLINE void multipliers(const float* gc, std::int32_t n, std::int32_t nv, st
 
 // The pivot of column c (entries gc[0..n-1]) as choose_pivot picks it, a
 // vector of rows at a time: the largest magnitude among the rows not yet
-// used (see row_masks), then the first row holding
-// it; none when that largest magnitude is zero. Where whole vectors would
+// used (RowMasks::live), then the first row holding it; none when that
+// largest magnitude is zero. Where whole vectors would
 // leave the column, choose_pivot decides, keeping ws.used.
 bool choose_pivot_fast(Solver& ws, const float* gc, std::int32_t c, std::int32_t n,
                        RowMasks& rows) {
