@@ -1,5 +1,6 @@
 #include "kriging/solve.h"
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -53,6 +54,47 @@ inline bool exact_sum(double p, double g, double d) {
   const double b = d - p;
   return (p - (d - b)) + (g - b) == 0.0;
 }
+
+// The constants of the elimination's check of its doubles (suspect_lanes),
+// for the 32-bit halves of doubles in lanes 0, 1, 2, ... of a vector of any
+// width: the low half of a double in the even lane.
+static_assert(std::endian::native == std::endian::little, "the low half of a double is its even 32-bit lane");
+inline constexpr std::int32_t kHighTop = 0x47d00000;     // 2^126: exponent 1023 + 126
+inline constexpr std::int32_t kHighBottom = 0x38200000;  // 2^-125: exponent 1023 - 125
+struct HalfTests {
+  static constexpr int kLanes = 64;  // 2048 bits, the widest vectors Highway has
+  alignas(64) std::int32_t add[kLanes];
+  alignas(64) std::int32_t mask[kLanes];
+  alignas(64) std::int32_t bound[kLanes];
+};
+constexpr HalfTests half_tests() {
+  HalfTests t{};
+  for (int i = 0; i < HalfTests::kLanes; i += 2) {
+    t.add[i] = static_cast<std::int32_t>(kMidBits);
+    t.mask[i] = static_cast<std::int32_t>(kMidMask);
+    t.bound[i] = 1;
+    t.add[i + 1] = -kHighTop;
+    t.mask[i + 1] = 0x7fffffff;
+    t.bound[i + 1] = static_cast<std::int32_t>(0x80000000u - static_cast<std::uint32_t>(kHighTop - kHighBottom));
+  }
+  return t;
+}
+inline constexpr HalfTests kHalfTests = half_tests();
+
+// Which rows may still be a pivot, in the two forms the pivot searches use:
+// live[i] the bits of a float's magnitude (all but the sign) and key[i] the
+// bits of a double's magnitude above six bits of 63 - i, for a row i below n
+// not yet a pivot; zero, and 63 - i alone, for the others. Room for every
+// row of a column and a whole vector past it.
+struct RowMasks {
+  static constexpr std::int32_t kRows = 64;
+  alignas(64) std::uint32_t live[kRows];
+  alignas(64) std::int64_t key[kRows];
+  void take(std::int32_t row) {
+    live[row] = 0;
+    key[row] = 63 - row;
+  }
+};
 
 // The reference update of one element, in extended.
 inline float update_extended(ext gLk, float f, float g) { return store(gLk * f + g); }
@@ -178,29 +220,29 @@ HWY_INLINE bool suspects(VF64 s0, VF64 s1, VF32 r0, VF32 r1) {
 HWY_INLINE bool either(bool a, bool b) { return a || b; }
 HWY_INLINE bool any(bool a) { return a; }
 #else
-// Both columns are tested in whole vectors of 32-bit lanes: the low halves
-// of the doubles (where the bits below float precision are) gathered into
-// one, and the two vectors of floats joined; only whether any lane fails
-// counts, not which element it is. Each test is put as a lane that is
-// zero exactly where it holds, so that the unsigned minimum of the lanes
-// joins the tests (of both kinds, and of further pairs of columns) and one
-// comparison with zero ends them:
-//   - on a midpoint: (low ^ kMidBits) & kMidMask is zero exactly when the
-//     low half's bits under kMidMask are kMidBits;
-//   - near a range edge: (r + kExpTwo) & kExpTop, as near_range_edge().
-using DU32W = hn::Repartition<std::uint32_t, DF64>;
-HWY_INLINE hn::Vec<DU32W> suspects(VF64 s0, VF64 s1, VF32 r0, VF32 r1) {
-  const DU32W du;
-  const hn::Twice<DF32> df;
-  const auto lows = hn::ConcatEven(du, hn::BitCast(du, s1), hn::BitCast(du, s0));
-  const auto mid = hn::And(hn::Xor(lows, hn::Set(du, static_cast<std::uint32_t>(kMidBits))),
-                           hn::Set(du, static_cast<std::uint32_t>(kMidMask)));
-  const auto r = hn::BitCast(du, hn::Combine(df, r1, r0));
-  const auto edge = hn::And(hn::Add(r, hn::Set(du, kExpTwo)), hn::Set(du, kExpTop));
-  return hn::Min(mid, edge);
+// The doubles are tested as they are, in their two 32-bit halves (the low
+// one in the even lane), each half by (half + K) & M with constants of its
+// own, which is below a bound T of its own exactly where the test fails;
+// only whether any lane fails counts, so the lanes of several columns are
+// joined by their minimum and one comparison ends them. All values stay
+// below 2^31, so signed comparisons do.
+//   - The low half holds the bits below float precision: (low + 2^28) &
+//     kMidMask is 0 exactly when those bits are kMidBits (a midpoint); T 1.
+//   - The high half holds the sign and the exponent: with h its other 31
+//     bits, (high - E) & (2^31 - 1) is (h - E) mod 2^31, for E the bits of
+//     2^126; it is below T = 2^31 - W, W the bits of 2^126 less those of
+//     2^-125, exactly when |d| is at least 2^126 or below 2^-125. This
+//     covers near_range_edge(r) of the float r = float(d): rounding is
+//     monotonic and 2^-125 is a float, so |r| below 2^-125 has |d| below
+//     it; and |r| of 2^127 or more needs |d| of at least the midpoint
+//     2^127 - 2^102 under it. (Zeros are flagged too.)
+using DI32W = hn::Repartition<std::int32_t, DF64>;
+using VI32W = hn::Vec<DI32W>;
+// The constants K, M and T, lane by lane, from kHalfTests.
+HWY_INLINE VI32W half_constants(const std::int32_t* lanes) { return hn::Load(DI32W(), lanes); }
+HWY_INLINE VI32W suspect_lanes(VF64 s, VI32W add, VI32W mask) {
+  return hn::And(hn::Add(hn::BitCast(DI32W(), s), add), mask);
 }
-HWY_INLINE hn::Vec<DU32W> either(hn::Vec<DU32W> a, hn::Vec<DU32W> b) { return hn::Min(a, b); }
-HWY_INLINE bool any(hn::Vec<DU32W> a) { return !hn::AllFalse(DU32W(), hn::Eq(a, hn::Zero(DU32W()))); }
 #endif
 
 // Rows 0..n-1 except l of the m (1 to 4) columns g, g + kGLd, ...:
@@ -216,13 +258,45 @@ HWY_INLINE VF64 column_sum(const float* g, VF64 vL, VF64 f) {
   return hn::Add(hn::Mul(vL, f), hn::PromoteTo(DF64(), hn::LoadU(DF32(), g)));
 }
 
+using DI64 = hn::RebindToSigned<DF64>;
+using VI64 = hn::Vec<DI64>;
+
+// The next step's pivot search, folded into this step's pass over its
+// column: each row i gets the key (|G(i)| with its last six bits 63 - i)
+// for a row that may be a pivot and 63 - i for the others, |G(i)| as the
+// bits of the float's value as a double (exact, its last 29 bits zero),
+// which order as the magnitudes do; so the largest key is the largest
+// magnitude at its lowest row, the pivot that choose_pivot picks, and a
+// largest key below 2^6 leaves only zeros. The rows (below 56) fit in the
+// six bits.
+HWY_INLINE VI64 pivot_keys(VF32 r, const std::int64_t* key) {
+  const DI64 di;
+  return hn::And(hn::Or(hn::BitCast(di, hn::PromoteTo(DF64(), r)), hn::Set(di, 63)), hn::Load(di, key));
+}
+
+// The pivot of column c from the largest of its rows' keys: records it and
+// marks its row used; false when every live row holds zero.
+bool pivot_from_keys(Solver& ws, VI64 keys, std::int32_t c, RowMasks& rows) {
+  const std::int64_t key = hn::GetLane(hn::MaxOfLanes(DI64(), keys));
+  if (key < 64) return false;
+  const auto row = static_cast<std::int32_t>(63 - (key & 63));
+  ws.p[c] = row + 1;
+  rows.take(row);
+  return true;
+}
+
 // (Scalable vectors cannot be array elements: the columns are spelled out.)
-template <int m>
-HWY_INLINE void eliminate_columns(float* g, const double* Fd, std::int32_t n, std::int32_t nv,
-                                  std::int32_t l) {
+// With search, also the largest pivot key of column 0's updated rows (key
+// from RowMasks); fast stays true only when every row was done in the pass
+// itself (no slow path rewrote one after its key was taken).
+template <int m, bool search = false>
+HWY_INLINE VI64 eliminate_columns(float* g, const double* Fd, std::int32_t n, std::int32_t nv,
+                                  std::int32_t l, const std::int64_t* key = nullptr,
+                                  bool* fast = nullptr) {
   static_assert(m >= 1 && m <= 4);
   const DF64 dd;
   const DF32 df;
+  const DI64 di;
   const auto lanes = static_cast<std::int32_t>(hn::Lanes(dd));
   // The pivot row's entries at fixed distances from one address.
   const float* const gl = g + l;
@@ -232,6 +306,12 @@ HWY_INLINE void eliminate_columns(float* g, const double* Fd, std::int32_t n, st
   float* const g1 = g + (m > 1 ? 1 : 0) * kGLd;
   float* const g2 = g + (m > 2 ? 2 : 0) * kGLd;
   float* const g3 = g + (m > 3 ? 3 : 0) * kGLd;
+  VI64 keys = hn::Zero(di);
+#if HWY_TARGET != HWY_SCALAR
+  const VI32W add = half_constants(kHalfTests.add), mask = half_constants(kHalfTests.mask);
+  const VI32W bound = half_constants(kHalfTests.bound);
+#endif
+  bool slow = false;
   std::int32_t j = 0;
   for (; j < nv; j += lanes) {
     const VF64 f = hn::Load(dd, Fd + j);
@@ -244,9 +324,22 @@ HWY_INLINE void eliminate_columns(float* g, const double* Fd, std::int32_t n, st
     const VF32 r1 = m > 1 ? hn::DemoteTo(df, s1) : r0;
     const VF32 r2 = m > 2 ? hn::DemoteTo(df, s2) : r1;
     const VF32 r3 = m > 3 ? hn::DemoteTo(df, s3) : r2;
-    const auto suspect =
+    if (search) {
+      keys = hn::Max(keys, pivot_keys(r0, key + j));
+    }
+#if HWY_TARGET == HWY_SCALAR
+    const bool suspect =
         m > 2 ? either(suspects(s0, s1, r0, r1), suspects(s2, s3, r2, r3)) : suspects(s0, s1, r0, r1);
-    if (HWY_UNLIKELY(any(suspect))) {
+#else
+    // Columns beyond m repeat the last, which the minimum leaves as it is.
+    VI32W z = suspect_lanes(s0, add, mask);
+    if (m > 1) z = hn::Min(z, suspect_lanes(s1, add, mask));
+    if (m > 2) z = hn::Min(z, suspect_lanes(s2, add, mask));
+    if (m > 3) z = hn::Min(z, suspect_lanes(s3, add, mask));
+    const bool suspect = !hn::AllFalse(DI32W(), hn::Lt(z, bound));
+#endif
+    if (HWY_UNLIKELY(suspect)) {
+      slow = true;
       if (j + lanes <= n)
         update_vector(g, l, Fd, m, j);
       else
@@ -258,12 +351,17 @@ HWY_INLINE void eliminate_columns(float* g, const double* Fd, std::int32_t n, st
     if (m > 2) hn::StoreU(r2, df, g2 + j);
     if (m > 3) hn::StoreU(r3, df, g3 + j);
   }
-  if (j < n) update_rows(g, l, Fd, m, j, n);  // rows beyond the last whole vector
+  if (j < n) {  // rows beyond the last whole vector
+    slow = true;
+    update_rows(g, l, Fd, m, j, n);
+  }
+  if (search) *fast = !slow;
+  return keys;
 }
 
-// The multipliers F(j) = -(G(j, c) / G(L, c)) of rows 0..n-1 into F and, as
-// doubles, Fd; 0 for row l and the padding rows n..nv-1. F has room for a
-// whole vector from row n.
+// The multipliers F(j) = -(G(j, c) / G(L, c)) of rows 0..n-1, as doubles,
+// into Fd; 0 for row l and the padding rows n..nv-1. The scalar target goes
+// through F, which has room for a whole vector from row n.
 //
 // A quotient of two floats is never a float midpoint, nor within 2^-49 of
 // one relative to its size unless it is one: with a = A 2^p, b = B 2^q and a
@@ -272,56 +370,56 @@ HWY_INLINE void eliminate_columns(float* g, const double* Fd, std::int32_t n, st
 // quotient to 64 bits first therefore cannot move it across a midpoint, and
 // the float division, one rounding of the exact quotient, gives the float
 // of the extended one wherever that is a normal float away from the top of
-// the range; elsewhere the extended division decides.
-void multipliers(const float* gc, std::int32_t n, std::int32_t nv, std::int32_t l,
-                 const std::uint32_t* inside, float* F, double* Fd) {
-  const hn::ScalableTag<float> df;
-  const hn::RebindToUnsigned<decltype(df)> du;
-  const auto lanes = static_cast<std::int32_t>(hn::Lanes(df));
-  // The pivot broadcast straight from the column; the scalar paths take it
-  // back from the vector.
-  const auto vp = hn::Set(df, gc[l]);
-  std::int32_t j = 0;
-  // Whole vectors while they stay inside the column's storage; lanes from
-  // row n on are not tested (padding, or whatever the storage holds there).
+// the range; elsewhere the extended division decides, for the whole column.
+// The range test takes every lane of the vectors, the padding rows' ones
+// (-1 / pivot) and whatever the storage holds past them too: a lane flagged
+// needlessly only sends the column to the extended division, which gives
+// the same floats.
+HWY_INLINE void multipliers(const float* gc, std::int32_t n, std::int32_t nv, std::int32_t l,
+                            [[maybe_unused]] float* F, double* Fd) {
+  const float pivot = gc[l];
 #if HWY_TARGET != HWY_SCALAR
-  // The doubles straight from each vector of floats, its halves promoted:
-  // the last vector's may reach past row nv, into the next step's
-  // multipliers, which that step writes afresh (Fd has room for any
-  // vector width past the last step's).
+  // Vectors of as many floats as the doubles they give, loaded as the
+  // elimination stored them (a wider load would wait for both stores to
+  // reach the cache instead of taking the values from them).
   const DF64 dd;
-  const auto dlanes = static_cast<std::int32_t>(hn::Lanes(dd));
-  const hn::Half<decltype(df)> dh;
+  const DF32 df;
+  const DU32 du;
+  const auto lanes = static_cast<std::int32_t>(hn::Lanes(dd));
   // Dividing by -pivot gives -(a / pivot) bit for bit: the rounding to
   // nearest is the same for either sign.
-  const auto negative = hn::Neg(vp);
+  const auto negative = hn::Neg(hn::Set(df, pivot));
+  // The range tests as lanes that are zero where a quotient fails (as
+  // near_range_edge()), joined by their unsigned minimum.
+  auto clear = hn::Set(du, kExpTop);
+  std::int32_t j = 0;
+  // Whole vectors while they stay inside the column's storage. The last
+  // vector's doubles may reach past row nv, into the next step's
+  // multipliers, which that step writes afresh (Fd has room for any vector
+  // width past the last step's).
   const std::int32_t whole = n < kGLd - lanes + 1 ? n : kGLd - lanes + 1;
   for (; j < whole; j += lanes) {
-    auto q = hn::Div(hn::LoadU(df, gc + j), negative);
-    const auto rows = hn::MaskFromVec(hn::LoadU(du, inside + j));
-    if (HWY_UNLIKELY(!hn::AllFalse(du, hn::And(NearRangeEdges(df, q), rows)))) {
-      hn::StoreU(q, df, F + j);
-      const float pivot = hn::GetLane(vp);
-      const std::int32_t end = j + lanes < n ? j + lanes : n;
-      for (std::int32_t i = j; i < end; ++i)
-        if (i != l) F[i] = store(-divide(gc[i], pivot));
-      q = hn::LoadU(df, F + j);
-    }
-    hn::Store(hn::PromoteTo(dd, hn::LowerHalf(dh, q)), dd, Fd + j);
-    hn::Store(hn::PromoteTo(dd, hn::UpperHalf(dh, q)), dd, Fd + j + dlanes);
+    const auto q = hn::Div(hn::LoadU(df, gc + j), negative);
+    clear = hn::Min(clear, hn::And(hn::Add(hn::BitCast(du, q), hn::Set(du, kExpTwo)),
+                                   hn::Set(du, kExpTop)));
+    hn::Store(hn::PromoteTo(dd, q), dd, Fd + j);
   }
-  for (; j < n; ++j) Fd[j] = j != l ? multiplier(gc[j], hn::GetLane(vp)) : 0.0f;
+  if (HWY_UNLIKELY(!hn::AllFalse(du, hn::Eq(clear, hn::Zero(du))))) j = 0;
+  for (; j < n; ++j) Fd[j] = multiplier(gc[j], pivot);
   // Padding rows n..nv-1 (fewer than a vector): one vector of zeros, which
   // may reach into the next step's multipliers as above.
   if (n < nv) hn::StoreU(hn::Zero(dd), dd, Fd + n);
   Fd[l] = 0.0;
 #else
-  const float pivot = gc[l];
-  for (; j < n && j + lanes <= kGLd; j += lanes) {
+  const hn::ScalableTag<float> df;
+  const hn::RebindToUnsigned<decltype(df)> du;
+  const auto lanes = static_cast<std::int32_t>(hn::Lanes(df));
+  const auto vp = hn::Set(df, pivot);
+  std::int32_t j = 0;
+  for (; j < n && j + lanes <= kGLd; j += lanes) {  // rows below n only: one lane
     const auto q = hn::Neg(hn::Div(hn::LoadU(df, gc + j), vp));
     hn::StoreU(q, df, F + j);
-    const auto rows = hn::MaskFromVec(hn::LoadU(du, inside + j));
-    if (HWY_UNLIKELY(!hn::AllFalse(du, hn::And(NearRangeEdges(df, q), rows)))) {
+    if (HWY_UNLIKELY(!hn::AllFalse(du, NearRangeEdges(df, q)))) {
       const std::int32_t end = j + lanes < n ? j + lanes : n;
       for (std::int32_t i = j; i < end; ++i)
         if (i != l) F[i] = store(-divide(gc[i], pivot));
@@ -342,17 +440,17 @@ void multipliers(const float* gc, std::int32_t n, std::int32_t nv, std::int32_t 
 
 // The pivot of column c (entries gc[0..n-1]) as choose_pivot picks it, a
 // vector of rows at a time: the largest magnitude among the rows not yet
-// used (live[r] all ones; zero from row n on), then the first row holding
-// it; none when that largest magnitude is zero. Where whole vectors would
+// used (RowMasks::live), then the first row holding it; none when that
+// largest magnitude is zero. Where whole vectors would
 // leave the column, choose_pivot decides, keeping ws.used.
 bool choose_pivot_fast(Solver& ws, const float* gc, std::int32_t c, std::int32_t n,
-                       std::uint32_t* live) {
-  const hn::ScalableTag<float> df;
-  const hn::RebindToUnsigned<decltype(df)> du;
+                       RowMasks& rows) {
+  const DF32 df;
+  const DU32 du;
   const auto lanes = static_cast<std::int32_t>(hn::Lanes(df));
   if (n + lanes > kGLd) return choose_pivot(ws, gc, c, n);
   auto magnitude = [&](std::int32_t j) {
-    return hn::And(hn::BitCast(du, hn::Abs(hn::LoadU(df, gc + j))), hn::LoadU(du, live + j));
+    return hn::And(hn::BitCast(du, hn::LoadU(df, gc + j)), hn::Load(du, rows.live + j));
   };
   auto most = hn::Zero(du);
   // Magnitudes of finite floats order as their bits do.
@@ -365,27 +463,32 @@ bool choose_pivot_fast(Solver& ws, const float* gc, std::int32_t c, std::int32_t
     if (k >= 0) {
       const std::int32_t row = j + static_cast<std::int32_t>(k);
       ws.p[c] = row + 1;
-      live[row] = 0;
+      rows.take(row);
       return true;
     }
   }
 }
 
-// Room for the row masks: every row of a column and a whole vector past it.
-constexpr std::int32_t kMaskRows = 64;
-
-// inside[i] and live[i] all ones for i below n, zero from n on.
-void row_masks(std::uint32_t* inside, std::uint32_t* live, std::int32_t n) {
-  const hn::ScalableTag<std::uint32_t> du;
-  const hn::RebindToSigned<decltype(du)> di;
-  const auto lanes = static_cast<std::int32_t>(hn::Lanes(du));
+// The row masks of a system of order n: every row below n may be a pivot.
+void reset_rows(RowMasks& rows, std::int32_t n) {
+  const hn::ScalableTag<std::int32_t> di;
+  const hn::ScalableTag<std::int64_t> dl;
+  const auto lanes = static_cast<std::int32_t>(hn::Lanes(di));
+  const auto llanes = static_cast<std::int32_t>(hn::Lanes(dl));
   std::int32_t i = 0;
-  for (; i + lanes <= kMaskRows; i += lanes) {
-    const auto in = hn::VecFromMask(du, hn::RebindMask(du, hn::Lt(hn::Iota(di, i), hn::Set(di, n))));
-    hn::Store(in, du, inside + i);
-    hn::Store(in, du, live + i);
+  for (; i + lanes <= RowMasks::kRows; i += lanes) {
+    const auto below = hn::Lt(hn::Iota(di, i), hn::Set(di, n));
+    hn::Store(hn::BitCast(hn::RebindToUnsigned<decltype(di)>(), hn::IfThenElseZero(below, hn::Set(di, 0x7fffffff))),
+              hn::RebindToUnsigned<decltype(di)>(), rows.live + i);
   }
-  for (; i < kMaskRows; ++i) inside[i] = live[i] = i < n ? ~std::uint32_t{0} : 0;
+  for (; i < RowMasks::kRows; ++i) rows.live[i] = i < n ? 0x7fffffffu : 0;
+  for (i = 0; i + llanes <= RowMasks::kRows; i += llanes) {
+    const auto row = hn::Iota(dl, i);
+    const auto below = hn::Lt(row, hn::Set(dl, n));
+    hn::Store(hn::Or(hn::IfThenElseZero(below, hn::Set(dl, 0x7fffffffffffffc0)), hn::Sub(hn::Set(dl, 63), row)), dl,
+              rows.key + i);
+  }
+  for (; i < RowMasks::kRows; ++i) rows.key[i] = (i < n ? std::int64_t{0x7fffffffffffffc0} : 0) | (63 - i);
 }
 
 // Copy m floats from src to dst and, unless it is null, to dst2; false when
@@ -479,7 +582,7 @@ void solutions(const Solver& ws, const float* G, float* s, std::int32_t n) {
   const auto lanes = static_cast<std::int32_t>(hn::Lanes(df));
   const float* rhs = G + n * kGLd;
   const auto across = hn::Mul(hn::Iota(di, 0), hn::Set(di, kGLd));  // column c0 + i at i kGLd
-  HWY_ALIGN float out[kMaskRows];
+  HWY_ALIGN float out[kMaxUnknowns + HWY_MAX_BYTES / sizeof(float)];
   for (std::int32_t c0 = 0; c0 < n; c0 += lanes) {
     // Lanes from unknown n on read row 0 of column 1.
     const auto inside = hn::FirstN(di, static_cast<std::size_t>(n - c0));
@@ -559,33 +662,56 @@ bool SolveFast(Solver& ws, const float* A, const float* b, float* s, std::int32_
   ws.kept_n = 0;
 
   if (!copy_system(G, ws.kept_A.data(), A, b, n, nv)) return SOLVE_reference(ws, A, b, s, n);
-  // All ones for rows 0..n-1 (inside) and for those of them not used as a
-  // pivot yet (live); zero from row n on.
-  HWY_ALIGN std::uint32_t inside[kMaskRows];
-  HWY_ALIGN std::uint32_t live[kMaskRows];
-  row_masks(inside, live, n);
-  if (n + static_cast<std::int32_t>(hn::Lanes(hn::ScalableTag<float>())) > kGLd)
-    for (std::int32_t i = 1; i <= n; ++i) ws.used[i] = false;  // choose_pivot decides
+  RowMasks rows;
+  reset_rows(rows, n);
+  // Where whole vectors of floats would leave a column, choose_pivot decides
+  // every pivot, keeping ws.used.
+  const bool keyed = n + static_cast<std::int32_t>(hn::Lanes(DF32())) <= kGLd;
+  if (!keyed)
+    for (std::int32_t i = 1; i <= n; ++i) ws.used[i] = false;
 
   // With finite inputs every value stays finite: a pivot is non-zero, and
   // an overflow ends the run where it happens.
   HWY_ALIGN float F[kMaxUnknowns + HWY_MAX_BYTES / sizeof(float)];
-  for (std::int32_t c = 1; c <= n; ++c) {
-    const float* gc = col(c);
-    if (!choose_pivot_fast(ws, gc, c, n, live)) return false;  // singular
-    const std::int32_t L = ws.p[c];
-
-    const std::int32_t l = L - 1;
-    double* const Fd = ws.kept_Fd.data() + (c - 1) * step;
-    multipliers(gc, n, nv, l, inside, F, Fd);
-    std::int32_t k = c + 1;
-    for (; k + 3 <= n + 1; k += 4) eliminate_columns<4>(col(k), Fd, n, nv, l);
-    switch (n + 2 - k) {  // the columns left over
-      case 3: eliminate_columns<3>(col(k), Fd, n, nv, l); break;
-      case 2: eliminate_columns<2>(col(k), Fd, n, nv, l); break;
-      case 1: eliminate_columns<1>(col(k), Fd, n, nv, l); break;
-      default: break;
+  auto multipliers_of = [&](std::int32_t c) { return ws.kept_Fd.data() + (c - 1) * step; };
+  // The first group of columns of step c, c + 1 (the next step's pivot
+  // column) among them, and that column's pivot; false when it is singular.
+  auto first_group = [&](std::int32_t c, std::int32_t m, const double* Fd, std::int32_t l) {
+    const std::int32_t k = c + 1;
+    bool fast = false;
+    VI64 keys;
+    switch (m) {
+      case 4: keys = eliminate_columns<4, true>(col(k), Fd, n, nv, l, rows.key, &fast); break;
+      case 3: keys = eliminate_columns<3, true>(col(k), Fd, n, nv, l, rows.key, &fast); break;
+      case 2: keys = eliminate_columns<2, true>(col(k), Fd, n, nv, l, rows.key, &fast); break;
+      default: keys = eliminate_columns<1, true>(col(k), Fd, n, nv, l, rows.key, &fast); break;
     }
+    if (keyed && fast) return pivot_from_keys(ws, keys, k, rows);
+    return choose_pivot_fast(ws, col(k), k, n, rows);
+  };
+  // Each step first finishes column c + 1 and prepares the next step from it
+  // (its pivot and multipliers), then updates its other columns: the next
+  // step's pivot search and divisions, the chain on which every step waits,
+  // overlap the rest of this step. The steps touch disjoint columns, so
+  // every element gets the same arithmetic as in step order; the only fault
+  // either can raise is an overflow, whichever meets it first, and a
+  // singular next column counts only once this step has finished without one.
+  if (!choose_pivot_fast(ws, col(1), 1, n, rows)) return false;  // singular
+  multipliers(col(1), n, nv, ws.p[1] - 1, F, multipliers_of(1));
+  for (std::int32_t c = 1; c <= n; ++c) {
+    const std::int32_t l = ws.p[c] - 1;
+    const double* const Fd = multipliers_of(c);
+    if (c == n) {
+      eliminate_columns<1>(col(n + 1), Fd, n, nv, l);
+      break;
+    }
+    // The first group takes the columns beyond whole groups of four, so that
+    // the rest of the step is whole groups.
+    const std::int32_t m = (n + 1 - c) % 4 != 0 ? (n + 1 - c) % 4 : 4;
+    const bool next = first_group(c, m, Fd, l);
+    if (next) multipliers(col(c + 1), n, nv, ws.p[c + 1] - 1, F, multipliers_of(c + 1));
+    for (std::int32_t k = c + 1 + m; k <= n + 1; k += 4) eliminate_columns<4>(col(k), Fd, n, nv, l);
+    if (!next) return false;  // singular
   }
 
   solutions(ws, G, s, n);

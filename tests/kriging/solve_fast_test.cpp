@@ -322,5 +322,75 @@ TEST(SolveFast, NotFiniteInTheLastRowsGivesTheSameResult) {
   });
 }
 
+// The column of the next step is singular once this step is done, while a
+// later column of this step overflows (or none does): the overflow ends the
+// run, as in step order, wherever that column lies among the step's groups.
+TEST(SolveFast, SingularNextColumnCountsOnlyAfterTheStep) {
+  struct Case {
+    std::int32_t n;
+    std::int32_t overflow;  // the column (n + 1: b) whose update overflows; 0 none
+  };
+  const Case cases[] = {{6, 3}, {6, 6}, {6, 7}, {19, 5}, {19, 6}, {19, 14}, {19, 20}, {19, 0}, {40, 41}};
+  for_each_simd_target([&](std::int64_t) {
+    for (const Case& t : cases) {
+      std::array<float, kLd * kMaxUnknowns> A{};
+      std::array<float, kMaxUnknowns> b{};
+      // Column 1 pivots on row 1 with the multipliers -1/2; column 2 equals
+      // it, so that step 1 leaves zeros below its first row.
+      for (std::int32_t i = 0; i < t.n; ++i) {
+        A[i] = A[i + kLd] = i == 0 ? 1.0f : 0.5f;
+        for (std::int32_t j = 2; j < t.n; ++j) A[i + kLd * j] = i == j ? 4.0f : 0.25f;
+        b[i] = 1.0f;
+      }
+      if (t.overflow > 0) {
+        float* col = t.overflow <= t.n ? A.data() + kLd * (t.overflow - 1) : b.data();
+        col[0] = 3e38f;
+        for (std::int32_t i = 1; i < t.n; ++i) col[i] = -3e38f;  // 3e38 (-1/2) - 3e38
+      }
+      const Result fast = run(SOLVE, A, b, t.n);
+      const Result ref = run(SOLVE_reference, A, b, t.n);
+      ASSERT_EQ(ref.failure.has_value(), t.overflow > 0) << "n " << t.n << ", column " << t.overflow;
+      EXPECT_FALSE(ref.solved);
+      EXPECT_EQ(fast.failure, ref.failure) << "n " << t.n << ", column " << t.overflow;
+      EXPECT_EQ(fast.solved, ref.solved) << "n " << t.n << ", column " << t.overflow;
+    }
+  });
+}
+
+// Pivot candidates of equal magnitude (either sign) in any two rows, within
+// one vector of rows or in different ones: the lowest row is the pivot.
+TEST(SolveFast, EqualPivotCandidatesGoToTheLowestRow) {
+  for_each_simd_target([](std::int64_t) {
+    std::mt19937 rng(11);
+    for (const std::int32_t n : {5, 9, 19, 36, 50}) {
+      for (int t = 0; t < 40; ++t) {
+        // Column 1 pivots on row 1 and leaves the rest as it is (multipliers
+        // -0); column 2 then holds 3 or -3 in rows r1 < r2 (both past row
+        // 1) and 1 elsewhere.
+        const auto r1 = 1 + static_cast<std::int32_t>(rng() % static_cast<std::uint32_t>(n - 2));
+        const auto r2 = r1 + 1 + static_cast<std::int32_t>(rng() % static_cast<std::uint32_t>(n - 1 - r1));
+        std::array<float, kLd * kMaxUnknowns> A{};
+        std::array<float, kMaxUnknowns> b{};
+        A[0] = 8.0f;
+        for (std::int32_t i = 0; i < n; ++i) {
+          A[i + kLd] = i == r1 || i == r2 ? ((rng() & 1) ? 3.0f : -3.0f) : 1.0f;
+          for (std::int32_t j = 2; j < n; ++j) A[i + kLd * j] = i == j ? 16.0f : 0.5f;
+          b[i] = static_cast<float>(i % 5);
+        }
+        const Result fast = run(SOLVE, A, b, n);
+        const Result ref = run(SOLVE_reference, A, b, n);
+        ASSERT_TRUE(ref.solved);
+        ASSERT_EQ(ref.ws.p[2], r1 + 1);
+        ASSERT_TRUE(fast.solved) << "n " << n << ", rows " << r1 << ", " << r2;
+        for (std::int32_t k = 0; k < n; ++k) {
+          ASSERT_EQ(fast.ws.p[k + 1], ref.ws.p[k + 1]) << "n " << n << ", rows " << r1 << ", " << r2;
+          ASSERT_EQ(std::bit_cast<std::uint32_t>(fast.s[k]), std::bit_cast<std::uint32_t>(ref.s[k]))
+              << "n " << n << ", rows " << r1 << ", " << r2;
+        }
+      }
+    }
+  });
+}
+
 }  // namespace
 }  // namespace dk
