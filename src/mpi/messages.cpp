@@ -205,7 +205,7 @@ void decode_result(ArrivedResult& arrived) {
 }
 
 std::uint64_t ArrivedResult::records_size() const {
-  const std::vector<PointOutput::End>& e = message.bytes.empty() ? result.output.ends() : ends;
+  const std::span<const PointOutput::End> e = points().ends;
   return e.empty() ? 0 : e.back().grid;
 }
 

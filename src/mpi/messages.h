@@ -1,5 +1,6 @@
 // What the ranks send each other, as bytes: a read of the deck, a block of
 // points to estimate, a block's output (with its failure, if it has one),
+// which file GRID.OUT is, where a block's records go and how far they got,
 // the job's exit status.
 #pragma once
 
