@@ -24,7 +24,7 @@ struct FileIdentity {
   std::int64_t fs_type = 0;  // statfs's f_type
 };
 
-// The open file `fd`, named `name` in the current directory; an identity
+// The open file `fd`, in the current directory; an identity
 // that matches nothing where the system cannot say.
 FileIdentity identify(int fd);
 // Whether `here` (a file found under the name) is the file `there` (rank 0's).
