@@ -106,10 +106,10 @@ class Rank0Run {
   int in_flight_ = 0;            // placed, its answer not yet in
   bool one_by_one_ = false;      // one write at a time, in order
   bool draining_ = false;        // a write failed: no more until all are in
-  // The write that failed for good, as one writer's would have: where it
-  // stopped, and the end of the 1024-byte block it did not complete.
+  // The write that failed for good, as one writer's would have: the end of
+  // the 1024-byte block it did not complete, and its error.
   struct Failed {
-    std::uint64_t at = 0, block_end = 0;
+    std::uint64_t block_end = 0;
     int error = 0;
   };
   std::optional<Failed> failed_;
@@ -258,7 +258,7 @@ bool Rank0Run::settle() {
           return true;
         }
         const std::uint64_t at = p.offset + p.reached;
-        failed_ = Failed{at, (at / GridFile::kBlock + 1) * GridFile::kBlock, p.error};
+        failed_ = Failed{(at / GridFile::kBlock + 1) * GridFile::kBlock, p.error};
       }
     }
     write_lines(p);

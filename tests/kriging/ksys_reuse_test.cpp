@@ -19,6 +19,20 @@ namespace {
 
 std::uint32_t bits(float f) { return std::bit_cast<std::uint32_t>(f); }
 
+// The first N rows and columns of both matrices and right-hand sides, bit
+// for bit.
+::testing::AssertionResult same_systems(const KrigingSystem& kept, const KrigingSystem& fresh,
+                                        std::int32_t N) {
+  for (std::int32_t j = 0; j < N; ++j) {
+    for (std::int32_t i = 0; i < N; ++i)
+      if (bits(kept.A()[i + kLd * j]) != bits(fresh.A()[i + kLd * j]))
+        return ::testing::AssertionFailure() << "A(" << i + 1 << ", " << j + 1 << ")";
+    if (bits(kept.rhs[j]) != bits(fresh.rhs[j]))
+      return ::testing::AssertionFailure() << "rhs(" << j + 1 << ")";
+  }
+  return ::testing::AssertionSuccess();
+}
+
 DataSet scattered(int n, unsigned seed) {
   std::mt19937 rng(seed);
   std::uniform_real_distribution<float> u(0.0f, 60.0f);
@@ -117,14 +131,10 @@ void kept_system_against_fresh_reference(std::int32_t istat) {
       const bool b = KSYS(fresh, data, vg, extent, list, target, sp.ISTAT, fresh_sol);
       ASSERT_EQ(a, b) << "row " << row << ", column " << col;
       const std::int32_t N = list.NFOUND + fresh_sol.NDRIFT;
-      for (std::int32_t j = 0; j < N; ++j) {
-        for (std::int32_t i = 0; i < N; ++i)
-          ASSERT_EQ(bits(kept.A()[i + kLd * j]), bits(fresh.A()[i + kLd * j]))
-              << "row " << row << ", column " << col << ", A(" << i + 1 << ", " << j + 1 << ")";
-        ASSERT_EQ(bits(kept.rhs[j]), bits(fresh.rhs[j])) << "row " << row << ", column " << col;
-        if (b) {
+      ASSERT_TRUE(same_systems(kept, fresh, N)) << "row " << row << ", column " << col;
+      if (b) {
+        for (std::int32_t j = 0; j < N; ++j)
           ASSERT_EQ(bits(kept_sol.W[j]), bits(fresh_sol.W[j])) << "row " << row;
-        }
       }
       ++points;
     }
@@ -158,13 +168,8 @@ TEST(KsysReuse, DataSharingAKeptDriftEntryKeepTheirOwnTerms) {
       const bool a = KSYS(kept, data, vg, extent, list, target, istat, kept_sol);
       const bool b = KSYS(fresh, data, vg, extent, list, target, istat, fresh_sol);
       ASSERT_EQ(a, b);
-      const std::int32_t N = list.NFOUND + fresh_sol.NDRIFT;
-      for (std::int32_t j = 0; j < N; ++j) {
-        for (std::int32_t i = 0; i < N; ++i)
-          ASSERT_EQ(bits(kept.A()[i + kLd * j]), bits(fresh.A()[i + kLd * j]))
-              << "ISTAT " << istat << ", call " << call << ", A(" << i + 1 << ", " << j + 1 << ")";
-        ASSERT_EQ(bits(kept.rhs[j]), bits(fresh.rhs[j])) << "ISTAT " << istat << ", call " << call;
-      }
+      ASSERT_TRUE(same_systems(kept, fresh, list.NFOUND + fresh_sol.NDRIFT))
+          << "ISTAT " << istat << ", call " << call;
     }
   }
 }
