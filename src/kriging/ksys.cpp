@@ -2,6 +2,7 @@
 
 #include "kriging/kept_columns.h"
 #include "kriging/target_covariances.h"
+#include "model/float_midpoints.h"
 
 #include <algorithm>
 #include <cstring>
@@ -301,12 +302,11 @@ Estimate estimate(const KrigingSolution& sol, const NeighbourList& list,
   const std::int32_t nfound = list.NFOUND;
   float est = 0.0f, s1 = 0.0f, s2 = 0.0f;
   for (std::int32_t k = 1; k <= nfound; ++k) {
-    const ext w = sol.W[k - 1];
-    est = store(est + w * data.value(list.CINDX[k]));
-    s1 = store(s1 + w * sol.RHS[k - 1]);
+    const float w = sol.W[k - 1];
+    est = add_product(est, w, data.value(list.CINDX[k]));
+    s1 = add_product(s1, w, sol.RHS[k - 1]);
   }
-  for (std::int32_t m = 1; m <= sol.NDRIFT; ++m)
-    s2 = store(s2 + static_cast<ext>(sol.W[nfound + m - 1]) * sol.RHS[nfound + m - 1]);
+  for (std::int32_t m = 1; m <= sol.NDRIFT; ++m) s2 = add_product(s2, sol.W[nfound + m - 1], sol.RHS[nfound + m - 1]);
   return {est, store((static_cast<ext>(vg.SILL) - s1) - s2)};
 }
 

@@ -47,14 +47,6 @@
 namespace dk {
 namespace solve_detail {
 
-// True when the double d = p + g is the exact sum: its rounding error,
-// worked out exactly (Knuth's two-sum), is zero. A midpoint reached exactly
-// is the value itself, which the extended rounding holds exactly too.
-inline bool exact_sum(double p, double g, double d) {
-  const double b = d - p;
-  return (p - (d - b)) + (g - b) == 0.0;
-}
-
 // The constants of the elimination's check of its doubles (suspect_lanes),
 // for the 32-bit halves of doubles in lanes 0, 1, 2, ... of a vector of any
 // width: the low half of a double in the even lane.
@@ -96,18 +88,11 @@ struct RowMasks {
   }
 };
 
-// The reference update of one element, in extended.
-inline float update_extended(ext gLk, float f, float g) { return store(gLk * f + g); }
-
 // g[i] := gLk * F[i] + g[i] for one row: in double, or in extended where the
 // double could round differently. Row i may be the pivot row, which this
 // leaves as it was (see eliminate_columns).
 inline void update_row(float* g, float gLk, const double* Fd, std::int32_t i) {
-  const double p = static_cast<double>(gLk) * Fd[i];
-  const double d = p + g[i];
-  const float r = static_cast<float>(d);
-  const bool redo = near_range_edge(r) || (on_midpoint(d) && !exact_sum(p, g[i], d));
-  g[i] = redo ? update_extended(gLk, static_cast<float>(Fd[i]), g[i]) : r;
+  g[i] = add_product(g[i], gLk, static_cast<float>(Fd[i]));  // Fd[i] is a float's value
 }
 
 // -(a / b) rounded to float; b is a non-zero finite float.

@@ -39,6 +39,8 @@
 #include <cfloat>
 #include <cstdint>
 
+#include "base/checked.h"
+
 // Every double path these tests serve assumes that double expressions are
 // evaluated in double, each operation rounded once to 53 bits; under x87
 // (-m32 without SSE2) they would be held in 64 bits and rounded twice.
@@ -81,6 +83,28 @@ inline bool needs_extended(double d, float r) { return on_midpoint(d) || near_ra
   const std::int64_t off = below - static_cast<std::int64_t>(kMidBits);
   const std::uint32_t e = (std::bit_cast<std::uint32_t>(r) >> 23) & 0xff;
   return (off > kMidClearance || off < -kMidClearance) && e >= 2 && e <= 253;
+}
+
+// True when the double d = p + g is the exact sum: its rounding error,
+// worked out exactly (Knuth's two-sum), is zero. A midpoint reached exactly
+// is the value itself, which the extended rounding holds exactly too.
+inline bool exact_sum(double p, double g, double d) {
+  const double b = d - p;
+  return (p - (d - b)) + (g - b) == 0.0;
+}
+
+// store(a * b + g) of three floats in extended, by way of double wherever
+// that gives the same float: a * b is exact in double as in extended (48
+// significant bits, and far inside the double range), so d is one rounding
+// of the exact sum and fact 1 applies; a midpoint that d reached exactly is
+// the exact sum, on which both roundings agree.
+inline float add_product(float g, float a, float b) {
+  const double p = static_cast<double>(a) * b;
+  const double d = p + g;
+  const float r = static_cast<float>(d);
+  if (near_range_edge(r) || (on_midpoint(d) && !exact_sum(p, g, d))) [[unlikely]]
+    return store(static_cast<ext>(a) * b + g);
+  return r;
 }
 
 }  // namespace dk

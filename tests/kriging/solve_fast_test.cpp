@@ -126,9 +126,9 @@ TEST(SolveFast, MatchesTheExtendedLoopBitForBit) {
 // would land on the midpoint and round to even, the wrong way.
 TEST(SolveFast, SumsJustOffAMidpoint) {
   for_each_simd_target([](std::int64_t) {
-    // (1 + 2^-12)(1 - 2^-12 + 2^-24) = 1 + 2^-36; (1 - 2^-12)(1 + 2^-12 + 2^-24) = 1 - 2^-36.
-    const float a[2] = {1.0f + 0x1p-12f, 1.0f - 0x1p-12f};
-    const float f[2] = {1.0f - 0x1p-12f + 0x1p-24f, 1.0f + 0x1p-12f + 0x1p-24f};
+    // (1 + 2^-12)(1 - 2^-12 + 2^-24) = 1 + 2^-36; (1 + 2^-16)(1 - 2^-16) = 1 - 2^-32.
+    const float a[2] = {1.0f + 0x1p-12f, 1.0f + 0x1p-16f};
+    const float f[2] = {1.0f - 0x1p-12f + 0x1p-24f, 1.0f - 0x1p-16f};
     std::mt19937 rng(7);
     int differ_in_double = 0;
     for (std::int32_t n = 2; n <= 50; ++n) {

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <limits>
 #include <random>
+#include <string>
 #include <vector>
 
 #undef HWY_TARGET_INCLUDE
@@ -126,6 +127,66 @@ TEST(FloatMidpoints, VectorFormsGiveTheScalarVerdicts) {
   EXPECT_FALSE(near_range_edge(0x1.fffffep126f));
   EXPECT_TRUE(near_range_edge(0x1p127f));
   EXPECT_TRUE(near_range_edge(-std::numeric_limits<float>::infinity()));
+}
+
+// add_product's float, or the failure it raises, against the extended
+// expression it stands for.
+std::string add_product_outcome(float g, float a, float b, bool extended) {
+  try {
+    const float r = extended ? store(static_cast<ext>(a) * b + g) : add_product(g, a, b);
+    return std::to_string(std::bit_cast<std::uint32_t>(r));
+  } catch (const RunFailure& f) {
+    return f.report();
+  }
+}
+
+TEST(FloatMidpoints, AddProductGivesTheExtendedFloat) {
+  const float fmax = std::numeric_limits<float>::max();
+  struct Case {
+    float g, a, b;
+  };
+  std::vector<Case> cases = {
+      {1.0f, 0x1p-24f, 1.0f},                // a midpoint reached exactly: to even, down
+      {1.0f + 0x1p-23f, 0x1p-24f, 1.0f},     // ... and up
+      {-1.0f, -0x1p-24f, 1.0f},              // ... of either sign
+      {0.0f, 0x1p-75f, 0x1p-75f},            // below the float range: half the least float
+      {0x1p-126f, -0x1p-127f, 0x1.8p0f},     // into the subnormals
+      {0.0f, 0x1p-100f, 0x1p-100f},          // to zero
+      {fmax, 0x1.fffffep102f, 1.0f},         // just short of the midpoint to 2^128: the largest float
+      {fmax, 0x1p103f, 1.0f},                // on it: to even, an overflow
+      {-fmax, -fmax, 2.0f},                  // an overflow from the product
+      {fmax, -fmax, 1.0f},                   // to zero from the top
+      {0.0f, 0.0f, std::numeric_limits<float>::infinity()},  // not finite: invalid in both
+  };
+  // Sums a hair off a midpoint, by less than a double holds:
+  // (1 + 2^-12)(1 - 2^-12 + 2^-24) = 1 + 2^-36 and (1 + 2^-16)(1 - 2^-16) = 1 - 2^-32, times half
+  // a unit of g; a double rounds to the midpoint and then to even, the wrong way for half of them.
+  const float a[2] = {1.0f + 0x1p-12f, 1.0f + 0x1p-16f};
+  const float f[2] = {1.0f - 0x1p-12f + 0x1p-24f, 1.0f - 0x1p-16f};
+  int off_midpoint = 0;
+  for (const int e : {-100, -3, 0, 40, 100})
+    for (int pick = 0; pick < 2; ++pick)
+      for (const float last : {0.0f, 0x1p-23f})
+        for (const float sign : {1.0f, -1.0f}) {
+          const float g = sign * std::ldexp(1.0f + last, e);
+          cases.push_back({g, sign * std::ldexp(a[pick], e - 24), f[pick]});
+          const double p = static_cast<double>(cases.back().a) * cases.back().b;
+          if (static_cast<float>(p + g) != to_float(static_cast<ext>(cases.back().a) * cases.back().b + g))
+            ++off_midpoint;
+        }
+  EXPECT_EQ(off_midpoint, 20);
+  // Floats of few significant bits, whose sums often meet midpoints.
+  std::mt19937 rng(20);
+  for (int i = 0; i < 20000; ++i) {
+    const auto few_bits = [&](int spread) {
+      const float m = static_cast<float>(static_cast<int>(rng() % 4096) - 2048);
+      return std::ldexp(m, static_cast<int>(rng() % spread) - spread / 2);
+    };
+    cases.push_back({few_bits(40), few_bits(40), few_bits(40)});
+  }
+  for (const Case& c : cases)
+    EXPECT_EQ(add_product_outcome(c.g, c.a, c.b, false), add_product_outcome(c.g, c.a, c.b, true))
+        << "g = " << c.g << ", a = " << c.a << ", b = " << c.b;
 }
 
 TEST(AnisotropicDistance, VectorFormGivesTheScalarBits) {
