@@ -226,6 +226,76 @@ void drift_rows(KrigingSystem& sys, const SystemShape& s, const DataSet& data,
   for (std::int32_t m = 0; m < ND; ++m) rhs[nfound + 1 + m] = f[m];
 }
 
+// The target's drift terms 2..nterms into the right-hand side.
+template <std::int32_t ND>
+void target_drift(const SystemShape& s, const Extent& extent, Point target, float* rhs) {
+  float f[9];
+  drift_terms(target.x, target.y, extent, ND + 1, f);
+  for (std::int32_t m = 0; m < ND; ++m) rhs[s.n1 + m] = f[m];
+}
+
+// The system taken from the previous matrix whole, where that holds this
+// one's conditions (the same ND + 1 terms under the same extent, complete)
+// and some of its neighbours: every row and column of a kept neighbour or
+// of a condition is the previous matrix's, in the new order, the block of
+// the conditions (zero) included; only the new neighbours' rows and columns
+// are worked out, their covariances as neighbour_columns() does (where every
+// failure of VGRAM would be the same overflow) and their drift terms as
+// drift_rows() does, in the order of the list. The kept neighbours' terms
+// were worked out without a failure for the same point, extent and number
+// of terms, so the first neighbour whose terms fail is the same one.
+// Returns false, having written nothing, where no neighbour is kept.
+template <std::int32_t ND>
+bool kept_system(KrigingSystem& sys, const SystemShape& s, Reuse& r, std::int32_t kept_nfound,
+                 const VgramKernel& gamma, float SILL, const DataSet& data, const Extent& extent,
+                 const NeighbourList& list, const Point* pts, const float* px, const float* py) {
+  const std::int32_t nfound = s.nfound;
+  std::int32_t fresh[kListSlots + 1];  // the new neighbours, in order
+  std::int32_t nfresh = 0;
+  for (std::int32_t l = 1; l <= nfound; ++l)
+    if (r.from[l] == 0) fresh[nfresh++] = l;
+  if (nfresh == nfound) return false;
+  // The conditions' rows and columns follow the neighbours' in both
+  // matrices (N <= kMaxUnknowns <= kListSlots: `from` holds them).
+  static_assert(kMaxUnknowns <= kListSlots, "the conditions' positions must fit `from`");
+  for (std::int32_t m = 0; m <= ND; ++m)
+    r.from[s.n1 + m] = static_cast<std::int8_t>(kept_nfound + 1 + m);
+  copy_kept_columns(r.previous, r.from, s.N, s.A);
+  if (nfresh == 0) return true;
+  for (std::int32_t f = 0; f < nfresh; ++f) {
+    const std::int32_t l = fresh[f];
+    target_covariances(gamma, SILL, pts[l], px + 1, py + 1, nfound, &s.a(1, l));
+    s.a(l, l) = SILL;
+  }
+  for (std::int32_t f = 0; f < nfresh; ++f) {
+    const std::int32_t l = fresh[f];
+    const float* const column = &s.a(1, l);
+    for (std::int32_t k = 1; k <= nfound; ++k)
+      if (r.from[k] != 0) s.a(l, k) = column[k - 1];
+  }
+  if constexpr (ND > 0) sys.drift.use(extent, ND + 1);
+  for (std::int32_t f = 0; f < nfresh; ++f) {
+    const std::int32_t l = fresh[f];
+    s.a(s.n1, l) = 1.0f;
+    s.a(l, s.n1) = 1.0f;
+    if constexpr (ND > 0) {
+      const std::int32_t i = list.CINDX[l];
+      float terms[9];
+      if (const float* const kept = sys.drift.find(i, pts[l])) {
+        std::copy(kept, kept + ND, terms);
+      } else {
+        drift_terms(data.x(i), data.y(i), extent, ND + 1, terms);
+        sys.drift.keep(i, pts[l], terms);
+      }
+      for (std::int32_t m = 0; m < ND; ++m) {
+        s.a(s.n1 + 1 + m, l) = terms[m];
+        s.a(l, s.n1 + 1 + m) = terms[m];
+      }
+    }
+  }
+  return true;
+}
+
 // Solves the system built; the right-hand side goes with the solution.
 bool solve_system(KrigingSystem& sys, const SystemShape& s, const float* rhs,
                   KrigingSolution& sol) {
@@ -274,6 +344,42 @@ bool KSYS(KrigingSystem& sys, const DataSet& data, const Variogram& vg,
   reuse_previous(sys, vg, list, pts, reuse);
   const SystemShape s{nfound, nfound + 1, nterms, nfound + sol.NDRIFT,
                       sys.matrices[static_cast<std::size_t>(reuse.build)].data()};
+  // Whether the previous matrix holds this system's conditions (the same
+  // terms under the same extent, for its own neighbours).
+  const KrigingSystem::Conditions& had = sys.conditions[static_cast<std::size_t>(sys.current)];
+  const std::int32_t kept_nfound = had.nfound;
+  const bool kept_conditions =
+      rhs_first && nterms > 0 && s.n1 <= kMaxUnknowns && had.complete && had.nterms == nterms &&
+      std::memcmp(&had.extent, &extent, sizeof extent) == 0 &&
+      (!reuse.same_list || kept_nfound == nfound);
+  // The matrix built into holds no conditions until it is complete (this
+  // one call may fail on the way).
+  sys.conditions[static_cast<std::size_t>(reuse.build)].complete = false;
+  if (kept_conditions) {
+    bool kept = reuse.same_list;  // then the whole matrix is in place already
+    if (!kept) {
+      switch (nterms) {
+        case 1: kept = kept_system<0>(sys, s, reuse, kept_nfound, gamma, vg.SILL, data, extent, list, pts, px, py); break;
+        case 3: kept = kept_system<2>(sys, s, reuse, kept_nfound, gamma, vg.SILL, data, extent, list, pts, px, py); break;
+        case 6: kept = kept_system<5>(sys, s, reuse, kept_nfound, gamma, vg.SILL, data, extent, list, pts, px, py); break;
+        case 10: kept = kept_system<9>(sys, s, reuse, kept_nfound, gamma, vg.SILL, data, extent, list, pts, px, py); break;
+        default: break;
+      }
+    }
+    if (kept) {
+      sys.previous.keep(list.CINDX.data(), pts, nfound);
+      sys.current = reuse.build;
+      rhs[s.n1 - 1] = 1.0f;
+      switch (nterms) {
+        case 3: target_drift<2>(s, extent, target, rhs); break;
+        case 6: target_drift<5>(s, extent, target, rhs); break;
+        case 10: target_drift<9>(s, extent, target, rhs); break;
+        default: break;
+      }
+      sys.conditions[static_cast<std::size_t>(reuse.build)] = {true, nfound, nterms, extent};
+      return solve_system(sys, s, rhs, sol);
+    }
+  }
   clear_conditions(s, sys.reference);
   if (rhs_first) {
     neighbour_columns(s, reuse, gamma, vg.SILL, pts, px, py);
@@ -294,6 +400,7 @@ bool KSYS(KrigingSystem& sys, const DataSet& data, const Variogram& vg,
     case 10: drift_rows<9>(sys, s, data, extent, list, pts, target, rhs); break;
     default: break;  // order 0: the unbiasedness condition alone
   }
+  sys.conditions[static_cast<std::size_t>(reuse.build)] = {true, nfound, nterms, extent};
   return solve_system(sys, s, rhs, sol);
 }
 

@@ -45,6 +45,16 @@ struct KrigingSystem {
   // same list) and takes covariances over from the one before in place.
   std::array<std::array<float, kLd * kMaxUnknowns>, 2> matrices{};
   std::int32_t current = 0;  // matrices[current] is the last one built
+  // What each matrix holds besides its neighbour block: the rows and
+  // columns of the conditions of `nterms` terms under `extent` for its
+  // `nfound` neighbours, once they are complete.
+  struct Conditions {
+    bool complete = false;
+    std::int32_t nfound = 0;
+    std::int32_t nterms = 0;
+    Extent extent;
+  };
+  std::array<Conditions, 2> conditions{};
   const float* A() const { return matrices[static_cast<std::size_t>(current)].data(); }
   std::array<float, kMaxUnknowns> rhs{};
   std::array<Point, kListSlots + 1> points{};  // the last call's neighbours, from 1

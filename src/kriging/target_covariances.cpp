@@ -50,10 +50,17 @@ void TargetCovariances(const VgramKernel& gamma, float SILL, Point target, const
     const VF64 gf = hn::PromoteTo(dd, hn::DemoteTo(df, g));
     // Lanes beyond RANGE give SILL whatever g is (there g may be negative,
     // and is then not clear); non-finite differences make d or h fail the
-    // test.
+    // test. A distance of zero (a neighbour at the target, or a new
+    // neighbour's own element of its column) is exact: the products of the
+    // float differences with COSA, SINA and RATIO are exact and far above
+    // the double and extended underflow, so the double squared distance is
+    // zero exactly where the exact one, and so the extended one, is. Then h
+    // is that zero in both, t1 and t2 are zeros and g is NUGGET exactly in
+    // both (c is finite), though neither test above holds for them.
     const MF64 finite = hn::And(hn::IsFinite(dx), hn::IsFinite(dy));
-    const MF64 ok = hn::And(finite, hn::And(ClearOfMidpoints(dd, d, h),
-                                            hn::Or(hn::Not(inside), ClearOfMidpoints(dd, g, gf))));
+    const MF64 clear = hn::And(ClearOfMidpoints(dd, d, h),
+                               hn::Or(hn::Not(inside), ClearOfMidpoints(dd, g, gf)));
+    const MF64 ok = hn::And(finite, hn::Or(hn::Eq(d, hn::Zero(dd)), clear));
     const auto cov = hn::Sub(hn::DemoteTo(df, sill), hn::DemoteTo(df, hn::IfThenElse(inside, gf, sill)));
     if (HWY_UNLIKELY(!hn::AllTrue(dd, ok) || !hn::AllTrue(dd, hn::IsFinite(hn::PromoteTo(dd, cov))))) {
       for (std::int32_t i = k; i < k + lanes; ++i)
