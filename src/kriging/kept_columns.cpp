@@ -18,38 +18,83 @@ namespace dk {
 namespace HWY_NAMESPACE {
 namespace hn = hwy::HWY_NAMESPACE;
 
+namespace {
+
+using DF = hn::ScalableTag<float>;
+using DI = hn::RebindToSigned<DF>;
+
+// Rows l.. (a vector) of every kept column, looked up in the first T
+// vectors of its previous column; whole, or the first of them.
+template <int T, bool kWhole, class Indices, class Mask>
+HWY_INLINE void LookUpRows(const float* previous, const std::int8_t* from, std::int32_t n,
+                           std::int32_t l, Indices within, Mask second, Mask third, Mask first,
+                           float* A) {
+  const DF df;
+  const auto lanes = static_cast<std::int32_t>(hn::Lanes(df));
+  for (std::int32_t k = 1; k <= n; ++k) {
+    if (from[k] == 0) continue;
+    const float* const pc = previous + kLd * (from[k] - 1);
+    auto v = hn::TableLookupLanes(hn::LoadU(df, pc), within);
+    if constexpr (T >= 2)
+      v = hn::IfThenElse(second, hn::TableLookupLanes(hn::LoadU(df, pc + lanes), within), v);
+    if constexpr (T >= 3)
+      v = hn::IfThenElse(third, hn::TableLookupLanes(hn::LoadU(df, pc + 2 * lanes), within), v);
+    float* const to = A + kLd * (k - 1) + l;
+    if constexpr (kWhole)
+      hn::StoreU(v, df, to);
+    else
+      hn::BlendedStore(v, first, df, to);
+  }
+}
+
+// The copy where the rows read lie in the first T vectors of a column (read
+// whole: T vectors fit a column), by a lookup in them instead of a gather
+// from memory. A vector of rows at a time for every column, so that the
+// lookup's indices and masks are worked out once for all of them.
+template <int T>
+void CopyByLookup(const float* previous, const std::int8_t* from, const std::int32_t* row_of,
+                  std::int32_t n, float* A) {
+  const DF df;
+  const DI di;
+  const auto lanes = static_cast<std::int32_t>(hn::Lanes(df));
+  for (std::int32_t l = 0; l < n; l += lanes) {
+    const auto row = hn::Load(di, row_of + l);
+    const auto within = hn::IndicesFromVec(df, hn::And(row, hn::Set(di, lanes - 1)));
+    const auto second = hn::RebindMask(df, hn::Gt(row, hn::Set(di, lanes - 1)));
+    const auto third = hn::RebindMask(df, hn::Gt(row, hn::Set(di, 2 * lanes - 1)));
+    const auto first = hn::FirstN(df, static_cast<std::size_t>(std::min(n - l, lanes)));
+    if (l + lanes <= n)
+      LookUpRows<T, true>(previous, from, n, l, within, second, third, first, A);
+    else
+      LookUpRows<T, false>(previous, from, n, l, within, second, third, first, A);
+  }
+}
+
+}  // namespace
+
 void CopyKeptColumns(const float* previous, const std::int8_t* from, std::int32_t n, float* A) {
-  const hn::ScalableTag<float> df;
-  const hn::RebindToSigned<decltype(df)> di;
+  const DF df;
+  const DI di;
   const auto lanes = static_cast<std::int32_t>(hn::Lanes(df));
   // The previous row of each neighbour (0 for a new one: a stand-in), in
   // whole vectors.
   HWY_ALIGN std::int32_t row_of[kListSlots + HWY_MAX_BYTES / sizeof(std::int32_t)] = {};
-  std::int32_t rows = 1;  // the previous rows read: 0..rows-1
-  for (std::int32_t l = 1; l <= n; ++l) {
-    row_of[l - 1] = from[l] != 0 ? from[l] - 1 : 0;
-    rows = std::max(rows, row_of[l - 1] + 1);
-  }
-  if (rows <= 2 * lanes && 2 * lanes <= kLd) {
-    // The rows read fit two vectors (read whole, within the column): a
-    // lookup in them instead of a gather from memory.
-    for (std::int32_t k = 1; k <= n; ++k) {
-      if (from[k] == 0) continue;
-      const float* const pc = previous + kLd * (from[k] - 1);
-      float* const ck = A + kLd * (k - 1);
-      const auto low = hn::LoadU(df, pc), high = hn::LoadU(df, pc + lanes);
-      for (std::int32_t l = 0; l < n; l += lanes) {
-        const auto row = hn::Load(di, row_of + l);
-        const auto within = hn::IndicesFromVec(df, hn::And(row, hn::Set(di, lanes - 1)));
-        const auto in_high = hn::RebindMask(df, hn::Gt(row, hn::Set(di, lanes - 1)));
-        const auto v = hn::IfThenElse(in_high, hn::TableLookupLanes(high, within),
-                                      hn::TableLookupLanes(low, within));
-        if (l + lanes <= n)
-          hn::StoreU(v, df, ck + l);
-        else
-          hn::BlendedStore(v, hn::FirstN(df, static_cast<std::size_t>(n - l)), df, ck + l);
-      }
-    }
+  // (Two plain loops, which the compiler vectorises.)
+  for (std::int32_t l = 1; l <= n; ++l) row_of[l - 1] = std::max(from[l] - 1, 0);
+  std::int32_t rows = 0;  // the previous rows read: 0..rows
+  for (std::int32_t l = 0; l < n; ++l) rows = std::max(rows, row_of[l]);
+  ++rows;
+  // Vectors of the column that hold the rows read; a lookup in up to three
+  // of them where they fit the column (three only where a vector is wide,
+  // since each one more costs a lookup and a blend per vector written).
+  const std::int32_t vectors = (rows + lanes - 1) / lanes;
+  if (vectors * lanes <= kLd && vectors <= (lanes >= 16 ? 3 : 2)) {
+    if (vectors == 1)
+      CopyByLookup<1>(previous, from, row_of, n, A);
+    else if (vectors == 2)
+      CopyByLookup<2>(previous, from, row_of, n, A);
+    else
+      CopyByLookup<3>(previous, from, row_of, n, A);
     return;
   }
   for (std::int32_t k = 1; k <= n; ++k) {

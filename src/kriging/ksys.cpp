@@ -55,20 +55,23 @@ struct SystemShape {
 struct Reuse {
   std::int8_t from[kListSlots + 1] = {};  // the neighbours' positions in it, 0 where new
   bool same_list = false;  // the same list in the same order: its whole neighbour block
+  std::int32_t fresh = -1;  // the number of new neighbours, where matched
   const float* previous = nullptr;
   std::int32_t build = 0;  // the matrix built into: sys.matrices[build]
 };
 
 // Matches the list against the previous matrix's and picks the matrix to
 // build into (the reference arithmetic takes nothing over).
-void reuse_previous(KrigingSystem& sys, const Variogram& vg, const NeighbourList& list,
-                    const Point* pts, Reuse& r) {
+void reuse_previous(KrigingSystem& sys, const DataSet& data, const Variogram& vg,
+                    const NeighbourList& list, const Point* pts, Reuse& r) {
   const std::int32_t nfound = list.NFOUND;
-  if (!sys.reference) sys.previous.match(vg, list.CINDX.data(), pts, nfound, r.from);
   // The same list as the previous point's, in the same order: the same
   // neighbour block (the diagonal SILL included), which the previous matrix
   // holds. It is built into again; any other list goes into the other one.
-  r.same_list = !sys.reference && sys.previous.same_list(r.from, nfound);
+  // (Data are numbered 1..X.size().)
+  if (!sys.reference)
+    r.fresh = sys.previous.match(vg, list.CINDX.data(), pts, nfound, data.X.size() + 1, r.from,
+                                 r.same_list);
   // It becomes the previous one only once its neighbour block is complete
   // (a failure on the way leaves the previous one as it was).
   r.previous = sys.A();
@@ -250,18 +253,18 @@ bool kept_system(KrigingSystem& sys, const SystemShape& s, Reuse& r, std::int32_
                  const VgramKernel& gamma, float SILL, const DataSet& data, const Extent& extent,
                  const NeighbourList& list, const Point* pts, const float* px, const float* py) {
   const std::int32_t nfound = s.nfound;
-  std::int32_t fresh[kListSlots + 1];  // the new neighbours, in order
-  std::int32_t nfresh = 0;
-  for (std::int32_t l = 1; l <= nfound; ++l)
-    if (r.from[l] == 0) fresh[nfresh++] = l;
-  if (nfresh == nfound) return false;
+  if (r.fresh == nfound) return false;
   // The conditions' rows and columns follow the neighbours' in both
   // matrices (N <= kMaxUnknowns <= kListSlots: `from` holds them).
   static_assert(kMaxUnknowns <= kListSlots, "the conditions' positions must fit `from`");
   for (std::int32_t m = 0; m <= ND; ++m)
     r.from[s.n1 + m] = static_cast<std::int8_t>(kept_nfound + 1 + m);
   copy_kept_columns(r.previous, r.from, s.N, s.A);
-  if (nfresh == 0) return true;
+  if (r.fresh == 0) return true;
+  std::int32_t fresh[kListSlots + 1];  // the new neighbours, in order
+  std::int32_t nfresh = 0;
+  for (std::int32_t l = 1; l <= nfound; ++l)
+    if (r.from[l] == 0) fresh[nfresh++] = l;
   for (std::int32_t f = 0; f < nfresh; ++f) {
     const std::int32_t l = fresh[f];
     target_covariances(gamma, SILL, pts[l], px + 1, py + 1, nfound, &s.a(1, l));
@@ -341,7 +344,7 @@ bool KSYS(KrigingSystem& sys, const DataSet& data, const Variogram& vg,
   if (rhs_first) target_covariances(gamma, vg.SILL, target, px + 1, py + 1, nfound, rhs);
 
   Reuse reuse;
-  reuse_previous(sys, vg, list, pts, reuse);
+  reuse_previous(sys, data, vg, list, pts, reuse);
   const SystemShape s{nfound, nfound + 1, nterms, nfound + sol.NDRIFT,
                       sys.matrices[static_cast<std::size_t>(reuse.build)].data()};
   // Whether the previous matrix holds this system's conditions (the same

@@ -34,34 +34,32 @@ class PreviousPairs {
   static_assert(kListSlots < 256, "a list position must fit in the low 8 bits of a slot");
 
  public:
-  // Prepares `from` for the list `indx`/`pts` (entries 1..n) under `vg`:
-  // from[k] is the position in the previous list of neighbour k, 0 where it
-  // is new.
-  void match(const Variogram& vg, const std::int32_t* indx, const Point* pts, std::int32_t n,
-             std::int8_t* from) {
+  // Prepares `from` for the list `indx`/`pts` (entries 1..n, every index
+  // below `count`) under `vg`: from[k] is the position in the previous list
+  // of neighbour k, 0 where it is new. Returns the number of new neighbours;
+  // `same` tells whether the list is the previous one in the same order (its
+  // whole neighbour block is the one kept).
+  std::int32_t match(const Variogram& vg, const std::int32_t* indx, const Point* pts,
+                     std::int32_t n, std::size_t count, std::int8_t* from, bool& same) {
     if (n_ > 0 && std::memcmp(&vg, &vg_, sizeof vg) != 0) forget();
+    if (slot_of_.size() < count) slot_of_.resize(count, 0);
     // In locals: the stores into `from` may alias any member.
     const std::uint32_t* const slots = slot_of_.data();
-    const std::size_t size = slot_of_.size();
     const std::uint32_t generation = generation_;
-    const Point* const kept = pts_.data();
+    const Point* const kept = pts_.data();  // kept[0] stands in for a new one
+    std::int32_t fresh = 0;
+    bool in_order = n == n_;
     for (std::int32_t k = 1; k <= n; ++k) {
-      const auto i = static_cast<std::size_t>(indx[k]);
-      const std::uint32_t slot = i < size ? slots[i] : 0;
-      std::int8_t f = (slot >> 8) == generation ? static_cast<std::int8_t>(slot & 0xff) : 0;
-      if (f != 0 && !same_bits(kept[f], pts[k])) f = 0;
-      from[k] = f;
+      const std::uint32_t slot = slots[static_cast<std::size_t>(indx[k])];
+      std::int32_t f = (slot >> 8) == generation ? static_cast<std::int32_t>(slot & 0xff) : 0;
+      f = same_bits(kept[f], pts[k]) ? f : 0;
+      fresh += f == 0;
+      in_order &= f == k;
+      from[k] = static_cast<std::int8_t>(f);
     }
     vg_ = vg;
-  }
-
-  // True when the list matched is the previous one, in the same order: its
-  // whole neighbour block is the one kept.
-  bool same_list(const std::int8_t* from, std::int32_t n) const {
-    if (n != n_) return false;
-    for (std::int32_t k = 1; k <= n; ++k)
-      if (from[k] != k) return false;
-    return true;
+    same = in_order;
+    return fresh;
   }
 
   // (The covariance kept between previous positions f and g, both
@@ -69,19 +67,15 @@ class PreviousPairs {
   // copy_kept_columns.)
 
   // Takes the list `indx`/`pts` (entries 1..n) of the matrix just built as
-  // the previous one, for the next point.
+  // the previous one, for the next point: the list matched last, so that
+  // the slots hold its indices.
   void keep(const std::int32_t* indx, const Point* pts, std::int32_t n) {
     next_generation();
-    std::int32_t last = 0;
-    for (std::int32_t k = 1; k <= n; ++k) last = std::max(last, indx[k]);
-    if (static_cast<std::size_t>(last) >= slot_of_.size())
-      slot_of_.resize(static_cast<std::size_t>(last) + 1, 0);
     std::uint32_t* const slots = slot_of_.data();
     const std::uint32_t generation = generation_ << 8;
-    for (std::int32_t k = 1; k <= n; ++k) {
+    for (std::int32_t k = 1; k <= n; ++k)
       slots[static_cast<std::size_t>(indx[k])] = generation | static_cast<std::uint32_t>(k);
-      pts_[static_cast<std::size_t>(k)] = pts[k];
-    }
+    std::memcpy(&pts_[1], &pts[1], sizeof(Point) * static_cast<std::size_t>(n));
     n_ = n;
   }
 
@@ -102,6 +96,8 @@ class PreviousPairs {
 
   Variogram vg_;
   std::int32_t n_ = 0;
+  // From 1; pts_[0] is never a neighbour's (no position 0 is kept), so a
+  // new neighbour's lookup of it is harmless.
   std::array<Point, kListSlots + 1> pts_{};
   // Data index -> the list that held it (its generation) above the low 8
   // bits, its position there in them; only entries of generation_ count.

@@ -24,15 +24,17 @@ TEST(KeptColumns, SameAsElementByElement) {
     std::mt19937 rng(29);
     std::vector<float> previous(kLd * kMaxUnknowns);
     for (auto& v : previous) v = std::bit_cast<float>(static_cast<std::uint32_t>(rng()) & 0x7f7fffffu);
-    for (std::int32_t n = 1; n <= kMaxNclose; ++n) {
+    // Up to a whole system's unknowns: KSYS takes the conditions' rows and
+    // columns over this way too.
+    for (std::int32_t n = 1; n <= kMaxUnknowns; ++n) {
       for (int trial = 0; trial < 20; ++trial) {
         // A permutation of previous positions, some of them new (0): of
-        // any of a longest list's, or (odd trials) of the first n only, as
+        // any of a largest system's, or (odd trials) of the first n only, as
         // from a previous list of the same length, whose rows fit fewer
         // vectors.
-        std::vector<std::int8_t> positions(kMaxNclose);
+        std::vector<std::int8_t> positions(kMaxUnknowns);
         std::iota(positions.begin(), positions.end(), std::int8_t{1});
-        std::shuffle(positions.begin(), positions.begin() + (trial % 2 ? n : kMaxNclose), rng);
+        std::shuffle(positions.begin(), positions.begin() + (trial % 2 ? n : kMaxUnknowns), rng);
         std::int8_t from[kListSlots + 1] = {};
         const unsigned fresh_one_in = 1 + trial % 5;
         for (std::int32_t l = 1; l <= n; ++l) from[l] = rng() % fresh_one_in == 0 && trial > 0 ? 0 : positions[l - 1];
