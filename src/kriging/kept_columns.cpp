@@ -1,6 +1,7 @@
 #include "kriging/kept_columns.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "kriging/solve.h"
 #include "model/search.h"
@@ -77,13 +78,22 @@ void CopyKeptColumns(const float* previous, const std::int8_t* from, std::int32_
   const DI di;
   const auto lanes = static_cast<std::int32_t>(hn::Lanes(df));
   // The previous row of each neighbour (0 for a new one: a stand-in), in
-  // whole vectors.
-  HWY_ALIGN std::int32_t row_of[kListSlots + HWY_MAX_BYTES / sizeof(std::int32_t)] = {};
-  // (Two plain loops, which the compiler vectorises.)
-  for (std::int32_t l = 1; l <= n; ++l) row_of[l - 1] = std::max(from[l] - 1, 0);
-  std::int32_t rows = 0;  // the previous rows read: 0..rows
-  for (std::int32_t l = 0; l < n; ++l) rows = std::max(rows, row_of[l]);
-  ++rows;
+  // whole vectors (0 beyond n), from the positions read a vector at a time
+  // out of a copy with room for whole vectors.
+  static_assert(kMaxUnknowns <= kListSlots, "the positions copied must cover every system");
+  HWY_ALIGN std::int8_t positions[kListSlots + HWY_MAX_BYTES] = {};
+  std::memcpy(positions, from + 1, kListSlots);
+  HWY_ALIGN std::int32_t row_of[kListSlots + HWY_MAX_BYTES / sizeof(std::int32_t)];
+  const hn::Rebind<std::int8_t, DI> d8;
+  auto last_row = hn::Zero(di);
+  for (std::int32_t l = 0; l < n; l += lanes) {
+    const auto position = hn::PromoteTo(di, hn::LoadU(d8, positions + l));
+    const auto row = hn::IfThenElseZero(hn::FirstN(di, static_cast<std::size_t>(n - l)),
+                                        hn::Max(hn::Sub(position, hn::Set(di, 1)), hn::Zero(di)));
+    hn::Store(row, di, row_of + l);
+    last_row = hn::Max(last_row, row);
+  }
+  const std::int32_t rows = hn::GetLane(hn::MaxOfLanes(di, last_row)) + 1;  // rows 0..rows-1 read
   // Vectors of the column that hold the rows read; a lookup in up to three
   // of them where they fit the column (three only where a vector is wide,
   // since each one more costs a lookup and a blend per vector written).

@@ -1,5 +1,6 @@
 #include "kriging/ksys.h"
 
+#include "kriging/float_quotient.h"
 #include "kriging/kept_columns.h"
 #include "kriging/target_covariances.h"
 #include "model/float_midpoints.h"
@@ -27,8 +28,9 @@ std::int32_t conditions(std::int32_t ISTAT) {
 // failing division is always the same one.
 void drift_terms(float x, float y, const Extent& e, std::int32_t nterms, float* f) {
   const ext X = x, Y = y, XM = e.XMAX, YM = e.YMAX;
-  f[0] = store(divide(X, XM));
-  f[1] = store(divide(Y, YM));
+  // (The first two by float_quotient(), the same floats as the form of the others.)
+  f[0] = float_quotient(x, e.XMAX);
+  f[1] = float_quotient(y, e.YMAX);
   if (nterms <= 3) return;
   f[2] = store(divide(X * x, XM * e.XMAX));
   f[3] = store(divide(X * y, XM * e.YMAX));
