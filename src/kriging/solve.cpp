@@ -74,19 +74,41 @@ constexpr HalfTests half_tests() {
 inline constexpr HalfTests kHalfTests = half_tests();
 
 // Which rows may still be a pivot, in the two forms the pivot searches use:
-// live[i] the bits of a float's magnitude (all but the sign) and key[i] the
-// bits of a double's magnitude above six bits of 63 - i, for a row i below n
-// not yet a pivot; zero, and 63 - i alone, for the others. Room for every
-// row of a column and a whole vector past it.
+// live[i] the bits of a float's magnitude (all but the sign) for a row i
+// below n not yet a pivot, zero for the others; and the bits of taken, set
+// for the others (held in a register: a vector load of a row's mask would
+// wait for the small store that marked it). Room for every row of a column
+// and a whole vector past it.
 struct RowMasks {
   static constexpr std::int32_t kRows = 64;
   alignas(64) std::uint32_t live[kRows];
-  alignas(64) std::int64_t key[kRows];
+  std::uint64_t taken = 0;
   void take(std::int32_t row) {
     live[row] = 0;
-    key[row] = 63 - row;
+    taken |= std::uint64_t{1} << row;
   }
 };
+
+// Per row i (of a vector of any width from any row of a column): the bit
+// 2^i of a row set such as RowMasks::taken, and the bits (63 - i) * 2 that
+// order a pivot key (pivot_keys) by its row.
+struct RowBits {
+  alignas(64) std::uint64_t bit[RowMasks::kRows];
+  alignas(64) std::int64_t order[RowMasks::kRows];
+};
+constexpr RowBits row_bits() {
+  RowBits t{};
+  for (std::int32_t i = 0; i < RowMasks::kRows; ++i) {
+    t.bit[i] = std::uint64_t{1} << i;
+    t.order[i] = std::int64_t{63 - i} << 1;
+  }
+  return t;
+}
+inline constexpr RowBits kRowBits = row_bits();
+// The bits of a pivot key above its row and sign (pivot_keys), and those of
+// a float's magnitude as a double.
+inline constexpr std::int64_t kKeyMagnitude = 0x7fffffffffffff80;
+inline constexpr std::int64_t kFloatMagnitude = 0x7fffffffe0000000;
 
 // g[i] := gLk * F[i] + g[i] for one row: in double, or in extended where the
 // double could round differently. Row i may be the pivot row, which this
@@ -247,37 +269,62 @@ using DI64 = hn::RebindToSigned<DF64>;
 using VI64 = hn::Vec<DI64>;
 
 // The next step's pivot search, folded into this step's pass over its
-// column: each row i gets the key (|G(i)| with its last six bits 63 - i)
-// for a row that may be a pivot and 63 - i for the others, |G(i)| as the
+// column: each row i from j on that may be a pivot gets the key |G(i)|,
+// then (63 - i) * 2, then G(i)'s sign bit; the others zero. |G(i)| is the
 // bits of the float's value as a double (exact, its last 29 bits zero),
-// which order as the magnitudes do; so the largest key is the largest
-// magnitude at its lowest row, the pivot that choose_pivot picks, and a
-// largest key below 2^6 leaves only zeros. The rows (below 56) fit in the
-// six bits.
-HWY_INLINE VI64 pivot_keys(VF32 r, const std::int64_t* key) {
+// which order as the magnitudes do, so the largest key is the largest
+// magnitude at its lowest row (the sign, below the row, never decides), the
+// pivot that choose_pivot picks, and a largest key below 2^7 leaves only
+// zeros. The rows (below 56) fit in the six bits. The key holds the pivot's
+// value whole, so the next step needs no load of it.
+//
+// The float's bits come from those of the double s it is rounded from, by
+// integer steps that are shorter than the conversions to float and back:
+// adding 2^28 - 1 and the lowest bit kept (bit 29) and clearing the 29
+// bits below rounds the magnitude to the nearest float, ties to even, a
+// carry into the exponent included. That is the float's value exactly
+// wherever the float is normal and finite, which a pass whose keys count
+// has checked for every row (suspect_lanes: |s| in [2^-125, 2^126)).
+HWY_INLINE VI64 pivot_keys(VF64 s, hn::Vec<DU64> taken, std::int32_t j) {
   const DI64 di;
-  return hn::And(hn::Or(hn::BitCast(di, hn::PromoteTo(DF64(), r)), hn::Set(di, 63)), hn::Load(di, key));
+  const DU64 du;
+  const hn::Vec<DU64> bits = hn::BitCast(du, s);
+  const hn::Vec<DU64> kept = hn::And(hn::ShiftRight<29>(bits), hn::Set(du, 1));
+  const VI64 rounded = hn::BitCast(di, hn::Add(hn::Add(bits, hn::Set(du, (std::uint64_t{1} << 28) - 1)), kept));
+  const VI64 sign = hn::BitCast(di, hn::ShiftRight<63>(bits));
+  const VI64 key = hn::OrAnd(hn::Or(sign, hn::Load(di, kRowBits.order + j)), rounded, hn::Set(di, kFloatMagnitude));
+  return hn::IfThenZeroElse(hn::RebindMask(di, hn::TestBit(taken, hn::Load(du, kRowBits.bit + j))), key);
+}
+
+// The largest of the keys in every lane.
+HWY_INLINE VI64 best_key(VI64 keys) { return hn::MaxOfLanes(DI64(), keys); }
+
+// -G(L) for the pivot of a largest key (in every lane), as the floats of a
+// vector of doubles: the key's magnitude with the opposite of its sign.
+HWY_INLINE VF32 negated_pivot(VI64 best) {
+  const DI64 di;
+  const VI64 bits = hn::OrAnd(hn::ShiftLeft<63>(hn::Not(best)), best, hn::Set(di, kKeyMagnitude));
+  return hn::DemoteTo(DF32(), hn::BitCast(DF64(), bits));
 }
 
 // The pivot of column c from the largest of its rows' keys: records it and
 // marks its row used; false when every live row holds zero.
-bool pivot_from_keys(Solver& ws, VI64 keys, std::int32_t c, RowMasks& rows) {
-  const std::int64_t key = hn::GetLane(hn::MaxOfLanes(DI64(), keys));
-  if (key < 64) return false;
-  const auto row = static_cast<std::int32_t>(63 - (key & 63));
+bool pivot_from_keys(Solver& ws, VI64 best, std::int32_t c, RowMasks& rows) {
+  const std::int64_t key = hn::GetLane(best);
+  if (key < 128) return false;
+  const auto row = static_cast<std::int32_t>(63 - ((key >> 1) & 63));
   ws.p[c] = row + 1;
   rows.take(row);
   return true;
 }
 
 // (Scalable vectors cannot be array elements: the columns are spelled out.)
-// With search, also the largest pivot key of column 0's updated rows (key
+// With search, also the largest pivot key of column 0's updated rows (taken
 // from RowMasks); fast stays true only when every row was done in the pass
 // itself (no slow path rewrote one after its key was taken).
 template <int m, bool search = false>
 HWY_INLINE VI64 eliminate_columns(float* g, const double* Fd, std::int32_t n, std::int32_t nv,
-                                  std::int32_t l, const std::int64_t* key = nullptr,
-                                  bool* fast = nullptr) {
+                                  std::int32_t l, std::uint64_t taken = 0, bool* fast = nullptr) {
   static_assert(m >= 1 && m <= 4);
   const DF64 dd;
   const DF32 df;
@@ -292,6 +339,7 @@ HWY_INLINE VI64 eliminate_columns(float* g, const double* Fd, std::int32_t n, st
   float* const g2 = g + (m > 2 ? 2 : 0) * kGLd;
   float* const g3 = g + (m > 3 ? 3 : 0) * kGLd;
   VI64 keys = hn::Zero(di);
+  const auto taken_rows = hn::Set(DU64(), taken);
 #if HWY_TARGET != HWY_SCALAR
   const VI32W add = half_constants(kHalfTests.add), mask = half_constants(kHalfTests.mask);
   const VI32W bound = half_constants(kHalfTests.bound);
@@ -310,7 +358,7 @@ HWY_INLINE VI64 eliminate_columns(float* g, const double* Fd, std::int32_t n, st
     const VF32 r2 = m > 2 ? hn::DemoteTo(df, s2) : r1;
     const VF32 r3 = m > 3 ? hn::DemoteTo(df, s3) : r2;
     if (search) {
-      keys = hn::Max(keys, pivot_keys(r0, key + j));
+      keys = hn::Max(keys, pivot_keys(s0, taken_rows, j));
     }
 #if HWY_TARGET == HWY_SCALAR
     const bool suspect =
@@ -345,8 +393,11 @@ HWY_INLINE VI64 eliminate_columns(float* g, const double* Fd, std::int32_t n, st
 }
 
 // The multipliers F(j) = -(G(j, c) / G(L, c)) of rows 0..n-1, as doubles,
-// into Fd; 0 for row l and the padding rows n..nv-1. The scalar target goes
-// through F, which has room for a whole vector from row n.
+// into Fd; 0 for row l and the padding rows n..nv-1, in the same vector
+// stores (the next step's loads of whole vectors then take them from those
+// stores, where a smaller store on top of one would make them wait). negative
+// is -G(L, c) in every lane. The scalar target goes through F, which has
+// room for a whole vector from row n.
 //
 // A quotient of two floats is never a float midpoint, nor within 2^-49 of
 // one relative to its size unless it is one: with a = A 2^p, b = B 2^q and a
@@ -360,8 +411,8 @@ HWY_INLINE VI64 eliminate_columns(float* g, const double* Fd, std::int32_t n, st
 // (-1 / pivot) and whatever the storage holds past them too: a lane flagged
 // needlessly only sends the column to the extended division, which gives
 // the same floats.
-HWY_INLINE void multipliers(const float* gc, std::int32_t n, std::int32_t nv, std::int32_t l,
-                            [[maybe_unused]] float* F, double* Fd) {
+HWY_INLINE void multipliers(const float* gc, std::int32_t n, [[maybe_unused]] std::int32_t nv, std::int32_t l,
+                            [[maybe_unused]] float* F, double* Fd, [[maybe_unused]] VF32 negative) {
   const float pivot = gc[l];
 #if HWY_TARGET != HWY_SCALAR
   // Vectors of as many floats as the doubles they give, loaded as the
@@ -370,10 +421,13 @@ HWY_INLINE void multipliers(const float* gc, std::int32_t n, std::int32_t nv, st
   const DF64 dd;
   const DF32 df;
   const DU32 du;
+  const DU64 du64;
   const auto lanes = static_cast<std::int32_t>(hn::Lanes(dd));
   // Dividing by -pivot gives -(a / pivot) bit for bit: the rounding to
   // nearest is the same for either sign.
-  const auto negative = hn::Neg(hn::Set(df, pivot));
+  // Rows whose multiplier is 0: l and those from n on (below 64: rows from
+  // n up to a vector past it).
+  const auto zero_rows = hn::Set(du64, (std::uint64_t{1} << l) | (~std::uint64_t{0} << n));
   // The range tests as lanes that are zero where a quotient fails (as
   // near_range_edge()), joined by their unsigned minimum.
   auto clear = hn::Set(du, kExpTop);
@@ -387,14 +441,17 @@ HWY_INLINE void multipliers(const float* gc, std::int32_t n, std::int32_t nv, st
     const auto q = hn::Div(hn::LoadU(df, gc + j), negative);
     clear = hn::Min(clear, hn::And(hn::Add(hn::BitCast(du, q), hn::Set(du, kExpTwo)),
                                    hn::Set(du, kExpTop)));
-    hn::Store(hn::PromoteTo(dd, q), dd, Fd + j);
+    const auto zero = hn::RebindMask(dd, hn::TestBit(zero_rows, hn::Load(du64, kRowBits.bit + j)));
+    hn::Store(hn::IfThenZeroElse(zero, hn::PromoteTo(dd, q)), dd, Fd + j);
   }
+  // The vectors reach row nv at least: nv is a multiple of lanes no larger
+  // than n rounded up to one, or than kGLd (the multiples of lanes from
+  // whole on), so the padding rows are all zero.
   if (HWY_UNLIKELY(!hn::AllFalse(du, hn::Eq(clear, hn::Zero(du))))) j = 0;
-  for (; j < n; ++j) Fd[j] = multiplier(gc[j], pivot);
-  // Padding rows n..nv-1 (fewer than a vector): one vector of zeros, which
-  // may reach into the next step's multipliers as above.
-  if (n < nv) hn::StoreU(hn::Zero(dd), dd, Fd + n);
-  Fd[l] = 0.0;
+  if (HWY_UNLIKELY(j < n)) {
+    for (; j < n; ++j) Fd[j] = multiplier(gc[j], pivot);
+    Fd[l] = 0.0;
+  }
 #else
   const hn::ScalableTag<float> df;
   const hn::RebindToUnsigned<decltype(df)> du;
@@ -457,9 +514,7 @@ bool choose_pivot_fast(Solver& ws, const float* gc, std::int32_t c, std::int32_t
 // The row masks of a system of order n: every row below n may be a pivot.
 void reset_rows(RowMasks& rows, std::int32_t n) {
   const hn::ScalableTag<std::int32_t> di;
-  const hn::ScalableTag<std::int64_t> dl;
   const auto lanes = static_cast<std::int32_t>(hn::Lanes(di));
-  const auto llanes = static_cast<std::int32_t>(hn::Lanes(dl));
   std::int32_t i = 0;
   for (; i + lanes <= RowMasks::kRows; i += lanes) {
     const auto below = hn::Lt(hn::Iota(di, i), hn::Set(di, n));
@@ -467,13 +522,7 @@ void reset_rows(RowMasks& rows, std::int32_t n) {
               hn::RebindToUnsigned<decltype(di)>(), rows.live + i);
   }
   for (; i < RowMasks::kRows; ++i) rows.live[i] = i < n ? 0x7fffffffu : 0;
-  for (i = 0; i + llanes <= RowMasks::kRows; i += llanes) {
-    const auto row = hn::Iota(dl, i);
-    const auto below = hn::Lt(row, hn::Set(dl, n));
-    hn::Store(hn::Or(hn::IfThenElseZero(below, hn::Set(dl, 0x7fffffffffffffc0)), hn::Sub(hn::Set(dl, 63), row)), dl,
-              rows.key + i);
-  }
-  for (; i < RowMasks::kRows; ++i) rows.key[i] = (i < n ? std::int64_t{0x7fffffffffffffc0} : 0) | (63 - i);
+  rows.taken = ~std::uint64_t{0} << n;  // n is below 64
 }
 
 // Copy m floats from src to dst and, unless it is null, to dst2; false when
@@ -659,21 +708,8 @@ bool SolveFast(Solver& ws, const float* A, const float* b, float* s, std::int32_
   // an overflow ends the run where it happens.
   HWY_ALIGN float F[kMaxUnknowns + HWY_MAX_BYTES / sizeof(float)];
   auto multipliers_of = [&](std::int32_t c) { return ws.kept_Fd.data() + (c - 1) * step; };
-  // The first group of columns of step c, c + 1 (the next step's pivot
-  // column) among them, and that column's pivot; false when it is singular.
-  auto first_group = [&](std::int32_t c, std::int32_t m, const double* Fd, std::int32_t l) {
-    const std::int32_t k = c + 1;
-    bool fast = false;
-    VI64 keys;
-    switch (m) {
-      case 4: keys = eliminate_columns<4, true>(col(k), Fd, n, nv, l, rows.key, &fast); break;
-      case 3: keys = eliminate_columns<3, true>(col(k), Fd, n, nv, l, rows.key, &fast); break;
-      case 2: keys = eliminate_columns<2, true>(col(k), Fd, n, nv, l, rows.key, &fast); break;
-      default: keys = eliminate_columns<1, true>(col(k), Fd, n, nv, l, rows.key, &fast); break;
-    }
-    if (keyed && fast) return pivot_from_keys(ws, keys, k, rows);
-    return choose_pivot_fast(ws, col(k), k, n, rows);
-  };
+  // -G(L, c) for the pivot row L of column c, in every lane.
+  auto negated = [&](std::int32_t c) { return hn::Neg(hn::Set(DF32(), col(c)[ws.p[c] - 1])); };
   // Each step first finishes column c + 1 and prepares the next step from it
   // (its pivot and multipliers), then updates its other columns: the next
   // step's pivot search and divisions, the chain on which every step waits,
@@ -682,7 +718,7 @@ bool SolveFast(Solver& ws, const float* A, const float* b, float* s, std::int32_
   // either can raise is an overflow, whichever meets it first, and a
   // singular next column counts only once this step has finished without one.
   if (!choose_pivot_fast(ws, col(1), 1, n, rows)) return false;  // singular
-  multipliers(col(1), n, nv, ws.p[1] - 1, F, multipliers_of(1));
+  multipliers(col(1), n, nv, ws.p[1] - 1, F, multipliers_of(1), negated(1));
   for (std::int32_t c = 1; c <= n; ++c) {
     const std::int32_t l = ws.p[c] - 1;
     const double* const Fd = multipliers_of(c);
@@ -693,8 +729,28 @@ bool SolveFast(Solver& ws, const float* A, const float* b, float* s, std::int32_
     // The first group takes the columns beyond whole groups of four, so that
     // the rest of the step is whole groups.
     const std::int32_t m = (n + 1 - c) % 4 != 0 ? (n + 1 - c) % 4 : 4;
-    const bool next = first_group(c, m, Fd, l);
-    if (next) multipliers(col(c + 1), n, nv, ws.p[c + 1] - 1, F, multipliers_of(c + 1));
+    // The first group: columns c + 1 (the next step's pivot column) on, and
+    // that column's pivot; next is false when it is singular.
+    const std::int32_t k = c + 1;
+    bool fast = false;
+    VI64 keys;
+    switch (m) {
+      case 4: keys = eliminate_columns<4, true>(col(k), Fd, n, nv, l, rows.taken, &fast); break;
+      case 3: keys = eliminate_columns<3, true>(col(k), Fd, n, nv, l, rows.taken, &fast); break;
+      case 2: keys = eliminate_columns<2, true>(col(k), Fd, n, nv, l, rows.taken, &fast); break;
+      default: keys = eliminate_columns<1, true>(col(k), Fd, n, nv, l, rows.taken, &fast); break;
+    }
+    bool next;
+    VF32 negative;
+    if (keyed && fast) {
+      const VI64 best = best_key(keys);
+      next = pivot_from_keys(ws, best, k, rows);
+      negative = negated_pivot(best);
+    } else {
+      next = choose_pivot_fast(ws, col(k), k, n, rows);
+      if (next) negative = negated(k);
+    }
+    if (next) multipliers(col(k), n, nv, ws.p[k] - 1, F, multipliers_of(k), negative);
     for (std::int32_t k = c + 1 + m; k <= n + 1; k += 4) eliminate_columns<4>(col(k), Fd, n, nv, l);
     if (!next) return false;  // singular
   }
