@@ -279,21 +279,22 @@ using VI64 = hn::Vec<DI64>;
 // value whole, so the next step needs no load of it.
 //
 // The float's bits come from those of the double s it is rounded from, by
-// integer steps that are shorter than the conversions to float and back:
-// adding 2^28 - 1 and the lowest bit kept (bit 29) and clearing the 29
-// bits below rounds the magnitude to the nearest float, ties to even, a
-// carry into the exponent included. That is the float's value exactly
-// wherever the float is normal and finite, which a pass whose keys count
-// has checked for every row (suspect_lanes: |s| in [2^-125, 2^126)).
+// integer steps, fewer and shorter than the conversions to float and back:
+// adding 2^28 and clearing the 29 bits below float precision rounds the
+// magnitude to the nearest float, halfway cases up, a carry into the
+// exponent included. That is the float's value exactly wherever the float
+// is normal and finite and s is no float midpoint (where ties to even could
+// round down), which a pass whose keys count has checked for every row
+// (suspect_lanes: no midpoint, |s| in [2^-125, 2^126)).
 HWY_INLINE VI64 pivot_keys(VF64 s, hn::Vec<DU64> taken, std::int32_t j) {
   const DI64 di;
   const DU64 du;
   const hn::Vec<DU64> bits = hn::BitCast(du, s);
-  const hn::Vec<DU64> kept = hn::And(hn::ShiftRight<29>(bits), hn::Set(du, 1));
-  const VI64 rounded = hn::BitCast(di, hn::Add(hn::Add(bits, hn::Set(du, (std::uint64_t{1} << 28) - 1)), kept));
+  const VI64 rounded = hn::BitCast(di, hn::Add(bits, hn::Set(du, std::uint64_t{1} << 28)));
   const VI64 sign = hn::BitCast(di, hn::ShiftRight<63>(bits));
   const VI64 key = hn::OrAnd(hn::Or(sign, hn::Load(di, kRowBits.order + j)), rounded, hn::Set(di, kFloatMagnitude));
-  return hn::IfThenZeroElse(hn::RebindMask(di, hn::TestBit(taken, hn::Load(du, kRowBits.bit + j))), key);
+  const auto live = hn::RebindMask(di, hn::Not(hn::TestBit(taken, hn::Load(du, kRowBits.bit + j))));
+  return hn::IfThenElseZero(live, key);
 }
 
 // The largest of the keys in every lane.
