@@ -269,7 +269,8 @@ using DI64 = hn::RebindToSigned<DF64>;
 using VI64 = hn::Vec<DI64>;
 
 // The next step's pivot search, folded into this step's pass over its
-// column: each row i from j on that may be a pivot gets the key |G(i)|,
+// column: each row i from j on that may be a pivot (bit i of live_rows set)
+// gets the key |G(i)|,
 // then (63 - i) * 2, then G(i)'s sign bit; the others zero. |G(i)| is the
 // bits of the float's value as a double (exact, its last 29 bits zero),
 // which order as the magnitudes do, so the largest key is the largest
@@ -286,14 +287,14 @@ using VI64 = hn::Vec<DI64>;
 // is normal and finite and s is no float midpoint (where ties to even could
 // round down), which a pass whose keys count has checked for every row
 // (suspect_lanes: no midpoint, |s| in [2^-125, 2^126)).
-HWY_INLINE VI64 pivot_keys(VF64 s, hn::Vec<DU64> taken, std::int32_t j) {
+HWY_INLINE VI64 pivot_keys(VF64 s, hn::Vec<DU64> live_rows, std::int32_t j) {
   const DI64 di;
   const DU64 du;
   const hn::Vec<DU64> bits = hn::BitCast(du, s);
   const VI64 rounded = hn::BitCast(di, hn::Add(bits, hn::Set(du, std::uint64_t{1} << 28)));
   const VI64 sign = hn::BitCast(di, hn::ShiftRight<63>(bits));
   const VI64 key = hn::OrAnd(hn::Or(sign, hn::Load(di, kRowBits.order + j)), rounded, hn::Set(di, kFloatMagnitude));
-  const auto live = hn::RebindMask(di, hn::Not(hn::TestBit(taken, hn::Load(du, kRowBits.bit + j))));
+  const auto live = hn::RebindMask(di, hn::TestBit(live_rows, hn::Load(du, kRowBits.bit + j)));
   return hn::IfThenElseZero(live, key);
 }
 
@@ -340,7 +341,7 @@ HWY_INLINE VI64 eliminate_columns(float* g, const double* Fd, std::int32_t n, st
   float* const g2 = g + (m > 2 ? 2 : 0) * kGLd;
   float* const g3 = g + (m > 3 ? 3 : 0) * kGLd;
   VI64 keys = hn::Zero(di);
-  const auto taken_rows = hn::Set(DU64(), taken);
+  const auto live_rows = hn::Set(DU64(), ~taken);
 #if HWY_TARGET != HWY_SCALAR
   const VI32W add = half_constants(kHalfTests.add), mask = half_constants(kHalfTests.mask);
   const VI32W bound = half_constants(kHalfTests.bound);
@@ -359,7 +360,7 @@ HWY_INLINE VI64 eliminate_columns(float* g, const double* Fd, std::int32_t n, st
     const VF32 r2 = m > 2 ? hn::DemoteTo(df, s2) : r1;
     const VF32 r3 = m > 3 ? hn::DemoteTo(df, s3) : r2;
     if (search) {
-      keys = hn::Max(keys, pivot_keys(s0, taken_rows, j));
+      keys = hn::Max(keys, pivot_keys(s0, live_rows, j));
     }
 #if HWY_TARGET == HWY_SCALAR
     const bool suspect =
@@ -426,9 +427,9 @@ HWY_INLINE void multipliers(const float* gc, std::int32_t n, [[maybe_unused]] st
   const auto lanes = static_cast<std::int32_t>(hn::Lanes(dd));
   // Dividing by -pivot gives -(a / pivot) bit for bit: the rounding to
   // nearest is the same for either sign.
-  // Rows whose multiplier is 0: l and those from n on (below 64: rows from
-  // n up to a vector past it).
-  const auto zero_rows = hn::Set(du64, (std::uint64_t{1} << l) | (~std::uint64_t{0} << n));
+  // Rows whose multiplier is not 0: all but l and those from n on (below
+  // 64: rows from n up to a vector past it).
+  const auto kept_rows = hn::Set(du64, ~((std::uint64_t{1} << l) | (~std::uint64_t{0} << n)));
   // The range tests as lanes that are zero where a quotient fails (as
   // near_range_edge()), joined by their unsigned minimum.
   auto clear = hn::Set(du, kExpTop);
@@ -442,8 +443,8 @@ HWY_INLINE void multipliers(const float* gc, std::int32_t n, [[maybe_unused]] st
     const auto q = hn::Div(hn::LoadU(df, gc + j), negative);
     clear = hn::Min(clear, hn::And(hn::Add(hn::BitCast(du, q), hn::Set(du, kExpTwo)),
                                    hn::Set(du, kExpTop)));
-    const auto zero = hn::RebindMask(dd, hn::TestBit(zero_rows, hn::Load(du64, kRowBits.bit + j)));
-    hn::Store(hn::IfThenZeroElse(zero, hn::PromoteTo(dd, q)), dd, Fd + j);
+    const auto kept = hn::RebindMask(dd, hn::TestBit(kept_rows, hn::Load(du64, kRowBits.bit + j)));
+    hn::Store(hn::IfThenElseZero(kept, hn::PromoteTo(dd, q)), dd, Fd + j);
   }
   // The vectors reach row nv at least: nv is a multiple of lanes no larger
   // than n rounded up to one, or than kGLd (the multiples of lanes from
