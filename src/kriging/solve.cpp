@@ -90,8 +90,8 @@ struct RowMasks {
 };
 
 // Per row i (of a vector of any width from any row of a column): the bit
-// 2^i of a row set such as RowMasks::taken, and the bits (63 - i) * 2 that
-// order a pivot key (pivot_keys) by its row.
+// 2^i of a row set such as RowMasks::taken, and the bits 63 - i that order
+// a pivot key (pivot_keys) by its row.
 struct RowBits {
   alignas(64) std::uint64_t bit[RowMasks::kRows];
   alignas(64) std::int64_t order[RowMasks::kRows];
@@ -100,14 +100,12 @@ constexpr RowBits row_bits() {
   RowBits t{};
   for (std::int32_t i = 0; i < RowMasks::kRows; ++i) {
     t.bit[i] = std::uint64_t{1} << i;
-    t.order[i] = std::int64_t{63 - i} << 1;
+    t.order[i] = 63 - i;
   }
   return t;
 }
 inline constexpr RowBits kRowBits = row_bits();
-// The bits of a pivot key above its row and sign (pivot_keys), and those of
-// a float's magnitude as a double.
-inline constexpr std::int64_t kKeyMagnitude = 0x7fffffffffffff80;
+// The bits of a float's magnitude as a double.
 inline constexpr std::int64_t kFloatMagnitude = 0x7fffffffe0000000;
 
 // g[i] := gLk * F[i] + g[i] for one row: in double, or in extended where the
@@ -270,14 +268,12 @@ using VI64 = hn::Vec<DI64>;
 
 // The next step's pivot search, folded into this step's pass over its
 // column: each row i from j on that may be a pivot (bit i of live_rows set)
-// gets the key |G(i)|,
-// then (63 - i) * 2, then G(i)'s sign bit; the others zero. |G(i)| is the
-// bits of the float's value as a double (exact, its last 29 bits zero),
-// which order as the magnitudes do, so the largest key is the largest
-// magnitude at its lowest row (the sign, below the row, never decides), the
-// pivot that choose_pivot picks, and a largest key below 2^7 leaves only
-// zeros. The rows (below 56) fit in the six bits. The key holds the pivot's
-// value whole, so the next step needs no load of it.
+// gets the key |G(i)| with its last six bits 63 - i; the others zero.
+// |G(i)| is the bits of the float's value as a double (exact, its last 29
+// bits zero), which order as the magnitudes do, so the largest key is the
+// largest magnitude at its lowest row, the pivot that choose_pivot picks,
+// and a largest key below 2^6 leaves only zeros. The rows (below 56) fit in
+// the six bits.
 //
 // The float's bits come from those of the double s it is rounded from, by
 // integer steps, fewer and shorter than the conversions to float and back:
@@ -292,8 +288,7 @@ HWY_INLINE VI64 pivot_keys(VF64 s, hn::Vec<DU64> live_rows, std::int32_t j) {
   const DU64 du;
   const hn::Vec<DU64> bits = hn::BitCast(du, s);
   const VI64 rounded = hn::BitCast(di, hn::Add(bits, hn::Set(du, std::uint64_t{1} << 28)));
-  const VI64 sign = hn::BitCast(di, hn::ShiftRight<63>(bits));
-  const VI64 key = hn::OrAnd(hn::Or(sign, hn::Load(di, kRowBits.order + j)), rounded, hn::Set(di, kFloatMagnitude));
+  const VI64 key = hn::OrAnd(hn::Load(di, kRowBits.order + j), rounded, hn::Set(di, kFloatMagnitude));
   const auto live = hn::RebindMask(di, hn::TestBit(live_rows, hn::Load(du, kRowBits.bit + j)));
   return hn::IfThenElseZero(live, key);
 }
@@ -301,20 +296,12 @@ HWY_INLINE VI64 pivot_keys(VF64 s, hn::Vec<DU64> live_rows, std::int32_t j) {
 // The largest of the keys in every lane.
 HWY_INLINE VI64 best_key(VI64 keys) { return hn::MaxOfLanes(DI64(), keys); }
 
-// -G(L) for the pivot of a largest key (in every lane), as the floats of a
-// vector of doubles: the key's magnitude with the opposite of its sign.
-HWY_INLINE VF32 negated_pivot(VI64 best) {
-  const DI64 di;
-  const VI64 bits = hn::OrAnd(hn::ShiftLeft<63>(hn::Not(best)), best, hn::Set(di, kKeyMagnitude));
-  return hn::DemoteTo(DF32(), hn::BitCast(DF64(), bits));
-}
-
 // The pivot of column c from the largest of its rows' keys: records it and
 // marks its row used; false when every live row holds zero.
 bool pivot_from_keys(Solver& ws, VI64 best, std::int32_t c, RowMasks& rows) {
   const std::int64_t key = hn::GetLane(best);
-  if (key < 128) return false;
-  const auto row = static_cast<std::int32_t>(63 - ((key >> 1) & 63));
+  if (key < 64) return false;
+  const auto row = static_cast<std::int32_t>(63 - (key & 63));
   ws.p[c] = row + 1;
   rows.take(row);
   return true;
@@ -742,17 +729,9 @@ bool SolveFast(Solver& ws, const float* A, const float* b, float* s, std::int32_
       case 2: keys = eliminate_columns<2, true>(col(k), Fd, n, nv, l, rows.taken, &fast); break;
       default: keys = eliminate_columns<1, true>(col(k), Fd, n, nv, l, rows.taken, &fast); break;
     }
-    bool next;
-    VF32 negative;
-    if (keyed && fast) {
-      const VI64 best = best_key(keys);
-      next = pivot_from_keys(ws, best, k, rows);
-      negative = negated_pivot(best);
-    } else {
-      next = choose_pivot_fast(ws, col(k), k, n, rows);
-      if (next) negative = negated(k);
-    }
-    if (next) multipliers(col(k), n, nv, ws.p[k] - 1, F, multipliers_of(k), negative);
+    const bool next = keyed && fast ? pivot_from_keys(ws, best_key(keys), k, rows)
+                                    : choose_pivot_fast(ws, col(k), k, n, rows);
+    if (next) multipliers(col(k), n, nv, ws.p[k] - 1, F, multipliers_of(k), negated(k));
     for (std::int32_t k = c + 1 + m; k <= n + 1; k += 4) eliminate_columns<4>(col(k), Fd, n, nv, l);
     if (!next) return false;  // singular
   }
