@@ -381,6 +381,78 @@ HWY_INLINE VI64 eliminate_columns(float* g, const double* Fd, std::int32_t n, st
   return keys;
 }
 
+#if HWY_TARGET != HWY_SCALAR && !HWY_HAVE_SCALABLE
+// The right-hand side g (rows in K whole vectors, padded as pad_rows()
+// leaves them) carried through steps 1..n of a kept elimination (pivot rows
+// p, multipliers from Fd, step doubles apart), its rows held in registers as
+// the doubles of their floats from step to step: each step is the update of
+// eliminate_columns, with no conversion to float and back on the chain from
+// one step's pivot row to the next. The float nearest a double s is its
+// magnitude plus 2^28 with the 29 bits below float precision cleared
+// (halfway cases up) wherever the float is normal and s no float midpoint,
+// which the step's check (suspect_lanes) has made sure of for every row, and
+// then it is the float of the extended sum as well (see eliminate_columns).
+// Where the check fails, g gets the floats before that step, and the step
+// returned is the one to go on from; n + 1 when all are done.
+template <int K>
+std::int32_t carry_rhs(float* g, const double* Fd, const std::int32_t* p, std::int32_t n, std::int32_t step) {
+  const DF64 dd;
+  const DF32 df;
+  const DU64 du;
+  const auto lanes = static_cast<std::int32_t>(hn::Lanes(dd));
+  HWY_ALIGN double rows[K * HWY_MAX_BYTES / sizeof(double)];
+  VF64 r[K];
+  for (int k = 0; k < K; ++k) {
+    r[k] = hn::PromoteTo(dd, hn::LoadU(df, g + k * lanes));
+    hn::Store(r[k], dd, rows + k * lanes);
+  }
+  const VI32W add = half_constants(kHalfTests.add), mask = half_constants(kHalfTests.mask);
+  const VI32W bound = half_constants(kHalfTests.bound);
+  const auto half = hn::Set(du, kMidBits);
+  const auto kept = hn::Set(du, ~kMidMask);
+  std::int32_t c = 1;
+  for (; c <= n; ++c, Fd += step) {
+    const VF64 vL = hn::Set(dd, rows[p[c] - 1]);
+    VF64 t[K];
+    VI32W z = hn::Set(DI32W(), 0x7fffffff);
+    for (int k = 0; k < K; ++k) {
+      t[k] = hn::Add(hn::Mul(vL, hn::Load(dd, Fd + k * lanes)), r[k]);
+      z = hn::Min(z, suspect_lanes(t[k], add, mask));
+    }
+    if (HWY_UNLIKELY(!hn::AllFalse(DI32W(), hn::Lt(z, bound)))) break;
+    for (int k = 0; k < K; ++k) {
+      r[k] = hn::BitCast(dd, hn::And(hn::Add(hn::BitCast(du, t[k]), half), kept));
+      hn::Store(r[k], dd, rows + k * lanes);
+    }
+  }
+  for (int k = 0; k < K; ++k) hn::StoreU(hn::DemoteTo(df, r[k]), df, g + k * lanes);
+  return c;
+}
+
+// carry_rhs for a right-hand side of nv rows (n of them real); step 1 when
+// its rows do not fit (the caller does every step).
+std::int32_t carry_rhs_rows(float* g, const double* Fd, const std::int32_t* p, std::int32_t n,
+                            std::int32_t nv, std::int32_t step) {
+  const auto lanes = static_cast<std::int32_t>(hn::Lanes(DF64()));
+  if (nv < n) return 1;
+  switch (nv / lanes) {
+    case 1: return carry_rhs<1>(g, Fd, p, n, step);
+    case 2: return carry_rhs<2>(g, Fd, p, n, step);
+    case 3: return carry_rhs<3>(g, Fd, p, n, step);
+    case 4: return carry_rhs<4>(g, Fd, p, n, step);
+    case 5: return carry_rhs<5>(g, Fd, p, n, step);
+    case 6: return carry_rhs<6>(g, Fd, p, n, step);
+    case 7: return carry_rhs<7>(g, Fd, p, n, step);
+    default: return 1;
+  }
+}
+#else
+std::int32_t carry_rhs_rows(float*, const double*, const std::int32_t*, std::int32_t, std::int32_t,
+                            std::int32_t) {
+  return 1;
+}
+#endif
+
 // The multipliers F(j) = -(G(j, c) / G(L, c)) of rows 0..n-1, as doubles,
 // into Fd; 0 for row l and the padding rows n..nv-1, in the same vector
 // stores (the next step's loads of whole vectors then take them from those
@@ -676,7 +748,8 @@ bool SolveFast(Solver& ws, const float* A, const float* b, float* s, std::int32_
     float* g = col(n + 1);
     if (copy_finite(g, nullptr, b, n)) {
       pad_rows(g, n, nv);
-      for (std::int32_t c = 1; c <= n; ++c)
+      const std::int32_t from = carry_rhs_rows(g, ws.kept_Fd.data(), ws.p.data(), n, nv, step);
+      for (std::int32_t c = from; c <= n; ++c)
         eliminate_columns<1>(g, ws.kept_Fd.data() + (c - 1) * step, n, nv, ws.p[c] - 1);
       solutions(ws, G, s, n);
       return true;
