@@ -456,9 +456,9 @@ std::int32_t carry_rhs_rows(float*, const double*, const std::int32_t*, std::int
 // The multipliers F(j) = -(G(j, c) / G(L, c)) of rows 0..n-1, as doubles,
 // into Fd; 0 for row l and the padding rows n..nv-1, in the same vector
 // stores (the next step's loads of whole vectors then take them from those
-// stores, where a smaller store on top of one would make them wait). negative
-// is -G(L, c) in every lane. The scalar target goes through F, which has
-// room for a whole vector from row n.
+// stores, where a smaller store on top of one would make them wait). The
+// scalar target goes through F, which has room for a whole vector from row
+// n.
 //
 // A quotient of two floats is never a float midpoint, nor within 2^-49 of
 // one relative to its size unless it is one: with a = A 2^p, b = B 2^q and a
@@ -473,7 +473,7 @@ std::int32_t carry_rhs_rows(float*, const double*, const std::int32_t*, std::int
 // needlessly only sends the column to the extended division, which gives
 // the same floats.
 HWY_INLINE void multipliers(const float* gc, std::int32_t n, [[maybe_unused]] std::int32_t nv, std::int32_t l,
-                            [[maybe_unused]] float* F, double* Fd, [[maybe_unused]] VF32 negative) {
+                            [[maybe_unused]] float* F, double* Fd) {
   const float pivot = gc[l];
 #if HWY_TARGET != HWY_SCALAR
   // Vectors of as many floats as the doubles they give, loaded as the
@@ -486,6 +486,7 @@ HWY_INLINE void multipliers(const float* gc, std::int32_t n, [[maybe_unused]] st
   const auto lanes = static_cast<std::int32_t>(hn::Lanes(dd));
   // Dividing by -pivot gives -(a / pivot) bit for bit: the rounding to
   // nearest is the same for either sign.
+  const auto negative = hn::Neg(hn::Set(df, pivot));
   // Rows whose multiplier is not 0: all but l and those from n on (below
   // 64: rows from n up to a vector past it).
   const auto kept_rows = hn::Set(du64, ~((std::uint64_t{1} << l) | (~std::uint64_t{0} << n)));
@@ -770,8 +771,6 @@ bool SolveFast(Solver& ws, const float* A, const float* b, float* s, std::int32_
   // an overflow ends the run where it happens.
   HWY_ALIGN float F[kMaxUnknowns + HWY_MAX_BYTES / sizeof(float)];
   auto multipliers_of = [&](std::int32_t c) { return ws.kept_Fd.data() + (c - 1) * step; };
-  // -G(L, c) for the pivot row L of column c, in every lane.
-  auto negated = [&](std::int32_t c) { return hn::Neg(hn::Set(DF32(), col(c)[ws.p[c] - 1])); };
   // Each step first finishes column c + 1 and prepares the next step from it
   // (its pivot and multipliers), then updates its other columns: the next
   // step's pivot search and divisions, the chain on which every step waits,
@@ -780,7 +779,7 @@ bool SolveFast(Solver& ws, const float* A, const float* b, float* s, std::int32_
   // either can raise is an overflow, whichever meets it first, and a
   // singular next column counts only once this step has finished without one.
   if (!choose_pivot_fast(ws, col(1), 1, n, rows)) return false;  // singular
-  multipliers(col(1), n, nv, ws.p[1] - 1, F, multipliers_of(1), negated(1));
+  multipliers(col(1), n, nv, ws.p[1] - 1, F, multipliers_of(1));
   for (std::int32_t c = 1; c <= n; ++c) {
     const std::int32_t l = ws.p[c] - 1;
     const double* const Fd = multipliers_of(c);
@@ -793,18 +792,18 @@ bool SolveFast(Solver& ws, const float* A, const float* b, float* s, std::int32_
     const std::int32_t m = (n + 1 - c) % 4 != 0 ? (n + 1 - c) % 4 : 4;
     // The first group: columns c + 1 (the next step's pivot column) on, and
     // that column's pivot; next is false when it is singular.
-    const std::int32_t k = c + 1;
+    const std::int32_t next_col = c + 1;
     bool fast = false;
     VI64 keys;
     switch (m) {
-      case 4: keys = eliminate_columns<4, true>(col(k), Fd, n, nv, l, rows.taken, &fast); break;
-      case 3: keys = eliminate_columns<3, true>(col(k), Fd, n, nv, l, rows.taken, &fast); break;
-      case 2: keys = eliminate_columns<2, true>(col(k), Fd, n, nv, l, rows.taken, &fast); break;
-      default: keys = eliminate_columns<1, true>(col(k), Fd, n, nv, l, rows.taken, &fast); break;
+      case 4: keys = eliminate_columns<4, true>(col(next_col), Fd, n, nv, l, rows.taken, &fast); break;
+      case 3: keys = eliminate_columns<3, true>(col(next_col), Fd, n, nv, l, rows.taken, &fast); break;
+      case 2: keys = eliminate_columns<2, true>(col(next_col), Fd, n, nv, l, rows.taken, &fast); break;
+      default: keys = eliminate_columns<1, true>(col(next_col), Fd, n, nv, l, rows.taken, &fast); break;
     }
-    const bool next = keyed && fast ? pivot_from_keys(ws, best_key(keys), k, rows)
-                                    : choose_pivot_fast(ws, col(k), k, n, rows);
-    if (next) multipliers(col(k), n, nv, ws.p[k] - 1, F, multipliers_of(k), negated(k));
+    const bool next = keyed && fast ? pivot_from_keys(ws, best_key(keys), next_col, rows)
+                                    : choose_pivot_fast(ws, col(next_col), next_col, n, rows);
+    if (next) multipliers(col(next_col), n, nv, ws.p[next_col] - 1, F, multipliers_of(next_col));
     for (std::int32_t k = c + 1 + m; k <= n + 1; k += 4) eliminate_columns<4>(col(k), Fd, n, nv, l);
     if (!next) return false;  // singular
   }
