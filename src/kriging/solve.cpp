@@ -74,19 +74,39 @@ constexpr HalfTests half_tests() {
 inline constexpr HalfTests kHalfTests = half_tests();
 
 // Which rows may still be a pivot, in the two forms the pivot searches use:
-// live[i] the bits of a float's magnitude (all but the sign) and key[i] the
-// bits of a double's magnitude above six bits of 63 - i, for a row i below n
-// not yet a pivot; zero, and 63 - i alone, for the others. Room for every
-// row of a column and a whole vector past it.
+// live[i] the bits of a float's magnitude (all but the sign) for a row i
+// below n not yet a pivot, zero for the others; and the bits of taken, set
+// for the others (held in a register: a vector load of a row's mask would
+// wait for the small store that marked it). Room for every row of a column
+// and a whole vector past it.
 struct RowMasks {
   static constexpr std::int32_t kRows = 64;
   alignas(64) std::uint32_t live[kRows];
-  alignas(64) std::int64_t key[kRows];
+  std::uint64_t taken = 0;
   void take(std::int32_t row) {
     live[row] = 0;
-    key[row] = 63 - row;
+    taken |= std::uint64_t{1} << row;
   }
 };
+
+// Per row i (of a vector of any width from any row of a column): the bit
+// 2^i of a row set such as RowMasks::taken, and the bits 63 - i that order
+// a pivot key (pivot_keys) by its row.
+struct RowBits {
+  alignas(64) std::uint64_t bit[RowMasks::kRows];
+  alignas(64) std::int64_t order[RowMasks::kRows];
+};
+constexpr RowBits row_bits() {
+  RowBits t{};
+  for (std::int32_t i = 0; i < RowMasks::kRows; ++i) {
+    t.bit[i] = std::uint64_t{1} << i;
+    t.order[i] = 63 - i;
+  }
+  return t;
+}
+inline constexpr RowBits kRowBits = row_bits();
+// The bits of a float's magnitude as a double.
+inline constexpr std::int64_t kFloatMagnitude = 0x7fffffffe0000000;
 
 // g[i] := gLk * F[i] + g[i] for one row: in double, or in extended where the
 // double could round differently. Row i may be the pivot row, which this
@@ -247,22 +267,39 @@ using DI64 = hn::RebindToSigned<DF64>;
 using VI64 = hn::Vec<DI64>;
 
 // The next step's pivot search, folded into this step's pass over its
-// column: each row i gets the key (|G(i)| with its last six bits 63 - i)
-// for a row that may be a pivot and 63 - i for the others, |G(i)| as the
-// bits of the float's value as a double (exact, its last 29 bits zero),
-// which order as the magnitudes do; so the largest key is the largest
-// magnitude at its lowest row, the pivot that choose_pivot picks, and a
-// largest key below 2^6 leaves only zeros. The rows (below 56) fit in the
-// six bits.
-HWY_INLINE VI64 pivot_keys(VF32 r, const std::int64_t* key) {
+// column: each row i from j on that may be a pivot (bit i of live_rows set)
+// gets the key |G(i)| with its last six bits 63 - i; the others zero.
+// |G(i)| is the bits of the float's value as a double (exact, its last 29
+// bits zero), which order as the magnitudes do, so the largest key is the
+// largest magnitude at its lowest row, the pivot that choose_pivot picks,
+// and a largest key below 2^6 leaves only zeros. The rows (below 56) fit in
+// the six bits.
+//
+// The float's bits come from those of the double s it is rounded from, by
+// integer steps, fewer and shorter than the conversions to float and back:
+// adding 2^28 and clearing the 29 bits below float precision rounds the
+// magnitude to the nearest float, halfway cases up, a carry into the
+// exponent included. That is the float's value exactly wherever the float
+// is normal and finite and s is no float midpoint (where ties to even could
+// round down), which a pass whose keys count has checked for every row
+// (suspect_lanes: no midpoint, |s| in [2^-125, 2^126)).
+HWY_INLINE VI64 pivot_keys(VF64 s, hn::Vec<DU64> live_rows, std::int32_t j) {
   const DI64 di;
-  return hn::And(hn::Or(hn::BitCast(di, hn::PromoteTo(DF64(), r)), hn::Set(di, 63)), hn::Load(di, key));
+  const DU64 du;
+  const hn::Vec<DU64> bits = hn::BitCast(du, s);
+  const VI64 rounded = hn::BitCast(di, hn::Add(bits, hn::Set(du, std::uint64_t{1} << 28)));
+  const VI64 key = hn::OrAnd(hn::Load(di, kRowBits.order + j), rounded, hn::Set(di, kFloatMagnitude));
+  const auto live = hn::RebindMask(di, hn::TestBit(live_rows, hn::Load(du, kRowBits.bit + j)));
+  return hn::IfThenElseZero(live, key);
 }
+
+// The largest of the keys in every lane.
+HWY_INLINE VI64 best_key(VI64 keys) { return hn::MaxOfLanes(DI64(), keys); }
 
 // The pivot of column c from the largest of its rows' keys: records it and
 // marks its row used; false when every live row holds zero.
-bool pivot_from_keys(Solver& ws, VI64 keys, std::int32_t c, RowMasks& rows) {
-  const std::int64_t key = hn::GetLane(hn::MaxOfLanes(DI64(), keys));
+bool pivot_from_keys(Solver& ws, VI64 best, std::int32_t c, RowMasks& rows) {
+  const std::int64_t key = hn::GetLane(best);
   if (key < 64) return false;
   const auto row = static_cast<std::int32_t>(63 - (key & 63));
   ws.p[c] = row + 1;
@@ -271,13 +308,12 @@ bool pivot_from_keys(Solver& ws, VI64 keys, std::int32_t c, RowMasks& rows) {
 }
 
 // (Scalable vectors cannot be array elements: the columns are spelled out.)
-// With search, also the largest pivot key of column 0's updated rows (key
+// With search, also the largest pivot key of column 0's updated rows (taken
 // from RowMasks); fast stays true only when every row was done in the pass
 // itself (no slow path rewrote one after its key was taken).
 template <int m, bool search = false>
 HWY_INLINE VI64 eliminate_columns(float* g, const double* Fd, std::int32_t n, std::int32_t nv,
-                                  std::int32_t l, const std::int64_t* key = nullptr,
-                                  bool* fast = nullptr) {
+                                  std::int32_t l, std::uint64_t taken = 0, bool* fast = nullptr) {
   static_assert(m >= 1 && m <= 4);
   const DF64 dd;
   const DF32 df;
@@ -292,6 +328,7 @@ HWY_INLINE VI64 eliminate_columns(float* g, const double* Fd, std::int32_t n, st
   float* const g2 = g + (m > 2 ? 2 : 0) * kGLd;
   float* const g3 = g + (m > 3 ? 3 : 0) * kGLd;
   VI64 keys = hn::Zero(di);
+  const auto live_rows = hn::Set(DU64(), ~taken);
 #if HWY_TARGET != HWY_SCALAR
   const VI32W add = half_constants(kHalfTests.add), mask = half_constants(kHalfTests.mask);
   const VI32W bound = half_constants(kHalfTests.bound);
@@ -310,7 +347,7 @@ HWY_INLINE VI64 eliminate_columns(float* g, const double* Fd, std::int32_t n, st
     const VF32 r2 = m > 2 ? hn::DemoteTo(df, s2) : r1;
     const VF32 r3 = m > 3 ? hn::DemoteTo(df, s3) : r2;
     if (search) {
-      keys = hn::Max(keys, pivot_keys(r0, key + j));
+      keys = hn::Max(keys, pivot_keys(s0, live_rows, j));
     }
 #if HWY_TARGET == HWY_SCALAR
     const bool suspect =
@@ -344,9 +381,84 @@ HWY_INLINE VI64 eliminate_columns(float* g, const double* Fd, std::int32_t n, st
   return keys;
 }
 
+#if HWY_TARGET != HWY_SCALAR && !HWY_HAVE_SCALABLE
+// The right-hand side g (rows in K whole vectors, padded as pad_rows()
+// leaves them) carried through steps 1..n of a kept elimination (pivot rows
+// p, multipliers from Fd, step doubles apart), its rows held in registers as
+// the doubles of their floats from step to step: each step is the update of
+// eliminate_columns, with no conversion to float and back on the chain from
+// one step's pivot row to the next. The float nearest a double s is its
+// magnitude plus 2^28 with the 29 bits below float precision cleared
+// (halfway cases up) wherever the float is normal and s no float midpoint,
+// which the step's check (suspect_lanes) has made sure of for every row, and
+// then it is the float of the extended sum as well (see eliminate_columns).
+// Where the check fails, g gets the floats before that step, and the step
+// returned is the one to go on from; n + 1 when all are done.
+template <int K>
+std::int32_t carry_rhs(float* g, const double* Fd, const std::int32_t* p, std::int32_t n, std::int32_t step) {
+  const DF64 dd;
+  const DF32 df;
+  const DU64 du;
+  const auto lanes = static_cast<std::int32_t>(hn::Lanes(dd));
+  HWY_ALIGN double rows[K * HWY_MAX_BYTES / sizeof(double)];
+  VF64 r[K];
+  for (int k = 0; k < K; ++k) {
+    r[k] = hn::PromoteTo(dd, hn::LoadU(df, g + k * lanes));
+    hn::Store(r[k], dd, rows + k * lanes);
+  }
+  const VI32W add = half_constants(kHalfTests.add), mask = half_constants(kHalfTests.mask);
+  const VI32W bound = half_constants(kHalfTests.bound);
+  const auto half = hn::Set(du, kMidBits);
+  const auto kept = hn::Set(du, ~kMidMask);
+  std::int32_t c = 1;
+  for (; c <= n; ++c, Fd += step) {
+    const VF64 vL = hn::Set(dd, rows[p[c] - 1]);
+    VF64 t[K];
+    VI32W z = hn::Set(DI32W(), 0x7fffffff);
+    for (int k = 0; k < K; ++k) {
+      t[k] = hn::Add(hn::Mul(vL, hn::Load(dd, Fd + k * lanes)), r[k]);
+      z = hn::Min(z, suspect_lanes(t[k], add, mask));
+    }
+    if (HWY_UNLIKELY(!hn::AllFalse(DI32W(), hn::Lt(z, bound)))) break;
+    for (int k = 0; k < K; ++k) {
+      r[k] = hn::BitCast(dd, hn::And(hn::Add(hn::BitCast(du, t[k]), half), kept));
+      hn::Store(r[k], dd, rows + k * lanes);
+    }
+  }
+  for (int k = 0; k < K; ++k) hn::StoreU(hn::DemoteTo(df, r[k]), df, g + k * lanes);
+  return c;
+}
+
+// carry_rhs for a right-hand side of nv rows (n of them real); step 1 when
+// its rows do not fit (the caller does every step).
+std::int32_t carry_rhs_rows(float* g, const double* Fd, const std::int32_t* p, std::int32_t n,
+                            std::int32_t nv, std::int32_t step) {
+  const auto lanes = static_cast<std::int32_t>(hn::Lanes(DF64()));
+  if (nv < n) return 1;
+  switch (nv / lanes) {
+    case 1: return carry_rhs<1>(g, Fd, p, n, step);
+    case 2: return carry_rhs<2>(g, Fd, p, n, step);
+    case 3: return carry_rhs<3>(g, Fd, p, n, step);
+    case 4: return carry_rhs<4>(g, Fd, p, n, step);
+    case 5: return carry_rhs<5>(g, Fd, p, n, step);
+    case 6: return carry_rhs<6>(g, Fd, p, n, step);
+    case 7: return carry_rhs<7>(g, Fd, p, n, step);
+    default: return 1;
+  }
+}
+#else
+std::int32_t carry_rhs_rows(float*, const double*, const std::int32_t*, std::int32_t, std::int32_t,
+                            std::int32_t) {
+  return 1;
+}
+#endif
+
 // The multipliers F(j) = -(G(j, c) / G(L, c)) of rows 0..n-1, as doubles,
-// into Fd; 0 for row l and the padding rows n..nv-1. The scalar target goes
-// through F, which has room for a whole vector from row n.
+// into Fd; 0 for row l and the padding rows n..nv-1, in the same vector
+// stores (the next step's loads of whole vectors then take them from those
+// stores, where a smaller store on top of one would make them wait). The
+// scalar target goes through F, which has room for a whole vector from row
+// n.
 //
 // A quotient of two floats is never a float midpoint, nor within 2^-49 of
 // one relative to its size unless it is one: with a = A 2^p, b = B 2^q and a
@@ -360,7 +472,7 @@ HWY_INLINE VI64 eliminate_columns(float* g, const double* Fd, std::int32_t n, st
 // (-1 / pivot) and whatever the storage holds past them too: a lane flagged
 // needlessly only sends the column to the extended division, which gives
 // the same floats.
-HWY_INLINE void multipliers(const float* gc, std::int32_t n, std::int32_t nv, std::int32_t l,
+HWY_INLINE void multipliers(const float* gc, std::int32_t n, [[maybe_unused]] std::int32_t nv, std::int32_t l,
                             [[maybe_unused]] float* F, double* Fd) {
   const float pivot = gc[l];
 #if HWY_TARGET != HWY_SCALAR
@@ -370,10 +482,14 @@ HWY_INLINE void multipliers(const float* gc, std::int32_t n, std::int32_t nv, st
   const DF64 dd;
   const DF32 df;
   const DU32 du;
+  const DU64 du64;
   const auto lanes = static_cast<std::int32_t>(hn::Lanes(dd));
   // Dividing by -pivot gives -(a / pivot) bit for bit: the rounding to
   // nearest is the same for either sign.
   const auto negative = hn::Neg(hn::Set(df, pivot));
+  // Rows whose multiplier is not 0: all but l and those from n on (below
+  // 64: rows from n up to a vector past it).
+  const auto kept_rows = hn::Set(du64, ~((std::uint64_t{1} << l) | (~std::uint64_t{0} << n)));
   // The range tests as lanes that are zero where a quotient fails (as
   // near_range_edge()), joined by their unsigned minimum.
   auto clear = hn::Set(du, kExpTop);
@@ -387,14 +503,17 @@ HWY_INLINE void multipliers(const float* gc, std::int32_t n, std::int32_t nv, st
     const auto q = hn::Div(hn::LoadU(df, gc + j), negative);
     clear = hn::Min(clear, hn::And(hn::Add(hn::BitCast(du, q), hn::Set(du, kExpTwo)),
                                    hn::Set(du, kExpTop)));
-    hn::Store(hn::PromoteTo(dd, q), dd, Fd + j);
+    const auto kept = hn::RebindMask(dd, hn::TestBit(kept_rows, hn::Load(du64, kRowBits.bit + j)));
+    hn::Store(hn::IfThenElseZero(kept, hn::PromoteTo(dd, q)), dd, Fd + j);
   }
+  // The vectors reach row nv at least: nv is a multiple of lanes no larger
+  // than n rounded up to one, or than kGLd (the multiples of lanes from
+  // whole on), so the padding rows are all zero.
   if (HWY_UNLIKELY(!hn::AllFalse(du, hn::Eq(clear, hn::Zero(du))))) j = 0;
-  for (; j < n; ++j) Fd[j] = multiplier(gc[j], pivot);
-  // Padding rows n..nv-1 (fewer than a vector): one vector of zeros, which
-  // may reach into the next step's multipliers as above.
-  if (n < nv) hn::StoreU(hn::Zero(dd), dd, Fd + n);
-  Fd[l] = 0.0;
+  if (HWY_UNLIKELY(j < n)) {
+    for (; j < n; ++j) Fd[j] = multiplier(gc[j], pivot);
+    Fd[l] = 0.0;
+  }
 #else
   const hn::ScalableTag<float> df;
   const hn::RebindToUnsigned<decltype(df)> du;
@@ -457,9 +576,7 @@ bool choose_pivot_fast(Solver& ws, const float* gc, std::int32_t c, std::int32_t
 // The row masks of a system of order n: every row below n may be a pivot.
 void reset_rows(RowMasks& rows, std::int32_t n) {
   const hn::ScalableTag<std::int32_t> di;
-  const hn::ScalableTag<std::int64_t> dl;
   const auto lanes = static_cast<std::int32_t>(hn::Lanes(di));
-  const auto llanes = static_cast<std::int32_t>(hn::Lanes(dl));
   std::int32_t i = 0;
   for (; i + lanes <= RowMasks::kRows; i += lanes) {
     const auto below = hn::Lt(hn::Iota(di, i), hn::Set(di, n));
@@ -467,13 +584,7 @@ void reset_rows(RowMasks& rows, std::int32_t n) {
               hn::RebindToUnsigned<decltype(di)>(), rows.live + i);
   }
   for (; i < RowMasks::kRows; ++i) rows.live[i] = i < n ? 0x7fffffffu : 0;
-  for (i = 0; i + llanes <= RowMasks::kRows; i += llanes) {
-    const auto row = hn::Iota(dl, i);
-    const auto below = hn::Lt(row, hn::Set(dl, n));
-    hn::Store(hn::Or(hn::IfThenElseZero(below, hn::Set(dl, 0x7fffffffffffffc0)), hn::Sub(hn::Set(dl, 63), row)), dl,
-              rows.key + i);
-  }
-  for (; i < RowMasks::kRows; ++i) rows.key[i] = (i < n ? std::int64_t{0x7fffffffffffffc0} : 0) | (63 - i);
+  rows.taken = ~std::uint64_t{0} << n;  // n is below 64
 }
 
 // Copy m floats from src to dst and, unless it is null, to dst2; false when
@@ -638,7 +749,8 @@ bool SolveFast(Solver& ws, const float* A, const float* b, float* s, std::int32_
     float* g = col(n + 1);
     if (copy_finite(g, nullptr, b, n)) {
       pad_rows(g, n, nv);
-      for (std::int32_t c = 1; c <= n; ++c)
+      const std::int32_t from = carry_rhs_rows(g, ws.kept_Fd.data(), ws.p.data(), n, nv, step);
+      for (std::int32_t c = from; c <= n; ++c)
         eliminate_columns<1>(g, ws.kept_Fd.data() + (c - 1) * step, n, nv, ws.p[c] - 1);
       solutions(ws, G, s, n);
       return true;
@@ -659,21 +771,6 @@ bool SolveFast(Solver& ws, const float* A, const float* b, float* s, std::int32_
   // an overflow ends the run where it happens.
   HWY_ALIGN float F[kMaxUnknowns + HWY_MAX_BYTES / sizeof(float)];
   auto multipliers_of = [&](std::int32_t c) { return ws.kept_Fd.data() + (c - 1) * step; };
-  // The first group of columns of step c, c + 1 (the next step's pivot
-  // column) among them, and that column's pivot; false when it is singular.
-  auto first_group = [&](std::int32_t c, std::int32_t m, const double* Fd, std::int32_t l) {
-    const std::int32_t k = c + 1;
-    bool fast = false;
-    VI64 keys;
-    switch (m) {
-      case 4: keys = eliminate_columns<4, true>(col(k), Fd, n, nv, l, rows.key, &fast); break;
-      case 3: keys = eliminate_columns<3, true>(col(k), Fd, n, nv, l, rows.key, &fast); break;
-      case 2: keys = eliminate_columns<2, true>(col(k), Fd, n, nv, l, rows.key, &fast); break;
-      default: keys = eliminate_columns<1, true>(col(k), Fd, n, nv, l, rows.key, &fast); break;
-    }
-    if (keyed && fast) return pivot_from_keys(ws, keys, k, rows);
-    return choose_pivot_fast(ws, col(k), k, n, rows);
-  };
   // Each step first finishes column c + 1 and prepares the next step from it
   // (its pivot and multipliers), then updates its other columns: the next
   // step's pivot search and divisions, the chain on which every step waits,
@@ -693,8 +790,20 @@ bool SolveFast(Solver& ws, const float* A, const float* b, float* s, std::int32_
     // The first group takes the columns beyond whole groups of four, so that
     // the rest of the step is whole groups.
     const std::int32_t m = (n + 1 - c) % 4 != 0 ? (n + 1 - c) % 4 : 4;
-    const bool next = first_group(c, m, Fd, l);
-    if (next) multipliers(col(c + 1), n, nv, ws.p[c + 1] - 1, F, multipliers_of(c + 1));
+    // The first group: columns c + 1 (the next step's pivot column) on, and
+    // that column's pivot; next is false when it is singular.
+    const std::int32_t next_col = c + 1;
+    bool fast = false;
+    VI64 keys;
+    switch (m) {
+      case 4: keys = eliminate_columns<4, true>(col(next_col), Fd, n, nv, l, rows.taken, &fast); break;
+      case 3: keys = eliminate_columns<3, true>(col(next_col), Fd, n, nv, l, rows.taken, &fast); break;
+      case 2: keys = eliminate_columns<2, true>(col(next_col), Fd, n, nv, l, rows.taken, &fast); break;
+      default: keys = eliminate_columns<1, true>(col(next_col), Fd, n, nv, l, rows.taken, &fast); break;
+    }
+    const bool next = keyed && fast ? pivot_from_keys(ws, best_key(keys), next_col, rows)
+                                    : choose_pivot_fast(ws, col(next_col), next_col, n, rows);
+    if (next) multipliers(col(next_col), n, nv, ws.p[next_col] - 1, F, multipliers_of(next_col));
     for (std::int32_t k = c + 1 + m; k <= n + 1; k += 4) eliminate_columns<4>(col(k), Fd, n, nv, l);
     if (!next) return false;  // singular
   }

@@ -392,5 +392,49 @@ TEST(SolveFast, EqualPivotCandidatesGoToTheLowestRow) {
   });
 }
 
+// Pivot candidates whose doubles differ but round to the same float (from
+// below, from above, with a carry into the exponent, of either sign) go to
+// the lowest row; a float that is smaller by a unit does not tie.
+TEST(SolveFast, CandidatesRoundingToOneFloatGoToTheLowestRow) {
+  struct Case {
+    float base1, delta1, base2, delta2;  // rows r1 < r2 of column 2: base + delta
+    bool lower;                          // r1 is the pivot
+  };
+  const Case cases[] = {
+      {3.0f, -0x1p-30f, 3.0f, 0.0f, true},       {3.0f, 0.0f, 3.0f, 0x1p-30f, true},
+      {4.0f, -0x1p-30f, 4.0f, 0.0f, true},       {-3.0f, 0x1p-30f, 3.0f, 0.0f, true},
+      {-4.0f, 0x1p-30f, 4.0f, 0.0f, true},       {3.0f - 0x1p-21f, 0.0f, 3.0f, -0x1p-30f, false},
+  };
+  for_each_simd_target([&](std::int64_t) {
+    for (const Case& t : cases)
+      for (const std::int32_t n : {5, 19, 36}) {
+        // Column 1 pivots on row 1 (1 against at most 2^-30) with the
+        // multipliers F(r) = -A(r, 1), which step 1 adds to column 2 (whose
+        // row 1 holds 1).
+        const std::int32_t r1 = 2, r2 = n - 2;
+        std::array<float, kLd * kMaxUnknowns> A{};
+        std::array<float, kMaxUnknowns> b{};
+        A[0] = 1.0f;
+        A[kLd] = 1.0f;
+        for (std::int32_t i = 1; i < n; ++i) {
+          A[i] = i == r1 ? -t.delta1 : i == r2 ? -t.delta2 : 0.0f;
+          A[i + kLd] = i == r1 ? t.base1 : i == r2 ? t.base2 : 1.0f;
+          for (std::int32_t j = 2; j < n; ++j) A[i + kLd * j] = i == j ? 16.0f : 0.5f;
+        }
+        for (std::int32_t i = 0; i < n; ++i) b[i] = static_cast<float>(1 + i % 5);
+        const Result fast = run(SOLVE, A, b, n);
+        const Result ref = run(SOLVE_reference, A, b, n);
+        ASSERT_TRUE(ref.solved);
+        ASSERT_EQ(ref.ws.p[2], (t.lower ? r1 : r2) + 1) << "n " << n << ", case " << &t - cases;
+        ASSERT_TRUE(fast.solved);
+        for (std::int32_t k = 0; k < n; ++k) {
+          ASSERT_EQ(fast.ws.p[k + 1], ref.ws.p[k + 1]) << "n " << n << ", case " << &t - cases;
+          ASSERT_EQ(std::bit_cast<std::uint32_t>(fast.s[k]), std::bit_cast<std::uint32_t>(ref.s[k]))
+              << "n " << n << ", case " << &t - cases;
+        }
+      }
+  });
+}
+
 }  // namespace
 }  // namespace dk
