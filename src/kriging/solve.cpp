@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "base/checked.h"
+#include "kriging/float_quotient.h"
 
 // The fast SOLVE is written once against Highway and compiled for every SIMD
 // target it supports (this file is included again for each one); the best
@@ -122,15 +123,6 @@ inline float multiplier(float a, float b) {
   if (needs_extended(q, r)) [[unlikely]]
     return store(-divide(a, b));
   return r;
-}
-
-// a / b rounded to float; b is a non-zero finite float. The float division
-// gives the float of the extended one wherever that is a normal float away
-// from the top of the range (see multipliers() below).
-inline float quotient(float a, float b) {
-  const float q = a / b;
-  if (near_range_edge(q)) [[unlikely]] return store(divide(a, b));
-  return q;
 }
 
 // The pivot of column c (entries gc[0..n-1]): the not-yet-used row of the
@@ -669,8 +661,8 @@ bool copy_system(float* G, float* kept, const float* A, const float* b, std::int
   return hn::AllTrue(di, hn::Lt(most, hn::Set(di, 0x7f800000)));
 }
 
-// s(c) = G(p(c), n + 1) / G(p(c), c) for c = 1..n as quotient() gives it, a
-// vector of unknowns at a time: both operands gathered from G, and the
+// s(c) = G(p(c), n + 1) / G(p(c), c) for c = 1..n as float_quotient() gives
+// it, a vector of unknowns at a time: both operands gathered from G, and the
 // extended division only for a lane whose float might differ.
 void solutions(const Solver& ws, const float* G, float* s, std::int32_t n) {
   const hn::ScalableTag<float> df;
@@ -692,7 +684,7 @@ void solutions(const Solver& ws, const float* G, float* s, std::int32_t n) {
       const std::int32_t end = c0 + lanes < n ? c0 + lanes : n;
       for (std::int32_t c = c0; c < end; ++c) {
         const std::int32_t l = ws.p[c + 1] - 1;
-        out[c] = quotient(rhs[l], G[c * kGLd + l]);
+        out[c] = float_quotient(rhs[l], G[c * kGLd + l]);
       }
     }
   }

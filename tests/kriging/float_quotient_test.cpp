@@ -1,4 +1,4 @@
-// The quotient of two floats by way of double against the extended form:
+// The quotient of two floats by the float division against the extended form:
 // the same float and the same failure, for operands of every scale, ties
 // and near-ties of the float rounding, the ends of the float range, zeros
 // and values that are not finite.
