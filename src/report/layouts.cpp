@@ -273,7 +273,11 @@ void write_grid_node(Report& r, std::string& grid, const GridAxisText& row_text,
   // 12 columns for the integers, 16 for the reals), so each line's layout
   // is fixed: a blank, ROW, COL and three reals on the first (72 columns),
   // the variance alone on the second.
-  char g[92];
+  // Laid out in place (copied from a buffer, bytes just stored one by one
+  // would be loaded again at once, which waits for the stores).
+  const std::size_t at = grid.size();
+  grid.resize(at + 92);
+  char* const g = grid.data() + at;
   g[0] = ' ';
   std::memcpy(g + 1, row + 5, 11);
   std::memcpy(g + 12, col + 4, 12);
@@ -285,7 +289,6 @@ void write_grid_node(Report& r, std::string& grid, const GridAxisText& row_text,
   put_grid_float16(g + 74, variance);
   g[90] = '\r';
   g[91] = '\n';
-  grid.append(g, sizeof g);
 }
 
 }  // namespace dk
