@@ -229,7 +229,9 @@ void append_grid_record(std::string& out, std::int32_t ROW, std::int32_t COL,
   out.append(b, static_cast<std::size_t>(e - b));
 }
 
-GridAxisText::GridAxisText(std::int32_t n, const PrintedFloat& v) : number(n), coordinate(v) {
+static_assert(sizeof(GridAxisText) == 64);
+
+GridAxisText::GridAxisText(std::int32_t n, const PrintedFloat& v) : number(n), coordinate(v.v) {
   put_int16(number16, n);
   put_E15_4(line15, v);
   put_grid_float16(record16, v);
@@ -251,7 +253,7 @@ void write_grid_node(Report& r, std::string& grid, const GridAxisText& row_text,
   // anything else takes the general path.
   if (row[6] != ' ' || col[5] != ' ' || !r.any_record_written()) {
     const std::int32_t ROW = row_text.number, COL = col_text.number;
-    const PrintedFloat &YNODE = row_text.coordinate, &XNODE = col_text.coordinate;
+    const PrintedFloat YNODE = row_text.coordinate, XNODE = col_text.coordinate;
     write_grid_line(r, ROW, COL, YNODE, XNODE, ESTIMATE, variance);
     append_grid_record(grid, ROW, COL, YNODE, XNODE, ESTIMATE, variance);
     return;

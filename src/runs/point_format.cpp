@@ -4,7 +4,6 @@
 #include <bit>
 #include <cstdint>
 #include <limits>
-#include <optional>
 
 #include "base/failure.h"
 #include "report/layouts.h"
@@ -53,7 +52,7 @@ const GridAxisText* shared(const std::vector<GridAxisText>& texts, std::int32_t 
                            float coordinate) {
   if (n < 1 || static_cast<std::size_t>(n) > texts.size()) return nullptr;
   const GridAxisText& t = texts[static_cast<std::size_t>(n) - 1];
-  return std::bit_cast<std::uint32_t>(t.coordinate.v) == std::bit_cast<std::uint32_t>(coordinate)
+  return std::bit_cast<std::uint32_t>(t.coordinate) == std::bit_cast<std::uint32_t>(coordinate)
              ? &t
              : nullptr;
 }
@@ -72,13 +71,18 @@ void GridPointFormat::estimated(const PointResult& r, PointOutput& out) const {
   // Each value's digits once, for both its line and its record; the row's
   // and the column's, where they are shared, once for the run.
   const std::int32_t ROW = targets_.row(r.point), COL = targets_.column(r.point);
-  std::optional<GridAxisText> own_row, own_col;
   const GridAxisText* row = shared(rows_, ROW, r.target.y);
-  if (!row) row = &own_row.emplace(ROW, r.target.y);
   const GridAxisText* col = shared(columns_, COL, r.target.x);
-  if (!col) col = &own_col.emplace(COL, r.target.x);
+  // The next node's column, wanted soon and last used a row ago.
+  if (static_cast<std::size_t>(COL) < columns_.size()) __builtin_prefetch(&columns_[COL]);
   Report report = out.report();
-  write_grid_node(report, out.grid(), *row, *col, r.estimate.ESTIMATE, r.estimate.variance);
+  if (row && col) [[likely]] {
+    write_grid_node(report, out.grid(), *row, *col, r.estimate.ESTIMATE, r.estimate.variance);
+    return;
+  }
+  const GridAxisText own_row = row ? *row : GridAxisText(ROW, r.target.y);
+  const GridAxisText own_col = col ? *col : GridAxisText(COL, r.target.x);
+  write_grid_node(report, out.grid(), own_row, own_col, r.estimate.ESTIMATE, r.estimate.variance);
 }
 
 void CvPointFormat::estimated(const PointResult& r, PointOutput& out) const {
