@@ -49,20 +49,36 @@ std::size_t ScreenCandidates(const RadiusScreen& s, Point target, const float* x
       const auto f = hn::PromoteTo(dd, hn::DemoteTo(df, d));
       const auto sure = hn::And(hn::Lt(q, sure_in), ClearOfMidpoints(dd, d, f));
       nan_count += hn::CountTrue(dd, hn::AndNot(sure, near));
+      // (f is a float, and so is NaN: the demotion is exact.)
+      const auto lane_dist = hn::DemoteTo(df, hn::IfThenElse(sure, f, not_sure));
+#if HWY_ARCH_X86 && HWY_TARGET <= HWY_AVX3
+      // The near lanes appended in order by the compress instruction, into
+      // a register, then stored whole (the buffers have room beyond; the
+      // form that compresses straight to memory is slow on some CPUs).
+      {
+        const hn::Rebind<std::int32_t, decltype(dd)> dj;
+        // The same eight mask bits for the float and int32 lanes.
+        const decltype(hn::FirstN(df, 0)) keep{near.raw};
+        hn::StoreU(hn::Compress(lane_dist, keep), df, dist + count);
+        hn::StoreU(hn::Compress(hn::LoadU(dj, items + k), hn::RebindMask(dj, keep)), dj,
+                   js + count);
+        count += hn::CountTrue(dd, near);
+      }
+#else
       // The near lanes appended in order, lane by lane without a branch:
       // every lane is written at the end, which moves on past the near ones
       // only. (The library's compress copies a table onto the stack at each
       // call for 64-bit lanes on some targets.)
-      HWY_ALIGN float lane_dist[HWY_MAX_BYTES / sizeof(double)];
+      HWY_ALIGN float lane_dists[HWY_MAX_BYTES / sizeof(double)];
       HWY_ALIGN std::int64_t lane_near[HWY_MAX_BYTES / sizeof(double)];
-      // (f is a float, and so is NaN: the demotion is exact.)
-      hn::Store(hn::DemoteTo(df, hn::IfThenElse(sure, f, not_sure)), df, lane_dist);
+      hn::Store(lane_dist, df, lane_dists);
       hn::Store(hn::VecFromMask(di, hn::RebindMask(di, near)), di, lane_near);
       for (std::size_t i = 0; i < lanes; ++i) {
-        dist[count] = lane_dist[i];
+        dist[count] = lane_dists[i];
         js[count] = items[k + i];
         count += static_cast<std::size_t>(lane_near[i] & 1);
       }
+#endif
     }
   }
   *unsure = nan_count;

@@ -529,6 +529,35 @@ void put_int16(char* p, std::int32_t v) {
 
 // A PrintedFloat has digits exactly where its lead is set (at least 10^7).
 
+// The fixed-size fields below are stored straight into place, never built
+// apart and copied: a copy that loads bytes just stored piecemeal waits for
+// those stores to finish.
+
+// Eight decimal digits of v (below 10^8) as the bytes of a word, first
+// digit in the lowest byte, worked out in the register: v as two groups of
+// four digits, each group as two pairs, each pair as two digits; every
+// quotient by a multiply and shift, exact for its range (x * 5243 >> 19 is
+// x / 100 for x below 43699, x * 103 >> 10 is x / 10 for x below 179), and
+// no lane's product reaches the next lane.
+// The first n bytes of w (in the order above) to p.
+template <int n>
+void put_bytes(char* p, std::uint64_t w) {
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(p, &w, n);
+  } else {
+    for (int i = 0; i < n; ++i) p[i] = static_cast<char>(w >> (8 * i));
+  }
+}
+
+std::uint64_t digits8(std::uint32_t v) {
+  std::uint64_t x = (v / 10000u) | (std::uint64_t{v % 10000u} << 32);
+  const std::uint64_t hundreds = ((x * 5243) >> 19) & 0x0000007f0000007fULL;
+  x = hundreds | ((x - hundreds * 100) << 16);
+  const std::uint64_t tens = ((x * 103) >> 10) & 0x000f000f000f000fULL;
+  x = tens | ((x - tens * 10) << 8);
+  return x + 0x3030303030303030ULL;
+}
+
 void put_E15_4(char* p, const PrintedFloat& v) {
   if (v.lead == 0) {
     put_E(p, v, 15, 4);
@@ -542,20 +571,18 @@ void put_E15_4(char* p, const PrintedFloat& v) {
     q = 1000u;
     ++e;
   }
-  char t[16];
-  std::memcpy(t, "      .", 8);  // the eighth byte is overwritten below
-  if (v.neg) t[5] = '-';
-  std::memcpy(t + 7, kPairs + 2 * (q / 100), 2);
-  std::memcpy(t + 9, kPairs + 2 * (q % 100), 2);
-  t[11] = 'E';
-  put_exponent(t + 12, e);
-  std::memcpy(p, t, 15);
+  std::memcpy(p, "      .", 8);  // the eighth byte is overwritten below
+  if (v.neg) p[5] = '-';
+  std::memcpy(p + 7, kPairs + 2 * (q / 100), 2);
+  std::memcpy(p + 9, kPairs + 2 * (q % 100), 2);
+  p[11] = 'E';
+  put_exponent(p + 12, e);
 }
 
 void put_grid_float16(char* p, const PrintedFloat& v) {
-  char t[24];
-  std::memset(t, ' ', sizeof t);
   if (v.lead == 0) {
+    char t[24];
+    std::memset(t, ' ', sizeof t);
     char g[kGridFloatMax];
     const int len = static_cast<int>(put_grid_float(g, v) - g);
     std::memcpy(t + 16 - len, g, static_cast<std::size_t>(len));
@@ -564,27 +591,40 @@ void put_grid_float16(char* p, const PrintedFloat& v) {
   }
   // As put_grid_float(PrintedFloat), built from its end: in the fixed form
   // the point is always at column 10 (6 decimals after it) and the x + 1
-  // digits before it end there; else d.ddddddE+ee takes the last 13.
-  const GridDigits g = grid_digits(v);
-  const int x = g.x;
-  const char* d = g.sig + 1;  // seven digits, then zeros
-  if (g.fixed) {
+  // digits before it end there; else d.ddddddE+ee takes the last 13. The
+  // seven digits (as grid_digits rounds them) then zeros, as words: d[0..7]
+  // in `lo`, zeros in `hi`.
+  std::uint32_t q = rounded_lead<7>(v.lead);
+  int x = v.x;
+  const bool fixed = x >= 0 && x <= 6;
+  if (q == 10000000u) {
+    q = 1000000u;
+    ++x;
+  }
+  const std::uint64_t lo = (digits8(q) >> 8) | (std::uint64_t{'0'} << 56);
+  constexpr std::uint64_t hi = 0x3030303030303030ULL;
+  std::memset(p, ' ', 16);
+  if (fixed) {
     const int ip = x + 1;  // 1 to 8
     // Eight digits from column 9 - ip: the ip before the point, the rest
-    // overwritten by the point and the decimals.
-    std::memcpy(t + 9 - ip, d, 8);
-    t[9] = '.';
-    std::memcpy(t + 10, d + ip, 6);
-    if (v.neg) t[8 - ip] = '-';
+    // overwritten by the point and the decimals d[ip .. ip + 5].
+    put_bytes<8>(p + 9 - ip, lo);
+    p[9] = '.';
+    const int shift = 8 * ip;
+    const std::uint64_t decimals = ip == 8 ? hi : (lo >> shift) | (hi << (64 - shift));
+    put_bytes<4>(p + 10, decimals);
+    put_bytes<2>(p + 14, decimals >> 32);
+    if (v.neg) p[8 - ip] = '-';
   } else {
-    if (v.neg) t[3] = '-';
-    t[4] = d[0];
-    t[5] = '.';
-    std::memcpy(t + 6, d + 1, 6);
-    t[12] = 'E';
-    put_exponent(t + 13, x);
+    if (v.neg) p[3] = '-';
+    p[4] = static_cast<char>(lo);
+    p[5] = '.';
+    const std::uint64_t rest = lo >> 8;  // d[1 ..]
+    put_bytes<4>(p + 6, rest);
+    put_bytes<2>(p + 10, rest >> 32);
+    p[12] = 'E';
+    put_exponent(p + 13, x);
   }
-  std::memcpy(p, t, 16);
 }
 
 void append_I(std::string& out, std::int32_t v, int w) {

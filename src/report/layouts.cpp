@@ -229,16 +229,31 @@ void append_grid_record(std::string& out, std::int32_t ROW, std::int32_t COL,
   out.append(b, static_cast<std::size_t>(e - b));
 }
 
+static_assert(sizeof(GridAxisText) == 64);
+
+GridAxisText::GridAxisText(std::int32_t n, const PrintedFloat& v) : number(n), coordinate(v.v) {
+  put_int16(number16, n);
+  put_E15_4(line15, v);
+  put_grid_float16(record16, v);
+}
+
 void write_grid_node(Report& r, std::string& grid, std::int32_t ROW, std::int32_t COL,
                      const PrintedFloat& YNODE, const PrintedFloat& XNODE,
                      const PrintedFloat& ESTIMATE, const PrintedFloat& variance) {
-  char row[16], col[16];
-  put_int16(row, ROW);
-  put_int16(col, COL);
+  write_grid_node(r, grid, GridAxisText(ROW, YNODE), GridAxisText(COL, XNODE), ESTIMATE, variance);
+}
+
+void write_grid_node(Report& r, std::string& grid, const GridAxisText& row_text,
+                     const GridAxisText& col_text, const PrintedFloat& ESTIMATE,
+                     const PrintedFloat& variance) {
+  const char* const row = row_text.number16;
+  const char* const col = col_text.number16;
   // The line's ROW field then starts with a blank (its carriage control,
   // which in a continuing report is one line end), and COL fits in I10;
   // anything else takes the general path.
   if (row[6] != ' ' || col[5] != ' ' || !r.any_record_written()) {
+    const std::int32_t ROW = row_text.number, COL = col_text.number;
+    const PrintedFloat YNODE = row_text.coordinate, XNODE = col_text.coordinate;
     write_grid_line(r, ROW, COL, YNODE, XNODE, ESTIMATE, variance);
     append_grid_record(grid, ROW, COL, YNODE, XNODE, ESTIMATE, variance);
     return;
@@ -248,8 +263,8 @@ void write_grid_node(Report& r, std::string& grid, std::int32_t ROW, std::int32_
   char* const l = b + 1;  // column 1 of the line, at the LF
   std::memcpy(l, row + 6, 10);
   std::memcpy(l + 10, col + 6, 10);
-  put_E15_4(l + 20, YNODE);
-  put_E15_4(l + 35, XNODE);
+  std::memcpy(l + 20, row_text.line15, 15);
+  std::memcpy(l + 35, col_text.line15, 15);
   put_E15_4(l + 50, ESTIMATE);
   put_E15_4(l + 65, variance);
   b[0] = '\r';
@@ -260,19 +275,22 @@ void write_grid_node(Report& r, std::string& grid, std::int32_t ROW, std::int32_
   // 12 columns for the integers, 16 for the reals), so each line's layout
   // is fixed: a blank, ROW, COL and three reals on the first (72 columns),
   // the variance alone on the second.
-  char g[92];
+  // Laid out in place (copied from a buffer, bytes just stored one by one
+  // would be loaded again at once, which waits for the stores).
+  const std::size_t at = grid.size();
+  grid.resize(at + 92);
+  char* const g = grid.data() + at;
   g[0] = ' ';
   std::memcpy(g + 1, row + 5, 11);
   std::memcpy(g + 12, col + 4, 12);
-  put_grid_float16(g + 24, YNODE);
-  put_grid_float16(g + 40, XNODE);
+  std::memcpy(g + 24, row_text.record16, 16);
+  std::memcpy(g + 40, col_text.record16, 16);
   put_grid_float16(g + 56, ESTIMATE);
   g[72] = '\r';
   g[73] = '\n';
   put_grid_float16(g + 74, variance);
   g[90] = '\r';
   g[91] = '\n';
-  grid.append(g, sizeof g);
 }
 
 }  // namespace dk

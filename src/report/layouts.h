@@ -35,4 +35,22 @@ void write_grid_node(Report& r, std::string& grid, std::int32_t ROW, std::int32_
                      const PrintedFloat& YNODE, const PrintedFloat& XNODE,
                      const PrintedFloat& ESTIMATE, const PrintedFloat& variance);
 
+// A node's number and coordinate on one axis (ROW and YNODE, or COL and
+// XNODE) with their fields in its line and record, so that the nodes of a
+// row or a column can share them; one cache line each.
+struct alignas(64) GridAxisText {
+  GridAxisText(std::int32_t number, const PrintedFloat& coordinate);
+  std::int32_t number;
+  float coordinate;
+  char number16[16];  // put_int16
+  char line15[15];    // put_E15_4
+  char record16[16];  // put_grid_float16
+};
+
+// The same as write_grid_node(r, grid, row.number, col.number,
+// row.coordinate, col.coordinate, ESTIMATE, variance).
+void write_grid_node(Report& r, std::string& grid, const GridAxisText& row,
+                     const GridAxisText& col, const PrintedFloat& ESTIMATE,
+                     const PrintedFloat& variance);
+
 }  // namespace dk

@@ -21,7 +21,10 @@ std::optional<ChunkRing::Claim> ChunkRing::claim(int id) {
     return false;
   };
   std::unique_lock lock(m_);
-  wait_until(lock, [&] { return next_ >= chunks_ || (next_ < written_ + window_ && free_slot()); });
+  ++claim_waiters_;
+  wait_until(slot_freed_, lock,
+             [&] { return next_ >= chunks_ || (next_ < written_ + window_ && free_slot()); });
+  --claim_waiters_;
   if (over_ || next_ >= chunks_) return std::nullopt;
   busy_[slot] = 1;
   const std::int64_t c = next_++;
@@ -35,12 +38,12 @@ void ChunkRing::worker_failed(std::exception_ptr e) {
     if (!worker_fault) worker_fault = e;
     over_ = true;
   }
-  changed_.notify_all();
+  wake({true, true});
 }
 
 void ChunkRing::wait() {
   std::unique_lock lock(m_);
-  wait_until(lock, [&] { return written_ == chunks_; });
+  wait_until(finished_, lock, [&] { return written_ == chunks_; });
 }
 
 void ChunkRing::end() {
@@ -48,7 +51,7 @@ void ChunkRing::end() {
     std::lock_guard lock(m_);
     over_ = true;
   }
-  changed_.notify_all();
+  wake({true, true});
 }
 
 }  // namespace dk

@@ -14,6 +14,10 @@
 //   - Only chunk written_ is written next, only once it is ready, and by one
 //     thread at a time (writing_); the writing itself runs unlocked.
 //   - Once over_ is set nothing more is handed out or written.
+//   - Workers waiting for a chunk or a slot are counted (claim_waiters_):
+//     a written chunk wakes them only when there are any, and the calling
+//     thread only once the run is over or every chunk is written, so that a
+//     lone worker hands nothing over to another thread while it runs.
 #pragma once
 
 #include <atomic>
@@ -83,20 +87,31 @@ class ChunkRing {
     return over_;
   }
   template <class Pred>
-  void wait_until(std::unique_lock<std::mutex>& lock, Pred pred) {
+  void wait_until(std::condition_variable& cv, std::unique_lock<std::mutex>& lock, Pred pred) {
     while (!check_over() && !pred()) {
       if (stop_)
-        changed_.wait_for(lock, std::chrono::milliseconds(100));
+        cv.wait_for(lock, std::chrono::milliseconds(100));
       else
-        changed_.wait(lock);
+        cv.wait(lock);
     }
+  }
+  // Under the lock, after written_ or over_ changed: who has to wake.
+  struct Wake {
+    bool workers, caller;
+  };
+  Wake to_wake() const { return {claim_waiters_ > 0, over_ || written_ == chunks_}; }
+  void wake(Wake w) {
+    if (w.workers) slot_freed_.notify_all();
+    if (w.caller) finished_.notify_all();
   }
 
   const std::int64_t chunks_;
   const std::int64_t window_;
   const std::atomic<bool>* const stop_;
   std::mutex m_;
-  std::condition_variable changed_;
+  std::condition_variable slot_freed_;  // workers in claim()
+  std::condition_variable finished_;    // the calling thread in wait()
+  int claim_waiters_ = 0;
   std::vector<char> busy_;              // per slot
   std::vector<char> ready_;             // chunk c at c % window_
   std::vector<std::size_t> slot_of_;    // chunk c at c % window_
@@ -108,6 +123,7 @@ class ChunkRing {
 
 template <class Write>
 void ChunkRing::computed(const Claim& done, Write&& write) {
+  Wake wakes{};
   {
     std::unique_lock lock(m_);
     ready_[static_cast<std::size_t>(done.chunk % window_)] = 1;
@@ -135,8 +151,9 @@ void ChunkRing::computed(const Claim& done, Write&& write) {
       written_ = w + 1;
       writing_ = false;
     }
+    wakes = to_wake();
   }
-  changed_.notify_all();
+  wake(wakes);
 }
 
 }  // namespace dk

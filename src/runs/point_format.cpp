@@ -1,5 +1,11 @@
 #include "runs/point_format.h"
 
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <limits>
+
+#include "base/failure.h"
 #include "report/layouts.h"
 
 namespace dk {
@@ -18,13 +24,65 @@ void PointFormat::put(const PointResult& r, PointOutput& out) const {
   out.end_point();
 }
 
+namespace {
+
+// Rows and columns with shared fields at most (a few MB at most for both).
+constexpr std::int64_t kAxisTexts = std::int64_t{1} << 14;
+
+// The texts of numbers 1 .. n with their coordinate(number).
+template <class Coordinate>
+std::vector<GridAxisText> axis_texts(std::int64_t n, Coordinate coordinate) {
+  std::vector<GridAxisText> texts;
+  texts.reserve(static_cast<std::size_t>(std::clamp<std::int64_t>(n, 0, kAxisTexts)));
+  for (std::int32_t k = 1; k <= n && k <= kAxisTexts; ++k) {
+    float v = std::numeric_limits<float>::quiet_NaN();  // never equal to a node's
+    try {
+      v = coordinate(k);
+    } catch (const RunFailure&) {
+      // The node fails there before it is printed.
+    }
+    texts.emplace_back(k, v);
+  }
+  return texts;
+}
+
+// The shared texts of number n if they hold exactly `coordinate`, else
+// null.
+const GridAxisText* shared(const std::vector<GridAxisText>& texts, std::int32_t n,
+                           float coordinate) {
+  if (n < 1 || static_cast<std::size_t>(n) > texts.size()) return nullptr;
+  const GridAxisText& t = texts[static_cast<std::size_t>(n) - 1];
+  return std::bit_cast<std::uint32_t>(t.coordinate) == std::bit_cast<std::uint32_t>(coordinate)
+             ? &t
+             : nullptr;
+}
+
+}  // namespace
+
+GridPointFormat::GridPointFormat(const Targets& targets) : PointFormat(targets) {
+  const GridGeometry& g = targets.geometry();
+  const std::int64_t ncol = targets.columns();
+  rows_ = axis_texts(targets.count() / ncol, [&](std::int32_t k) { return g.ynode(k); });
+  columns_ = axis_texts(std::min(ncol, targets.count()),
+                        [&](std::int32_t k) { return g.xnode(k); });
+}
+
 void GridPointFormat::estimated(const PointResult& r, PointOutput& out) const {
-  // Each value's digits once, for both its line and its record.
-  const PrintedFloat y = r.target.y, x = r.target.x, estimate = r.estimate.ESTIMATE,
-                     variance = r.estimate.variance;
+  // Each value's digits once, for both its line and its record; the row's
+  // and the column's, where they are shared, once for the run.
   const std::int32_t ROW = targets_.row(r.point), COL = targets_.column(r.point);
+  const GridAxisText* row = shared(rows_, ROW, r.target.y);
+  const GridAxisText* col = shared(columns_, COL, r.target.x);
+  // The next node's column, wanted soon and last used a row ago.
+  if (static_cast<std::size_t>(COL) < columns_.size()) __builtin_prefetch(&columns_[COL]);
   Report report = out.report();
-  write_grid_node(report, out.grid(), ROW, COL, y, x, estimate, variance);
+  if (row && col) [[likely]] {
+    write_grid_node(report, out.grid(), *row, *col, r.estimate.ESTIMATE, r.estimate.variance);
+    return;
+  }
+  const GridAxisText own_row = row ? *row : GridAxisText(ROW, r.target.y);
+  const GridAxisText own_col = col ? *col : GridAxisText(COL, r.target.x);
+  write_grid_node(report, out.grid(), own_row, own_col, r.estimate.ESTIMATE, r.estimate.variance);
 }
 
 void CvPointFormat::estimated(const PointResult& r, PointOutput& out) const {

@@ -4,7 +4,10 @@
 // later by write_in_order in runs/report_writer.h).
 #pragma once
 
+#include <vector>
+
 #include "model/dataset.h"
+#include "report/layouts.h"
 #include "runs/jackknife.h"
 #include "runs/point_loop.h"
 #include "runs/point_output.h"
@@ -26,13 +29,18 @@ class PointFormat {
   const Targets& targets_;
 };
 
-// A grid node's line and GRID.OUT record.
+// A grid node's line and GRID.OUT record. The fields of the first rows'
+// and columns' numbers and coordinates are worked out once for the run,
+// shared by all nodes of a row or a column.
 class GridPointFormat final : public PointFormat {
  public:
-  using PointFormat::PointFormat;
+  explicit GridPointFormat(const Targets& targets);
 
  private:
   void estimated(const PointResult& r, PointOutput& out) const override;
+  // Rows (columns) 1 .. size(); entries of coordinates that overflow are
+  // never used.
+  std::vector<GridAxisText> rows_, columns_;
 };
 
 // A datum's line; its terms also into `table` (datum i's elements only).

@@ -49,6 +49,8 @@ class Targets {
   // Grid nodes only.
   std::int32_t row(std::int64_t k) const { return static_cast<std::int32_t>(k / NCOL_ + 1); }
   std::int32_t column(std::int64_t k) const { return static_cast<std::int32_t>(k % NCOL_ + 1); }
+  // Columns of the grid (at least 1).
+  std::int64_t columns() const { return NCOL_; }
   const GridGeometry& geometry() const { return geo_; }
 
   // Point k and the datum its search leaves out (kNoExclusion for a node).
