@@ -22,7 +22,8 @@ std::string example_cv_deck(const std::string& name) {
   if (name == "grid.dat") {
     std::size_t at = 0;
     for (int line = 0; line < 4; ++line) at = bytes.find('\n', at) + 1;
-    bytes = "1" + bytes.substr(1, at - 1) + bytes.substr(bytes.find('\n', at) + 1);
+    bytes.erase(at, bytes.find('\n', at) + 1 - at);  // the grid record
+    bytes[0] = '1';
   }
   return bytes;
 }
