@@ -58,9 +58,15 @@ TEST(FloatQuotient, SameAsExtended) {
       ++failures;
       continue;
     }
+    ++compared;
+    // A NaN prints as NaN whatever its sign and payload, which the compiler
+    // may take from either operand (it may narrow the extended division).
+    if (std::isnan(ext)) {
+      ASSERT_TRUE(std::isnan(fast)) << v << " / " << m;
+      continue;
+    }
     ASSERT_EQ(std::bit_cast<std::uint32_t>(fast), std::bit_cast<std::uint32_t>(ext))
         << v << " / " << m;
-    ++compared;
   }
   EXPECT_GT(compared, 1000000);
   EXPECT_GT(failures, 1000);

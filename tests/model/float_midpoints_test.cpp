@@ -134,7 +134,8 @@ TEST(FloatMidpoints, VectorFormsGiveTheScalarVerdicts) {
 std::string add_product_outcome(float g, float a, float b, bool extended) {
   try {
     const float r = extended ? store(static_cast<ext>(a) * b + g) : add_product(g, a, b);
-    return std::to_string(std::bit_cast<std::uint32_t>(r));
+    // A NaN prints as NaN whatever its sign and payload.
+    return std::isnan(r) ? "NaN" : std::to_string(std::bit_cast<std::uint32_t>(r));
   } catch (const RunFailure& f) {
     return f.report();
   }
