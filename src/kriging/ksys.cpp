@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 namespace dk {
 namespace {
@@ -80,6 +81,33 @@ void reuse_previous(KrigingSystem& sys, const DataSet& data, const Variogram& vg
   r.build = sys.reference || r.same_list ? sys.current : 1 - sys.current;
 }
 
+// The positions of the list's new neighbours (none in the previous matrix),
+// in order.
+struct NewNeighbours {
+  std::int32_t at[kListSlots + 1];
+  std::int32_t count = 0;
+};
+NewNeighbours new_neighbours(const Reuse& r, std::int32_t nfound) {
+  NewNeighbours fresh;
+  for (std::int32_t l = 1; l <= nfound; ++l)
+    if (r.from[l] == 0) fresh.at[fresh.count++] = l;
+  return fresh;
+}
+
+// f(std::integral_constant<std::int32_t, ND>{}) for a system of nterms
+// conditions (1, 3, 6 or 10), ND = nterms - 1 of them drift terms: a
+// constant, so that every copy of the terms is of a fixed length.
+template <class F>
+[[gnu::always_inline]] inline void with_drift_terms(std::int32_t nterms, F&& f) {
+  switch (nterms) {
+    case 1: f(std::integral_constant<std::int32_t, 0>{}); break;
+    case 3: f(std::integral_constant<std::int32_t, 2>{}); break;
+    case 6: f(std::integral_constant<std::int32_t, 5>{}); break;
+    case 10: f(std::integral_constant<std::int32_t, 9>{}); break;
+    default: break;
+  }
+}
+
 // Only the leading N x N block is read by the solver; clearing it is as
 // good as clearing the whole matrix. Its neighbour block is written in full
 // afterwards, so only the rows and columns of the conditions are cleared.
@@ -108,12 +136,10 @@ void neighbour_rows(const SystemShape& s, const Reuse& r, const Point* pts, floa
   // The pairs of two kept neighbours first, whole columns at a time (copies
   // cannot fail, so the covariances computed below still come in the order
   // of the pairs); then the pairs with a new neighbour.
-  std::int32_t fresh[kListSlots + 1];  // the new neighbours, in order
-  std::int32_t nfresh = 0;
+  NewNeighbours fresh;
   if (!r.same_list) {
-    for (std::int32_t l = 1; l <= s.nfound; ++l)
-      if (r.from[l] == 0) fresh[nfresh++] = l;
-    if (nfresh < s.nfound) copy_kept_columns(r.previous, r.from, s.nfound, s.A);
+    fresh = new_neighbours(r, s.nfound);
+    if (fresh.count < s.nfound) copy_kept_columns(r.previous, r.from, s.nfound, s.A);
   }
   for (std::int32_t k = 1; k <= s.nfound; ++k) {
     const Point p = pts[k];
@@ -126,8 +152,8 @@ void neighbour_rows(const SystemShape& s, const Reuse& r, const Point* pts, floa
       if (r.from[k] == 0) {
         for (std::int32_t l = k + 1; l <= s.nfound; ++l) pair(l);
       } else {
-        for (std::int32_t f = 0; f < nfresh; ++f)
-          if (fresh[f] > k) pair(fresh[f]);
+        for (std::int32_t f = 0; f < fresh.count; ++f)
+          if (fresh.at[f] > k) pair(fresh.at[f]);
       }
       s.a(k, k) = SILL;
     }
@@ -153,27 +179,34 @@ void neighbour_rows(const SystemShape& s, const Reuse& r, const Point* pts, floa
 // variogram of a distance of zero is NUGGET). The column is then the new
 // neighbour's row too, written into the kept neighbours' columns (a new
 // neighbour's column holds it already).
+//
+// new_columns() writes those of the new neighbours but for their diagonal
+// elements, which the callers set.
+void new_columns(const SystemShape& s, const Reuse& r, const NewNeighbours& fresh,
+                 const VgramKernel& gamma, float SILL, const Point* pts, const float* px,
+                 const float* py) {
+  const std::int32_t nfound = s.nfound;
+  for (std::int32_t f = 0; f < fresh.count; ++f) {
+    const std::int32_t l = fresh.at[f];
+    target_covariances(gamma, SILL, pts[l], px + 1, py + 1, nfound, &s.a(1, l));
+  }
+  if (fresh.count == nfound) return;  // no kept neighbour's column to write into
+  for (std::int32_t f = 0; f < fresh.count; ++f) {
+    const std::int32_t l = fresh.at[f];
+    const float* const column = &s.a(1, l);
+    for (std::int32_t k = 1; k <= nfound; ++k)
+      if (r.from[k] != 0) s.a(l, k) = column[k - 1];
+  }
+}
+
+// The neighbours' rows and columns so.
 void neighbour_columns(const SystemShape& s, const Reuse& r, const VgramKernel& gamma,
                        float SILL, const Point* pts, const float* px, const float* py) {
   const std::int32_t nfound = s.nfound;
   if (!r.same_list) {
-    std::int32_t fresh[kListSlots + 1];  // the new neighbours, in order
-    std::int32_t nfresh = 0;
-    for (std::int32_t l = 1; l <= nfound; ++l)
-      if (r.from[l] == 0) fresh[nfresh++] = l;
-    if (nfresh < nfound) copy_kept_columns(r.previous, r.from, nfound, s.A);
-    for (std::int32_t f = 0; f < nfresh; ++f) {
-      const std::int32_t l = fresh[f];
-      target_covariances(gamma, SILL, pts[l], px + 1, py + 1, nfound, &s.a(1, l));
-    }
-    if (nfresh < nfound) {
-      for (std::int32_t f = 0; f < nfresh; ++f) {
-        const std::int32_t l = fresh[f];
-        const float* const column = &s.a(1, l);
-        for (std::int32_t k = 1; k <= nfound; ++k)
-          if (r.from[k] != 0) s.a(l, k) = column[k - 1];
-      }
-    }
+    const NewNeighbours fresh = new_neighbours(r, nfound);
+    if (fresh.count < nfound) copy_kept_columns(r.previous, r.from, nfound, s.A);
+    new_columns(s, r, fresh, gamma, SILL, pts, px, py);
     for (std::int32_t k = 1; k <= nfound; ++k) s.a(k, k) = SILL;
   }
   if (s.n1 <= kMaxUnknowns) {  // outside the solved system for other orders
@@ -183,10 +216,34 @@ void neighbour_columns(const SystemShape& s, const Reuse& r, const VgramKernel& 
   }
 }
 
-// Drift terms 2..nterms (nterms > 1; ND = nterms - 1 of them, a constant so
-// that every copy below is of a fixed length): the neighbours' into the rows
-// and columns of the conditions, taken from the data's kept ones where they
-// are there, and the target's into the right-hand side.
+// Drift terms 2..ND + 1 of datum i (at p) into `terms`: the data's kept ones
+// where they are there (never for the reference arithmetic).
+template <std::int32_t ND>
+void neighbour_terms(KrigingSystem& sys, const DataSet& data, const Extent& extent,
+                     std::int32_t i, Point p, float* terms) {
+  const float* const kept = sys.reference ? nullptr : sys.drift.find(i, p);
+  if (kept) {
+    std::copy(kept, kept + ND, terms);
+    return;
+  }
+  float f[9];
+  drift_terms(data.x(i), data.y(i), extent, ND + 1, f);
+  std::copy(f, f + ND, terms);
+  if (!sys.reference) sys.drift.keep(i, p, f);
+}
+
+// The target's drift terms 2..ND + 1 into the right-hand side.
+template <std::int32_t ND>
+void target_drift(const SystemShape& s, const Extent& extent, Point target, float* rhs) {
+  float f[9];
+  drift_terms(target.x, target.y, extent, ND + 1, f);
+  for (std::int32_t m = 0; m < ND; ++m) rhs[s.n1 + m] = f[m];
+}
+
+// Drift terms 2..nterms (nterms > 1; ND = nterms - 1 of them): the
+// neighbours' into the rows and columns of the conditions, taken from the
+// data's kept ones where they are there, and the target's into the
+// right-hand side.
 template <std::int32_t ND>
 void drift_rows(KrigingSystem& sys, const SystemShape& s, const DataSet& data,
                 const Extent& extent, const NeighbourList& list, const Point* pts, Point target,
@@ -204,18 +261,8 @@ void drift_rows(KrigingSystem& sys, const SystemShape& s, const DataSet& data,
   // The terms into a local table first: it aliases no element of A, so
   // that the rows and columns are written from it in whole runs.
   float terms[kListSlots + 1][ND];
-  for (std::int32_t k = 1; k <= nfound; ++k) {
-    const std::int32_t i = list.CINDX[k];
-    const float* const kept = sys.reference ? nullptr : sys.drift.find(i, pts[k]);
-    if (kept) {
-      std::copy(kept, kept + ND, terms[k]);
-    } else {
-      float f[9];
-      drift_terms(data.x(i), data.y(i), extent, nterms, f);
-      std::copy(f, f + ND, terms[k]);
-      if (!sys.reference) sys.drift.keep(i, pts[k], f);
-    }
-  }
+  for (std::int32_t k = 1; k <= nfound; ++k)
+    neighbour_terms<ND>(sys, data, extent, list.CINDX[k], pts[k], terms[k]);
   // Rows nfound + 2.. of each neighbour's column, then the columns of the
   // conditions.
   for (std::int32_t k = 1; k <= nfound; ++k) {
@@ -226,17 +273,7 @@ void drift_rows(KrigingSystem& sys, const SystemShape& s, const DataSet& data,
     float* const column = &s.a(1, nfound + 2 + m);
     for (std::int32_t k = 1; k <= nfound; ++k) column[k - 1] = terms[k][m];
   }
-  float f[9];
-  drift_terms(target.x, target.y, extent, nterms, f);
-  for (std::int32_t m = 0; m < ND; ++m) rhs[nfound + 1 + m] = f[m];
-}
-
-// The target's drift terms 2..nterms into the right-hand side.
-template <std::int32_t ND>
-void target_drift(const SystemShape& s, const Extent& extent, Point target, float* rhs) {
-  float f[9];
-  drift_terms(target.x, target.y, extent, ND + 1, f);
-  for (std::int32_t m = 0; m < ND; ++m) rhs[s.n1 + m] = f[m];
+  target_drift<ND>(s, extent, target, rhs);
 }
 
 // The system taken from the previous matrix whole, where that holds this
@@ -244,9 +281,10 @@ void target_drift(const SystemShape& s, const Extent& extent, Point target, floa
 // and some of its neighbours: every row and column of a kept neighbour or
 // of a condition is the previous matrix's, in the new order, the block of
 // the conditions (zero) included; only the new neighbours' rows and columns
-// are worked out, their covariances as neighbour_columns() does (where every
-// failure of VGRAM would be the same overflow) and their drift terms as
-// drift_rows() does, in the order of the list. The kept neighbours' terms
+// are worked out, their covariances by new_columns() as neighbour_columns()
+// has them (where every failure of VGRAM would be the same overflow) and
+// their drift terms by neighbour_terms() as drift_rows() has them, in the
+// order of the list. The kept neighbours' terms
 // were worked out without a failure for the same point, extent and number
 // of terms, so the first neighbour whose terms fail is the same one.
 // Returns false, having written nothing, where no neighbour is kept.
@@ -263,35 +301,17 @@ bool kept_system(KrigingSystem& sys, const SystemShape& s, Reuse& r, std::int32_
     r.from[s.n1 + m] = static_cast<std::int8_t>(kept_nfound + 1 + m);
   copy_kept_columns(r.previous, r.from, s.N, s.A);
   if (r.fresh == 0) return true;
-  std::int32_t fresh[kListSlots + 1];  // the new neighbours, in order
-  std::int32_t nfresh = 0;
-  for (std::int32_t l = 1; l <= nfound; ++l)
-    if (r.from[l] == 0) fresh[nfresh++] = l;
-  for (std::int32_t f = 0; f < nfresh; ++f) {
-    const std::int32_t l = fresh[f];
-    target_covariances(gamma, SILL, pts[l], px + 1, py + 1, nfound, &s.a(1, l));
-    s.a(l, l) = SILL;
-  }
-  for (std::int32_t f = 0; f < nfresh; ++f) {
-    const std::int32_t l = fresh[f];
-    const float* const column = &s.a(1, l);
-    for (std::int32_t k = 1; k <= nfound; ++k)
-      if (r.from[k] != 0) s.a(l, k) = column[k - 1];
-  }
+  const NewNeighbours fresh = new_neighbours(r, nfound);
+  new_columns(s, r, fresh, gamma, SILL, pts, px, py);
+  for (std::int32_t f = 0; f < fresh.count; ++f) s.a(fresh.at[f], fresh.at[f]) = SILL;
   if constexpr (ND > 0) sys.drift.use(extent, ND + 1);
-  for (std::int32_t f = 0; f < nfresh; ++f) {
-    const std::int32_t l = fresh[f];
+  for (std::int32_t f = 0; f < fresh.count; ++f) {
+    const std::int32_t l = fresh.at[f];
     s.a(s.n1, l) = 1.0f;
     s.a(l, s.n1) = 1.0f;
     if constexpr (ND > 0) {
-      const std::int32_t i = list.CINDX[l];
-      float terms[9];
-      if (const float* const kept = sys.drift.find(i, pts[l])) {
-        std::copy(kept, kept + ND, terms);
-      } else {
-        drift_terms(data.x(i), data.y(i), extent, ND + 1, terms);
-        sys.drift.keep(i, pts[l], terms);
-      }
+      float terms[ND];
+      neighbour_terms<ND>(sys, data, extent, list.CINDX[l], pts[l], terms);
       for (std::int32_t m = 0; m < ND; ++m) {
         s.a(s.n1 + 1 + m, l) = terms[m];
         s.a(l, s.n1 + 1 + m) = terms[m];
@@ -363,24 +383,18 @@ bool KSYS(KrigingSystem& sys, const DataSet& data, const Variogram& vg,
   if (kept_conditions) {
     bool kept = reuse.same_list;  // then the whole matrix is in place already
     if (!kept) {
-      switch (nterms) {
-        case 1: kept = kept_system<0>(sys, s, reuse, kept_nfound, gamma, vg.SILL, data, extent, list, pts, px, py); break;
-        case 3: kept = kept_system<2>(sys, s, reuse, kept_nfound, gamma, vg.SILL, data, extent, list, pts, px, py); break;
-        case 6: kept = kept_system<5>(sys, s, reuse, kept_nfound, gamma, vg.SILL, data, extent, list, pts, px, py); break;
-        case 10: kept = kept_system<9>(sys, s, reuse, kept_nfound, gamma, vg.SILL, data, extent, list, pts, px, py); break;
-        default: break;
-      }
+      with_drift_terms(nterms, [&](auto nd) {
+        kept = kept_system<nd>(sys, s, reuse, kept_nfound, gamma, vg.SILL, data, extent, list,
+                               pts, px, py);
+      });
     }
     if (kept) {
       sys.previous.keep(list.CINDX.data(), pts, nfound);
       sys.current = reuse.build;
       rhs[s.n1 - 1] = 1.0f;
-      switch (nterms) {
-        case 3: target_drift<2>(s, extent, target, rhs); break;
-        case 6: target_drift<5>(s, extent, target, rhs); break;
-        case 10: target_drift<9>(s, extent, target, rhs); break;
-        default: break;
-      }
+      with_drift_terms(nterms, [&](auto nd) {
+        if constexpr (nd > 0) target_drift<nd>(s, extent, target, rhs);
+      });
       sys.conditions[static_cast<std::size_t>(reuse.build)] = {true, nfound, nterms, extent};
       return solve_system(sys, s, rhs, sol);
     }
@@ -399,12 +413,10 @@ bool KSYS(KrigingSystem& sys, const DataSet& data, const Variogram& vg,
     sys.previous.keep(list.CINDX.data(), pts, nfound);
     sys.current = reuse.build;
   }
-  switch (nterms) {
-    case 3: drift_rows<2>(sys, s, data, extent, list, pts, target, rhs); break;
-    case 6: drift_rows<5>(sys, s, data, extent, list, pts, target, rhs); break;
-    case 10: drift_rows<9>(sys, s, data, extent, list, pts, target, rhs); break;
-    default: break;  // order 0: the unbiasedness condition alone
-  }
+  with_drift_terms(nterms, [&](auto nd) {
+    // (Order 0: the unbiasedness condition alone.)
+    if constexpr (nd > 0) drift_rows<nd>(sys, s, data, extent, list, pts, target, rhs);
+  });
   sys.conditions[static_cast<std::size_t>(reuse.build)] = {true, nfound, nterms, extent};
   return solve_system(sys, s, rhs, sol);
 }
@@ -418,7 +430,8 @@ Estimate estimate(const KrigingSolution& sol, const NeighbourList& list,
     est = add_product(est, w, data.value(list.CINDX[k]));
     s1 = add_product(s1, w, sol.RHS[k - 1]);
   }
-  for (std::int32_t m = 1; m <= sol.NDRIFT; ++m) s2 = add_product(s2, sol.W[nfound + m - 1], sol.RHS[nfound + m - 1]);
+  for (std::int32_t m = 1; m <= sol.NDRIFT; ++m)
+    s2 = add_product(s2, sol.W[nfound + m - 1], sol.RHS[nfound + m - 1]);
   return {est, store((static_cast<ext>(vg.SILL) - s1) - s2)};
 }
 

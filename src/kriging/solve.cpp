@@ -387,7 +387,8 @@ HWY_INLINE VI64 eliminate_columns(float* g, const double* Fd, std::int32_t n, st
 // Where the check fails, g gets the floats before that step, and the step
 // returned is the one to go on from; n + 1 when all are done.
 template <int K>
-std::int32_t carry_rhs(float* g, const double* Fd, const std::int32_t* p, std::int32_t n, std::int32_t step) {
+std::int32_t carry_rhs(float* g, const double* Fd, const std::int32_t* p, std::int32_t n,
+                       std::int32_t step) {
   const DF64 dd;
   const DF32 df;
   const DU64 du;
@@ -464,8 +465,8 @@ std::int32_t carry_rhs_rows(float*, const double*, const std::int32_t*, std::int
 // (-1 / pivot) and whatever the storage holds past them too: a lane flagged
 // needlessly only sends the column to the extended division, which gives
 // the same floats.
-HWY_INLINE void multipliers(const float* gc, std::int32_t n, [[maybe_unused]] std::int32_t nv, std::int32_t l,
-                            [[maybe_unused]] float* F, double* Fd) {
+HWY_INLINE void multipliers(const float* gc, std::int32_t n, [[maybe_unused]] std::int32_t nv,
+                            std::int32_t l, [[maybe_unused]] float* F, double* Fd) {
   const float pivot = gc[l];
 #if HWY_TARGET != HWY_SCALAR
   // Vectors of as many floats as the doubles they give, loaded as the

@@ -533,13 +533,7 @@ void put_int16(char* p, std::int32_t v) {
 // apart and copied: a copy that loads bytes just stored piecemeal waits for
 // those stores to finish.
 
-// Eight decimal digits of v (below 10^8) as the bytes of a word, first
-// digit in the lowest byte, worked out in the register: v as two groups of
-// four digits, each group as two pairs, each pair as two digits; every
-// quotient by a multiply and shift, exact for its range (x * 5243 >> 19 is
-// x / 100 for x below 43699, x * 103 >> 10 is x / 10 for x below 179), and
-// no lane's product reaches the next lane.
-// The first n bytes of w (in the order above) to p.
+// The first n bytes of w, lowest first, to p.
 template <int n>
 void put_bytes(char* p, std::uint64_t w) {
   if constexpr (std::endian::native == std::endian::little) {
@@ -549,6 +543,12 @@ void put_bytes(char* p, std::uint64_t w) {
   }
 }
 
+// Eight decimal digits of v (below 10^8) as the bytes of a word, first
+// digit in the lowest byte, worked out in the register: v as two groups of
+// four digits, each group as two pairs, each pair as two digits; every
+// quotient by a multiply and shift, exact for its range (x * 5243 >> 19 is
+// x / 100 for x below 43699, x * 103 >> 10 is x / 10 for x below 179), and
+// no lane's product reaches the next lane.
 std::uint64_t digits8(std::uint32_t v) {
   std::uint64_t x = (v / 10000u) | (std::uint64_t{v % 10000u} << 32);
   const std::uint64_t hundreds = ((x * 5243) >> 19) & 0x0000007f0000007fULL;
