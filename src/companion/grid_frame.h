@@ -4,8 +4,10 @@
 #pragma once
 
 #include <array>
+#include <cfloat>
 #include <cstdint>
 
+#include "companion/origin_note.h"
 #include "deck/readers.h"
 
 namespace dk::tool {
@@ -29,8 +31,16 @@ struct GridFrame {
   }
 };
 
+// A raster's cells without an estimate. No GRID.OUT text reads back as this
+// float (its 7 digits give -3.402823E+38 at most), so it never stands for an
+// estimate.
+inline constexpr float kNoData = -FLT_MAX;
+
 // The grid record's cells: NCOL cells of DX to the left of XRIGHT, NROW
 // cells of DY below YTOP (for negative steps, to the right and above).
 GridFrame grid_frame(const GridRecord& g);
+
+// The frame in the original coordinates of a deck written relative to `o`.
+GridFrame at_origin(GridFrame f, const Origin& o);
 
 }  // namespace dk::tool

@@ -1,5 +1,6 @@
 #include "companion/origin_note.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -26,6 +27,12 @@ std::optional<double> take_number(std::string_view& s) {
 }
 
 }  // namespace
+
+Origin lower_left_origin(const std::vector<double>& x, const std::vector<double>& y) {
+  if (x.empty() || y.empty()) return {};
+  return {std::floor(*std::min_element(x.begin(), x.end())),
+          std::floor(*std::min_element(y.begin(), y.end()))};
+}
 
 std::string origin_note(const Origin& o) {
   return std::string(kWord) + shortest(o.x) + " " + shortest(o.y);

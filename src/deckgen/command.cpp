@@ -66,8 +66,9 @@ void report_precision(const Precision& pr, const Points& p, bool shifted) {
          " are held in float32 to " + number(pr.step) + ", more than 1/" +
          number(1 / kPrecisionFraction) + " of the smallest distance between points (" +
          number(pr.smallest_distance) + ")" +
-         (shifted ? "" : "; --origin auto (" + tool::origin_note(lower_left_origin(p)) +
-                             ") writes them relative to the lower-left corner"));
+         (shifted ? ""
+                  : "; --origin auto (" + tool::origin_note(tool::lower_left_origin(p.x, p.y)) +
+                        ") writes them relative to the lower-left corner"));
   if (pr.collapsed > 0)
     warn("warning: " + std::to_string(pr.collapsed) +
          (pr.collapsed == 1 ? " pair" : " pairs") +
@@ -118,7 +119,7 @@ int run_command(const Options& opt) {
     warn("warning: " + tool::quoted_name(opt.like) + " is in " + grid->crs + ", the points in " + pts.crs +
          (opt.t_srs.empty() ? " (--t_srs reprojects the points)" : ""));
   std::optional<tool::Origin> origin = opt.origin;
-  if (opt.origin_auto) origin = lower_left_origin(pts);
+  if (opt.origin_auto) origin = tool::lower_left_origin(pts.x, pts.y);
   const tool::Origin o = origin.value_or(tool::Origin{});
   report_precision(check_precision(pts, o), pts, origin.has_value());
 

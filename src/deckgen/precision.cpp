@@ -63,9 +63,4 @@ Precision check_precision(const Points& p, const tool::Origin& o) {
   return r;
 }
 
-tool::Origin lower_left_origin(const Points& p) {
-  return {std::floor(*std::min_element(p.x.begin(), p.x.end())),
-          std::floor(*std::min_element(p.y.begin(), p.y.end()))};
-}
-
 }  // namespace dk::deckgen

@@ -30,7 +30,4 @@ double smallest_distance(const std::vector<double>& x, const std::vector<double>
 
 Precision check_precision(const Points& p, const tool::Origin& origin);
 
-// The points' lower-left corner rounded down to whole units.
-tool::Origin lower_left_origin(const Points& p);
-
 }  // namespace dk::deckgen

@@ -2,20 +2,19 @@
 // kriging variance as bands, NODATA at nodes without a record.
 #pragma once
 
-#include <cfloat>
 #include <cstddef>
 #include <string>
 #include <vector>
 
 #include "companion/deck_input.h"
+#include "companion/grid_frame.h"
 #include "companion/input_file.h"
 #include "companion/output_file.h"
 
 namespace dk::exporter {
 
-// No GRID.OUT text reads back as this float (its 7 digits give
-// -3.402823E+38 at most), so it never stands for an estimate.
-inline constexpr float kNoData = -FLT_MAX;
+// The NODATA value lives with the grid frame, which the bindings share.
+using tool::kNoData;
 
 enum class Bands { both, estimate, variance };
 

@@ -40,12 +40,12 @@ void ArrayConsumer::point(std::size_t slot, const PointResult& r) {
 void ArrayConsumer::write_chunk(std::size_t slot, const ChunkSpan& span) {
   for (std::string& w : warnings_[slot]) warnings.push_back(std::move(w));
   warnings_[slot].clear();
-  delivered_ = span.end;
+  delivered_.store(span.end, std::memory_order_relaxed);
 }
 
 void ArrayConsumer::clear_undelivered(std::int64_t count) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
-  for (std::int64_t k = delivered_; k < count; ++k) {
+  for (std::int64_t k = delivered(); k < count; ++k) {
     const auto i = static_cast<std::size_t>(k);
     arrays_.estimate[i] = nan;
     arrays_.variance[i] = nan;

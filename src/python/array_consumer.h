@@ -4,6 +4,7 @@
 // them, and the warnings collected in point order as the program's texts.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -37,8 +38,9 @@ class ArrayConsumer final : public PointConsumer {
   void point(std::size_t slot, const PointResult& r) override;
   void write_chunk(std::size_t slot, const ChunkSpan& span) override;
 
-  // The points before this one have all been delivered, in order.
-  std::int64_t delivered() const { return delivered_; }
+  // The points before this one have all been delivered, in order (read by
+  // the waiting thread while the run goes on).
+  std::int64_t delivered() const { return delivered_.load(std::memory_order_relaxed); }
   // After a failure: the elements of the points from delivered() on back to
   // NaN (and zero in the table), as chunks beyond the failure are dropped.
   void clear_undelivered(std::int64_t count);
@@ -51,7 +53,7 @@ class ArrayConsumer final : public PointConsumer {
   const DataSet* data_ = nullptr;
   JackknifeTable* table_ = nullptr;
   std::vector<std::vector<std::string>> warnings_;  // per slot
-  std::int64_t delivered_ = 0;
+  std::atomic<std::int64_t> delivered_{0};
 };
 
 }  // namespace dk::python

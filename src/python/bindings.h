@@ -11,6 +11,9 @@ void bind_records(pybind11::module_& m);
 void bind_runs(pybind11::module_& m);
 // read_deck, by the program's reader.
 void bind_deck(pybind11::module_& m);
+// The origin, the grid of a raster or of bounds, and the raster frame, by the
+// companions' rules (for bindings that place a grid in a layer).
+void bind_placement(pybind11::module_& m);
 // The report's lines and GRID.OUT's records for given floats (tests).
 void bind_fields(pybind11::module_& f);
 // The variogram companion's analysis (where its library is built).

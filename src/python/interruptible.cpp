@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <exception>
 #include <mutex>
+#include <optional>
 #include <system_error>
 #include <thread>
 
@@ -13,7 +14,8 @@ namespace dk::python {
 
 namespace py = pybind11;
 
-RunEnd run_interruptibly(const std::function<RunEnd(const std::atomic<bool>*)>& run) {
+RunEnd run_interruptibly(const std::function<RunEnd(const std::atomic<bool>*)>& run,
+                         const std::function<void()>& tick) {
   std::atomic<bool> stop{false};
   std::mutex m;
   std::condition_variable cv;
@@ -21,6 +23,7 @@ RunEnd run_interruptibly(const std::function<RunEnd(const std::atomic<bool>*)>& 
   RunEnd end = RunEnd::Finished;
   std::exception_ptr error;
   bool interrupted = false;
+  std::optional<py::error_already_set> raised;  // a tick's, kept for after the join
   {
     py::gil_scoped_release free;
     auto work = [&] {
@@ -48,8 +51,15 @@ RunEnd run_interruptibly(const std::function<RunEnd(const std::atomic<bool>*)>& 
           py::gil_scoped_acquire held;
           if (PyErr_CheckSignals() != 0) {
             interrupted = true;
-            stop.store(true);
+          } else if (tick) {
+            try {
+              tick();
+            } catch (py::error_already_set& e) {
+              raised.emplace(std::move(e));
+              interrupted = true;
+            }
           }
+          if (interrupted) stop.store(true);
         }
         lock.lock();
       }
@@ -57,7 +67,14 @@ RunEnd run_interruptibly(const std::function<RunEnd(const std::atomic<bool>*)>& 
       worker.join();
     }
   }
-  if (interrupted) throw py::error_already_set();
+  if (interrupted) {
+    if (raised) {
+      py::error_already_set e = std::move(*raised);
+      raised.reset();
+      throw e;
+    }
+    throw py::error_already_set();
+  }
   if (error) std::rethrow_exception(error);
   return end;
 }

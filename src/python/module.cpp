@@ -11,6 +11,7 @@ PYBIND11_MODULE(_core, m) {
   bind_records(m);
   bind_runs(m);
   bind_deck(m);
+  bind_placement(m);
   pybind11::module_ fields = m.def_submodule("fields");
   bind_fields(fields);
 #ifdef DK_HAVE_VARIOGRAM

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -44,15 +45,20 @@ py::list warning_list(const std::vector<std::string>& w) {
   return l;
 }
 
-// Runs the points with the GIL released; a failure raises the exception of
-// its kind, carrying `result()`: the arrays up to the failing point.
+// Runs the points with the GIL released, telling `progress` (None or a
+// callable) the points done and of all every 50 ms; a failure raises the
+// exception of its kind, carrying `result()`: the arrays up to the failing
+// point.
 template <class Result>
 void run_or_raise(const KrigingInputs& in, const Engine& engine, const Targets& targets,
-                  ArrayConsumer& consumer, const Result& result) {
+                  ArrayConsumer& consumer, const Result& result, const py::object& progress) {
+  std::function<void()> tick;
+  if (!progress.is_none())
+    tick = [&] { progress(consumer.delivered(), targets.count()); };
   try {
     run_interruptibly([&](const std::atomic<bool>* stop) {
       return run_points(in, engine, targets, consumer, stop);
-    });
+    }, tick);
   } catch (const RunFailure& f) {
     consumer.clear_undelivered(targets.count());
     raise_failure(f, result());
@@ -61,7 +67,7 @@ void run_or_raise(const KrigingInputs& in, const Engine& engine, const Targets& 
 
 py::dict krige_grid(py::handle x, py::handle y, py::handle values, const VariogramRecord& vgr,
                     const GridRecord& rec, std::int64_t drift, std::int64_t nclose, double radius,
-                    const py::object& threads, bool plain) {
+                    const py::object& threads, bool plain, const py::object& progress) {
   const DataSet data = to_data(x, y, values);
   const SearchParams sp = to_search(nclose, radius, drift);
   const Engine engine = engine_of(threads, plain);
@@ -88,13 +94,14 @@ py::dict krige_grid(py::handle x, py::handle y, py::handle values, const Variogr
     return py::dict("estimate"_a = est, "variance"_a = var,
                     "warnings"_a = warning_list(consumer.warnings));
   };
-  run_or_raise(in, engine, targets, consumer, result);
+  run_or_raise(in, engine, targets, consumer, result, progress);
   return result();
 }
 
 py::dict cross_validate(py::handle x, py::handle y, py::handle values,
                         const VariogramRecord& vgr, std::int64_t drift, std::int64_t nclose,
-                        double radius, const py::object& threads, bool plain) {
+                        double radius, const py::object& threads, bool plain,
+                        const py::object& progress) {
   const DataSet data = to_data(x, y, values);
   const SearchParams sp = to_search(nclose, radius, drift);
   const Engine engine = engine_of(threads, plain);
@@ -121,7 +128,7 @@ py::dict cross_validate(py::handle x, py::handle y, py::handle values,
                     "variance"_a = var, "warnings"_a = warning_list(consumer.warnings),
                     "summary"_a = summary);
   };
-  run_or_raise(in, engine, targets, consumer, result);
+  run_or_raise(in, engine, targets, consumer, result, progress);
   try {
     const CvSummary s = summarize(table, data.NDATA);
     summary = py::dict("mean_error"_a = s.ME, "mean_squared_error"_a = s.MSE,
@@ -137,9 +144,9 @@ py::dict cross_validate(py::handle x, py::handle y, py::handle values,
 
 void bind_runs(py::module_& m) {
   m.def("krige_grid", &krige_grid, "x"_a, "y"_a, "values"_a, "variogram"_a, "grid"_a,
-        "drift"_a, "nclose"_a, "radius"_a, "threads"_a, "plain"_a);
+        "drift"_a, "nclose"_a, "radius"_a, "threads"_a, "plain"_a, "progress"_a = py::none());
   m.def("cross_validate", &cross_validate, "x"_a, "y"_a, "values"_a, "variogram"_a, "drift"_a,
-        "nclose"_a, "radius"_a, "threads"_a, "plain"_a);
+        "nclose"_a, "radius"_a, "threads"_a, "plain"_a, "progress"_a = py::none());
   m.def("usable_cpus", &usable_cpus);
 }
 

@@ -105,9 +105,27 @@ py::dict analyse_variogram(py::handle x, py::handle y, py::handle values, std::i
                          "fitted_directions"_a = a.fitted_directions));
 }
 
+// The search that goes with a model: driftkrig-variogram's suggestion, for
+// NCLOSE and the drift order as the program derives them.
+py::dict suggest_search(py::handle x, py::handle y, py::handle values,
+                        const VariogramRecord& vg, std::int64_t nclose, std::int64_t drift) {
+  const DataSet data = to_data(x, y, values);
+  const SearchParams sp = to_search(nclose, 0.0, drift);
+  vario::SearchSuggestion s;
+  {
+    py::gil_scoped_release free;
+    s = vario::suggest_search(data, vg, sp.NCLOSE, sp.NMIN);
+  }
+  return py::dict("nclose"_a = s.NCLOSE, "radius"_a = s.RADIUS, "wanted"_a = s.wanted,
+                  "queried"_a = s.queried, "covered"_a = s.covered,
+                  "enough_data"_a = s.enough_data);
+}
+
 }  // namespace
 
 void bind_variogram(py::module_& m) {
+  m.def("suggest_search", &suggest_search, "x"_a, "y"_a, "values"_a, "variogram"_a, "nclose"_a,
+        "drift"_a);
   m.def("analyse_variogram", &analyse_variogram, "x"_a, "y"_a, "values"_a, "drift"_a, "raw"_a,
         "cutoff"_a, "width"_a, "directions"_a, "tolerance"_a, "isotropic"_a, "with_map"_a,
         "threads"_a);

@@ -6,9 +6,11 @@ engine, the same floats.
 
 Functions
 ---------
-krige_grid(x, y, values, variogram, grid, *, drift=0, nclose=16, radius, threads=None)
+krige_grid(x, y, values, variogram, grid, *, drift=0, nclose=16, radius, threads=None,
+           progress=None)
     Estimates at the nodes of a grid.
-cross_validate(x, y, values, variogram, *, drift=0, nclose=16, radius, threads=None)
+cross_validate(x, y, values, variogram, *, drift=0, nclose=16, radius, threads=None,
+               progress=None)
     Each datum estimated from the others, with the jackknife summary.
 read_deck(path)
     A deck, read by the program's own reader.
@@ -179,7 +181,8 @@ def _run(call, wrap, *args):
         raise
 
 
-def krige_grid(x, y, values, variogram, grid, *, drift=0, nclose=16, radius, threads=None):
+def krige_grid(x, y, values, variogram, grid, *, drift=0, nclose=16, radius, threads=None,
+               progress=None):
     """Universal kriging at the nodes of a grid, as the program's grid run.
 
     Parameters
@@ -201,6 +204,12 @@ def krige_grid(x, y, values, variogram, grid, *, drift=0, nclose=16, radius, thr
         The search radius (anisotropic distance), not negative.
     threads : int or None, optional
         At most this many threads; None: every CPU the process may use.
+    progress : callable or None, optional
+        Called as ``progress(done, total)`` about every 50 ms while the run
+        goes on, on the calling thread: the points delivered so far (in
+        point order) and the run's points. An exception it raises stops the
+        run within a chunk of points and is raised by this call once the
+        run's threads have ended (as Ctrl-C's KeyboardInterrupt is).
 
     Returns
     -------
@@ -221,10 +230,11 @@ def krige_grid(x, y, values, variogram, grid, *, drift=0, nclose=16, radius, thr
     """
     return _run(_core.krige_grid,
                 lambda r: GridResult(grid, r["estimate"], r["variance"], r["warnings"]),
-                x, y, values, variogram, grid, drift, nclose, radius, threads, False)
+                x, y, values, variogram, grid, drift, nclose, radius, threads, False, progress)
 
 
-def cross_validate(x, y, values, variogram, *, drift=0, nclose=16, radius, threads=None):
+def cross_validate(x, y, values, variogram, *, drift=0, nclose=16, radius, threads=None,
+                   progress=None):
     """Each datum estimated from the others, as the program's cross-validation.
 
     Parameters
@@ -239,7 +249,7 @@ def cross_validate(x, y, values, variogram, *, drift=0, nclose=16, radius, threa
         See ``krige_grid``.
     radius : float
         The search radius, not negative.
-    threads : int or None, optional
+    threads, progress : optional
         See ``krige_grid``.
 
     Returns
@@ -263,7 +273,7 @@ def cross_validate(x, y, values, variogram, *, drift=0, nclose=16, radius, threa
     return _run(_core.cross_validate,
                 lambda r: CrossValidation(r["estimate"], r["error"], r["jackknife"],
                                           r["variance"], r["summary"], r["warnings"]),
-                x, y, values, variogram, drift, nclose, radius, threads, False)
+                x, y, values, variogram, drift, nclose, radius, threads, False, progress)
 
 
 @dataclass

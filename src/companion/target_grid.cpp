@@ -1,0 +1,102 @@
+#include "companion/target_grid.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+#include "base/failure.h"
+#include "companion/cli.h"
+#include "runs/grid_run.h"
+
+namespace dk::tool {
+
+namespace {
+std::string whole(double v) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.0f", v);
+  return buf;
+}
+}  // namespace
+
+TargetGrid grid_of_raster(std::int64_t ncol, std::int64_t nrow, const std::array<double, 6>& gt,
+                          const std::string& name) {
+  if (gt[2] != 0 || gt[4] != 0)
+    throw ToolFailure(name + ": the raster is rotated (not north-up); driftkrig's grid is not");
+  if (gt[1] == 0 || gt[5] == 0) throw ToolFailure(name + ": the raster's cells have no area");
+  TargetGrid g;
+  g.ncol = ncol;
+  g.nrow = nrow;
+  g.dx = gt[1];
+  g.dy = -gt[5];
+  g.ytop = gt[3];
+  g.xright = gt[0] + static_cast<double>(g.ncol) * gt[1];
+  return g;
+}
+
+TargetGrid grid_over(double xmin, double ymin, double xmax, double ymax, double dx, double dy) {
+  TargetGrid g;
+  const double nc = std::max(1.0, std::ceil((xmax - xmin) / dx));
+  const double nr = std::max(1.0, std::ceil((ymax - ymin) / dy));
+  constexpr double kMax = std::numeric_limits<std::int32_t>::max();
+  if (!(nc <= kMax && nr <= kMax))
+    throw ToolFailure("--bounds over --cell gives " + whole(nr) + " rows and " + whole(nc) +
+                      " columns; driftkrig counts at most " +
+                      std::to_string(std::numeric_limits<std::int32_t>::max()) + " each way");
+  g.ncol = static_cast<std::int64_t>(nc);
+  g.nrow = static_cast<std::int64_t>(nr);
+  g.dx = dx;
+  g.dy = dy;
+  g.xright = xmin + nc * dx;
+  g.ytop = ymin + nr * dy;
+  g.note = "cells covering the bounds from their lower-left corner";
+  return g;
+}
+
+GridRecord grid_record(const TargetGrid& g, const Origin& o) {
+  constexpr std::int64_t kMax = std::numeric_limits<std::int32_t>::max();
+  if (g.nrow > kMax || g.ncol > kMax)
+    throw ToolFailure("the grid has " + std::to_string(g.nrow) + " rows and " +
+                      std::to_string(g.ncol) + " columns; driftkrig counts at most " +
+                      std::to_string(kMax) + " each way");
+  auto as_float = [](double v, const char* what) {
+    if (!(std::fabs(v) <= FLT_MAX))
+      throw ToolFailure(std::string("the grid's ") + what + " lies beyond the float range");
+    return static_cast<float>(v);
+  };
+  GridRecord r;
+  r.NROW = static_cast<std::int32_t>(g.nrow);
+  r.NCOL = static_cast<std::int32_t>(g.ncol);
+  r.YTOP = as_float(g.ytop - o.y, "top edge YTOP");
+  r.XRIGHT = as_float(g.xright - o.x, "right edge XRIGHT");
+  r.DY = as_float(g.dy, "cell height DY");
+  r.DX = as_float(g.dx, "cell width DX");
+  if (r.DX == 0 || r.DY == 0) throw ToolFailure("the grid's cells are too small for a float");
+  // The far edges and the nodes must stay finite too.
+  if (!(std::fabs(static_cast<double>(r.XRIGHT) - g.ncol * static_cast<double>(r.DX)) < FLT_MAX &&
+        std::fabs(static_cast<double>(r.YTOP) - g.nrow * static_cast<double>(r.DY)) < FLT_MAX))
+    throw ToolFailure("the grid's far edges lie beyond the float range");
+  return r;
+}
+
+double largest_node_shift(const TargetGrid& g, const GridRecord& rec, const Origin& o) {
+  double worst = 0;
+  try {
+    const GridGeometry geo(rec);
+    // Nodes along the first row and the first column cover every x and y.
+    for (std::int32_t c = 1; c <= rec.NCOL; ++c) {
+      const double want = g.xright - (static_cast<double>(g.ncol - c) + 0.5) * g.dx;
+      worst = std::max(worst, std::fabs(o.x + geo.xnode(c) - want));
+    }
+    for (std::int32_t r = 1; r <= rec.NROW; ++r) {
+      const double want = g.ytop - (static_cast<double>(r) - 0.5) * g.dy;
+      worst = std::max(worst, std::fabs(o.y + geo.ynode(r) - want));
+    }
+  } catch (const RunFailure&) {
+    throw ToolFailure("the grid's node coordinates overflow the float range");
+  }
+  return worst;
+}
+
+}  // namespace dk::tool

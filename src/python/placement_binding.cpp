@@ -1,0 +1,82 @@
+// Where a grid lies in a layer's own coordinates, by the companions' rules:
+// the origin of --origin auto, the grid of a template raster or of bounds
+// (relative to an origin), and the raster frame driftkrig-export writes.
+#include <pybind11/numpy.h>
+#include <pybind11/stl.h>
+
+#include <array>
+#include <cmath>
+#include <vector>
+
+#include "companion/cli.h"
+#include "companion/grid_frame.h"
+#include "companion/origin_note.h"
+#include "companion/target_grid.h"
+#include "python/bindings.h"
+
+namespace py = pybind11;
+using namespace pybind11::literals;
+
+namespace dk::python {
+namespace {
+
+std::vector<double> finite_doubles(const char* name, const py::handle& obj) {
+  const auto a = py::array_t<double, py::array::forcecast>::ensure(obj);
+  if (!a || a.ndim() != 1) throw py::value_error(std::string(name) + " must be one-dimensional");
+  std::vector<double> v(a.data(), a.data() + a.size());
+  for (double d : v)
+    if (!std::isfinite(d)) throw py::value_error(std::string(name) + " must be finite");
+  return v;
+}
+
+py::tuple lower_left_origin(const py::handle& x, const py::handle& y) {
+  const tool::Origin o = tool::lower_left_origin(finite_doubles("x", x), finite_doubles("y", y));
+  return py::make_tuple(o.x, o.y);
+}
+
+// The record relative to the origin, and how far its nodes lie from the
+// cells' centres meant.
+py::dict placed(const tool::TargetGrid& g, const tool::Origin& o) {
+  const GridRecord rec = tool::grid_record(g, o);
+  return py::dict("grid"_a = rec, "node_shift"_a = tool::largest_node_shift(g, rec, o));
+}
+
+py::dict grid_of_raster(std::int64_t ncol, std::int64_t nrow, const std::array<double, 6>& gt,
+                        double ox, double oy) {
+  try {
+    return placed(tool::grid_of_raster(ncol, nrow, gt, "the template"), {ox, oy});
+  } catch (const tool::ToolFailure& e) {
+    throw py::value_error(e.what());
+  }
+}
+
+py::dict grid_over(double xmin, double ymin, double xmax, double ymax, double dx, double dy,
+                   double ox, double oy) {
+  if (!(dx > 0 && dy > 0)) throw py::value_error("the cell size must be positive");
+  try {
+    return placed(tool::grid_over(xmin, ymin, xmax, ymax, dx, dy), {ox, oy});
+  } catch (const tool::ToolFailure& e) {
+    throw py::value_error(e.what());
+  }
+}
+
+py::dict raster_frame(const GridRecord& g, double ox, double oy) {
+  const tool::GridFrame f = tool::at_origin(tool::grid_frame(g), {ox, oy});
+  const auto t = f.geotransform();
+  return py::dict("geotransform"_a = py::make_tuple(t[0], t[1], t[2], t[3], t[4], t[5]),
+                  "flip_rows"_a = f.flip_rows, "flip_cols"_a = f.flip_cols,
+                  "nodata"_a = tool::kNoData);
+}
+
+}  // namespace
+
+void bind_placement(py::module_& m) {
+  m.def("lower_left_origin", &lower_left_origin, "x"_a, "y"_a);
+  m.def("grid_of_raster", &grid_of_raster, "ncol"_a, "nrow"_a, "geotransform"_a, "origin_x"_a,
+        "origin_y"_a);
+  m.def("grid_over", &grid_over, "xmin"_a, "ymin"_a, "xmax"_a, "ymax"_a, "dx"_a, "dy"_a,
+        "origin_x"_a, "origin_y"_a);
+  m.def("raster_frame", &raster_frame, "grid"_a, "origin_x"_a, "origin_y"_a);
+}
+
+}  // namespace dk::python
