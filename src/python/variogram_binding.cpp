@@ -4,12 +4,15 @@
 #include <pybind11/stl.h>
 
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "companion/cli.h"
 #include "companion/deck_input.h"
 #include "python/conversions.h"
 #include "variogram/analysis.h"
+#include "variogram/picture.h"
+#include "variogram/report.h"
 
 namespace py = pybind11;
 using namespace pybind11::literals;
@@ -47,7 +50,8 @@ py::dict analyse_variogram(py::handle x, py::handle y, py::handle values, std::i
                            bool raw, std::optional<double> cutoff, std::optional<double> width,
                            std::optional<std::vector<double>> directions,
                            std::optional<double> tolerance, bool isotropic, bool with_map,
-                           const py::object& threads) {
+                           const py::object& threads,
+                           const std::optional<std::string>& picture_title) {
   tool::DeckContents deck;
   deck.path = "data";
   deck.IOPT = tool::kCrossValidation;
@@ -75,7 +79,7 @@ py::dict analyse_variogram(py::handle x, py::handle y, py::handle values, std::i
   vario::Analysis a;
   try {
     py::gil_scoped_release free;
-    a = vario::analyse(deck, opt, with_map);
+    a = vario::analyse(deck, opt, with_map || picture_title.has_value());
   } catch (const tool::ToolFailure& e) {
     // "data: ..." names the arrays the way the companion names its deck.
     throw py::value_error(e.what());
@@ -92,7 +96,22 @@ py::dict analyse_variogram(py::handle x, py::handle y, py::handle values, std::i
     map = py::dict("cell"_a = a.exp.map.cell, "semivariance"_a = g, "pairs"_a = pairs);
   }
   const vario::FitResult& f = a.fit;
-  return py::dict(
+  // The record as the companion prints it, and with a title its picture
+  // (--png's), drawn the same way.
+  std::string record = vario::record_line(f.model);
+  record.pop_back();
+  py::object png = py::none();
+  if (picture_title) {
+    std::string text = record;
+    if (f.pure_nugget) text += " (pure nugget)";
+    std::string bytes;
+    {
+      py::gil_scoped_release free;
+      bytes = plot::render_variogram_png(vario::variogram_picture(a, *picture_title, text));
+    }
+    png = py::bytes(bytes);
+  }
+  return py::dict("record"_a = record, "png"_a = png,
       "note"_a = a.drift_note, "cutoff"_a = a.exp.plan.cutoff, "width"_a = a.exp.plan.width,
       "lags"_a = a.exp.plan.lags, "tolerance"_a = a.dirs.tolerance,
       "zero_pairs"_a = a.exp.zero_pairs, "zero_semivariance"_a = a.exp.zero_semivariance,
@@ -128,7 +147,7 @@ void bind_variogram(py::module_& m) {
         "drift"_a);
   m.def("analyse_variogram", &analyse_variogram, "x"_a, "y"_a, "values"_a, "drift"_a, "raw"_a,
         "cutoff"_a, "width"_a, "directions"_a, "tolerance"_a, "isotropic"_a, "with_map"_a,
-        "threads"_a);
+        "threads"_a, "picture_title"_a = py::none());
 }
 
 }  // namespace dk::python

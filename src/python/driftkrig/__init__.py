@@ -429,7 +429,7 @@ def experimental_variogram(x, y, values, *, drift=0, raw=False, cutoff=None, wid
     """
     r = _variogram_analysis(x, y, values, drift, raw, cutoff, width, directions, tolerance,
                             True, with_map, threads)
-    for key in ("model", "fit"):
+    for key in ("model", "fit", "record", "png"):
         r.pop(key)
     return r
 
