@@ -235,7 +235,8 @@ def model_for(pts, variogram_text, drift, nclose, radius, feedback):
 
 def float_text(v):
     """The shortest text that reads back as the float32 `v` (as decks hold it)."""
-    return str(np.float32(v))
+    t = str(np.float32(v))
+    return t[:-2] if t.endswith(".0") else t
 
 
 def record_text(vg):
