@@ -19,6 +19,14 @@ ls /usr/include/python3*/Python.h >/dev/null 2>&1 || need+=(python3-dev)
 /usr/bin/python3 -c "import pytest" 2>/dev/null || need+=(python3-pytest)
 # GDAL's Python bindings, for the test that reads a GeoTIFF back from Python.
 /usr/bin/python3 -c "from osgeo import gdal" 2>/dev/null || need+=(python3-gdal)
+# The QGIS plugin's tests: QGIS with its Python bindings and providers
+# (without recommends: they bring a desktop's worth), and xvfb for the
+# picture of its dialog.
+qgis_need=()
+[ -x /usr/bin/qgis_process.bin ] || qgis_need+=(qgis)
+/usr/bin/python3 -c "import qgis.core" 2>/dev/null || qgis_need+=(python3-qgis)
+[ -f /usr/lib/qgis/plugins/libprovider_postgres.so ] || qgis_need+=(qgis-providers)
+command -v xvfb-run >/dev/null 2>&1 || need+=(xvfb)
 # driftkrig-mpi and its tests: OpenMPI's compiler wrappers and mpirun.
 command -v mpicxx >/dev/null 2>&1 || need+=(libopenmpi-dev)
 command -v mpirun >/dev/null 2>&1 || need+=(openmpi-bin)
@@ -30,12 +38,18 @@ if [ "${DEPS_CROSS:-0}" = 1 ]; then
   [ -f /usr/src/googletest/CMakeLists.txt ] || need+=(googletest)
   [ -f /usr/lib/aarch64-linux-gnu/cmake/hwy/hwy-config.cmake ] || need+=(libhwy-dev:arm64)
 fi
-if [ ${#need[@]} -gt 0 ]; then
+if [ ${#need[@]} -gt 0 ] || [ ${#qgis_need[@]} -gt 0 ]; then
   sudo=""
   [ "$(id -u)" -eq 0 ] || sudo="sudo"
   if [[ " ${need[*]} " == *":arm64 "* ]] && ! dpkg --print-foreign-architectures | grep -qx arm64; then
     $sudo dpkg --add-architecture arm64
   fi
   $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${need[@]}"
+  if [ ${#need[@]} -gt 0 ]; then
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${need[@]}"
+  fi
+  if [ ${#qgis_need[@]} -gt 0 ]; then
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends \
+      "${qgis_need[@]}"
+  fi
 fi

@@ -97,6 +97,12 @@ class DriftkrigAlgorithm(QgsProcessingAlgorithm):
     def createInstance(self):  # noqa: N802
         return type(self)()
 
+    def shortHelpString(self):  # noqa: N802
+        """The summary, then each parameter with what the deck calls it."""
+        lines = [f"<p><b>{p.description()}</b> ({p.name()}): {p.help()}</p>"
+                 for p in self.parameterDefinitions() if p.help()]
+        return f"<p>{self.summary()}</p>" + "".join(lines)
+
     def processAlgorithm(self, parameters, context, feedback):  # noqa: N802
         try:
             return self.process(parameters, context, feedback)

@@ -38,7 +38,7 @@ class CrossValidation(DriftkrigAlgorithm):
     def displayName(self):  # noqa: N802
         return "Kriging cross-validation"
 
-    def shortHelpString(self):  # noqa: N802
+    def summary(self):
         return (
             "The program's cross-validation (IOPT 1): each datum estimated from the others, "
             "by the driftkrig engine. The output holds the input's features with the "

@@ -20,7 +20,7 @@ class KrigeToRaster(DriftkrigAlgorithm):
     def displayName(self):  # noqa: N802
         return "Kriging to raster"
 
-    def shortHelpString(self):  # noqa: N802
+    def summary(self):
         return (
             "Universal kriging of a point layer's values on the centres of a raster's cells, "
             "by the driftkrig engine (the same floats as the program's GRID.OUT).<br>"

@@ -46,7 +46,7 @@ class VariogramAnalysis(DriftkrigAlgorithm):
     def displayName(self):  # noqa: N802
         return "Experimental variogram and model"
 
-    def shortHelpString(self):  # noqa: N802
+    def summary(self):
         return (
             "driftkrig-variogram on a point layer: the experimental semivariograms (all "
             "directions and each direction) of the values less the drift of order DRIFT, the "
