@@ -320,3 +320,62 @@ def test_transform_is_the_exports(tmp_path, program, steps):
         as_read[i, j] = np.float32(rec.split()[4].decode())
     band = ds.GetRasterBand(1).ReadAsArray()
     assert np.array_equal(as_read[::-1 if dy < 0 else 1, ::-1 if dx < 0 else 1], band)
+
+
+def test_progress_counts_the_points_and_its_exception_stops_the_run():
+    x, y, v = sample(2000)
+    g = Grid(3000, 3000, 100.0, 100.0, 100 / 3000, 100 / 3000)
+    tasks = lambda: len(os.listdir("/proc/self/task"))
+    before = tasks()
+    calls = []
+
+    class Stop(Exception):
+        pass
+
+    def progress(done, total):
+        calls.append((done, total, time.monotonic()))
+        if time.monotonic() - calls[0][2] > 0.3:
+            raise Stop()
+
+    with pytest.raises(Stop):
+        driftkrig.krige_grid(x, y, v, VG, g, nclose=16, radius=10.0, progress=progress)
+    stopped = time.monotonic() - calls[-1][2]
+    assert stopped < 0.5, f"the run went on {stopped:.3f} s after progress raised"
+    assert tasks() == before
+    done = [c[0] for c in calls]
+    assert done == sorted(done) and 0 <= done[0] and done[-1] < 9_000_000
+    assert {c[1] for c in calls} == {9_000_000}
+    # A run that ends is told nothing more, and gives the floats it gives without.
+    seen = []
+    small = Grid(40, 50, 100.0, 100.0, 2.5, 2.0)
+    r = driftkrig.cross_validate(x, y, v, VG, nclose=16, radius=10.0,
+                                 progress=lambda d, t: seen.append((d, t)))
+    assert all(t == len(x) and 0 <= d <= t for d, t in seen)
+    assert np.array_equal(r.estimate, driftkrig.cross_validate(x, y, v, VG, nclose=16,
+                                                               radius=10.0).estimate,
+                          equal_nan=True)
+    a = driftkrig.krige_grid(x, y, v, VG, small, nclose=16, radius=10.0,
+                             progress=lambda d, t: None)
+    b = driftkrig.krige_grid(x, y, v, VG, small, nclose=16, radius=10.0)
+    assert np.array_equal(a.estimate, b.estimate, equal_nan=True)
+
+
+def test_placement_rules_of_the_companions():
+    core = driftkrig._core
+    # --origin auto: the lower-left corner rounded down to whole units.
+    assert core.lower_left_origin([500015.7, 500100.0], [-3.5, 10.0]) == (500015.0, -4.0)
+    # --like: a node at each cell centre; the record relative to the origin.
+    r = core.grid_of_raster(80, 60, (500000.0, 25.0, 0.0, 5001500.0, 0.0, -25.0),
+                            500015.0, 5000000.0)
+    assert r["grid"] == Grid(60, 80, 1500.0, 1985.0, 25.0, 25.0) and r["node_shift"] == 0
+    with pytest.raises(ValueError, match="rotated"):
+        core.grid_of_raster(8, 6, (0.0, 1.0, 0.5, 6.0, 0.0, -1.0), 0.0, 0.0)
+    # --bounds --cell: cells from the lower-left corner.
+    assert core.grid_over(0, 0, 10, 10, 3, 3, 0, 0)["grid"] == Grid(4, 4, 12.0, 12.0, 3.0, 3.0)
+    with pytest.raises(ValueError, match="2147483647"):
+        core.grid_over(0, 0, 1e12, 1, 1e-3, 1, 0, 0)
+    # driftkrig-export's frame, back in the original coordinates.
+    f = core.raster_frame(r["grid"], 500015.0, 5000000.0)
+    assert f["geotransform"] == (500000.0, 25.0, 0.0, 5001500.0, 0.0, -25.0)
+    assert f["nodata"] == -3.4028234663852886e+38 and not f["flip_rows"]
+    assert core.raster_frame(Grid(2, 2, 0.0, 4.0, -2.0, 2.0), 0, 0)["flip_rows"]
