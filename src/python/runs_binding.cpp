@@ -39,6 +39,12 @@ Engine engine_of(const py::object& threads, bool plain) {
   return e;
 }
 
+py::dict summary_dict(const CvSummary& s) {
+  return py::dict("mean_error"_a = s.ME, "mean_squared_error"_a = s.MSE,
+                  "mean_variance"_a = s.MV, "error_variance"_a = s.VE,
+                  "jackknife_mean"_a = s.MJ, "jackknife_variance"_a = s.VJ);
+}
+
 py::list warning_list(const std::vector<std::string>& w) {
   py::list l;
   for (const std::string& s : w) l.append(py::str(s));
@@ -130,14 +136,28 @@ py::dict cross_validate(py::handle x, py::handle y, py::handle values,
   };
   run_or_raise(in, engine, targets, consumer, result, progress);
   try {
-    const CvSummary s = summarize(table, data.NDATA);
-    summary = py::dict("mean_error"_a = s.ME, "mean_squared_error"_a = s.MSE,
-                       "mean_variance"_a = s.MV, "error_variance"_a = s.VE,
-                       "jackknife_mean"_a = s.MJ, "jackknife_variance"_a = s.VJ);
+    summary = summary_dict(summarize(table, data.NDATA));
   } catch (const RunFailure& f) {
     raise_failure(f, result());
   }
   return result();
+}
+
+// The six statistics over given per-datum terms, by the program's
+// arithmetic: for a summary over some of the data (those estimated).
+py::dict cv_summary(py::handle error, py::handle variance, py::handle jackknife) {
+  JackknifeTable table(0);
+  table.ERROR = to_floats("error", error);
+  table.VAR = to_floats("variance", variance);
+  table.JNIFE = to_floats("jackknife", jackknife);
+  if (table.VAR.size() != table.ERROR.size() || table.JNIFE.size() != table.ERROR.size())
+    throw py::value_error("error, variance and jackknife must have one length");
+  const std::int32_t n = to_int32("len(error)", static_cast<std::int64_t>(table.ERROR.size()));
+  try {
+    return summary_dict(summarize(table, n));
+  } catch (const RunFailure& f) {
+    raise_failure(f, py::none());
+  }
 }
 
 }  // namespace
@@ -147,6 +167,7 @@ void bind_runs(py::module_& m) {
         "drift"_a, "nclose"_a, "radius"_a, "threads"_a, "plain"_a, "progress"_a = py::none());
   m.def("cross_validate", &cross_validate, "x"_a, "y"_a, "values"_a, "variogram"_a, "drift"_a,
         "nclose"_a, "radius"_a, "threads"_a, "plain"_a, "progress"_a = py::none());
+  m.def("cv_summary", &cv_summary, "error"_a, "variance"_a, "jackknife"_a);
   m.def("usable_cpus", &usable_cpus);
 }
 

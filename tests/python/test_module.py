@@ -379,3 +379,14 @@ def test_placement_rules_of_the_companions():
     assert f["geotransform"] == (500000.0, 25.0, 0.0, 5001500.0, 0.0, -25.0)
     assert f["nodata"] == -3.4028234663852886e+38 and not f["flip_rows"]
     assert core.raster_frame(Grid(2, 2, 0.0, 4.0, -2.0, 2.0), 0, 0)["flip_rows"]
+
+
+def test_cv_summary_is_the_runs_arithmetic():
+    x, y, v = sample()
+    r = driftkrig.cross_validate(x, y, v, VG, nclose=16, radius=60.0)
+    assert not np.isnan(r.estimate).any()
+    assert driftkrig._core.cv_summary(r.error, r.variance, r.jackknife) == r.summary
+    with pytest.raises(driftkrig.InvalidOperationError):
+        driftkrig._core.cv_summary([1.0], [1.0], [1.0])
+    with pytest.raises(ValueError, match="one length"):
+        driftkrig._core.cv_summary([1.0, 2.0], [1.0], [1.0])

@@ -45,6 +45,14 @@ def as_pixels(a, nodata):
     return np.where(np.isnan(a), np.float32(nodata), a).astype(np.float32)
 
 
+def krige_template(processing, samples, template, out, feedback=None, model=MODEL_PARAMS):
+    """driftkrig:krigetoraster on the example's cells; the output read back."""
+    processing.run("driftkrig:krigetoraster", {"INPUT": samples, "FIELD": "zinc",
+                                               "TEMPLATE": template, **model, "OUTPUT": out},
+                   feedback=feedback)
+    return bands(out)
+
+
 def make_deck(tmp_path, samples, *options, name="zinc.dat"):
     deck = tmp_path / name
     subprocess.run([tool("DRIFTKRIG_DECK_BIN"), "--value", "zinc", "--origin", "auto",
@@ -88,10 +96,7 @@ def test_every_parameter_says_what_the_deck_calls_it(qgis_app):
 def test_krige_to_raster_gives_the_engines_floats(processing, feedback, samples, template,
                                                   tmp_path):
     out = str(tmp_path / "zinc.tif")
-    processing.run("driftkrig:krigetoraster", {"INPUT": samples, "FIELD": "zinc",
-                                               "TEMPLATE": template, **MODEL_PARAMS,
-                                               "OUTPUT": out}, feedback=feedback)
-    ds, (est, var) = bands(out)
+    ds, (est, var) = krige_template(processing, samples, template, out, feedback)
     # The engine on the deck the command line writes for the same model.
     deck = driftkrig.read_deck(make_deck(tmp_path, samples, "--like", template))
     r = deck.run()
@@ -113,10 +118,7 @@ def test_krige_to_raster_gives_the_engines_floats(processing, feedback, samples,
 
 def test_the_default_model_is_the_modules_fit(processing, feedback, samples, template, tmp_path):
     out = str(tmp_path / "default.tif")
-    processing.run("driftkrig:krigetoraster", {"INPUT": samples, "FIELD": "zinc",
-                                               "TEMPLATE": template, "OUTPUT": out},
-                   feedback=feedback)
-    _, (est, _) = bands(out)
+    _, (est, _) = krige_template(processing, samples, template, out, feedback, model={})
     x, y, v = layer_points(samples)
     ox, oy = _core.lower_left_origin(x, y)
     vg = driftkrig.fit_variogram(x - ox, y - oy, v)
@@ -136,10 +138,7 @@ def test_agrees_with_the_command_line_to_grid_outs_digits(processing, samples, t
     subprocess.run([tool("DRIFTKRIG_EXPORT_BIN"), "--crs", "EPSG:32631", str(deck),
                     str(tmp_path / "GRID.OUT"), cli], check=True, capture_output=True)
     out = str(tmp_path / "plugin.tif")
-    processing.run("driftkrig:krigetoraster", {"INPUT": samples, "FIELD": "zinc",
-                                               "TEMPLATE": template, **MODEL_PARAMS,
-                                               "OUTPUT": out})
-    mine, (est, var) = bands(out)
+    mine, (est, var) = krige_template(processing, samples, template, out)
     theirs, (cest, cvar) = bands(cli)
     assert mine.GetGeoTransform() == theirs.GetGeoTransform()
     # The plugin's floats printed as GRID.OUT prints them are GRID.OUT.
@@ -173,11 +172,8 @@ def test_qgis_process_runs_it_as_a_script_would(samples, template, tmp_path, qgi
                         f"OUTPUT={out}"], env=env, capture_output=True, text=True)
     assert p.returncode == 0, p.stdout + p.stderr
     ref = str(tmp_path / "ref.tif")
-    processing.run("driftkrig:krigetoraster", {"INPUT": samples, "FIELD": "zinc",
-                                               "TEMPLATE": template, **MODEL_PARAMS,
-                                               "OUTPUT": ref})
     a, (e1, v1) = bands(out)
-    b, (e2, v2) = bands(ref)
+    b, (e2, v2) = krige_template(processing, samples, template, ref)
     assert np.array_equal(e1, e2) and np.array_equal(v1, v2)
     assert a.GetGeoTransform() == b.GetGeoTransform()
 
@@ -359,3 +355,23 @@ def test_variogram_gives_the_records_the_table_and_the_picture(processing, feedb
     assert len(lags) == 1 + len(ev["all"]["pairs"]) * (1 + len(ev["directions"]))
     text = report.read_text()
     assert "data:image/png;base64," in text and r["VARIOGRAM_RECORD"] in text
+
+
+def test_statistics_are_over_the_data_estimated(processing, samples, tmp_path):
+    fb = Feedback()
+    r = processing.run("driftkrig:crossvalidation", {"INPUT": samples, "FIELD": "zinc",
+                                                     **MODEL_PARAMS, "RADIUS": 90.0,
+                                                     "OUTPUT": str(tmp_path / "cv.gpkg")},
+                       feedback=fb)
+    x, y, v = layer_points(samples)
+    ox, oy = _core.lower_left_origin(x, y)
+    cv = driftkrig.cross_validate(x - ox, y - oy, v, driftkrig.Variogram(20, 800, 600, 30, 2),
+                                  drift=DRIFT, nclose=NCLOSE, radius=90.0)
+    est = ~np.isnan(cv.estimate)
+    assert 2 <= est.sum() < len(est) and r["ESTIMATED"] == est.sum()
+    e = cv.error[est].astype(float)
+    assert r["MEAN_ERROR"] == pytest.approx(e.mean(), rel=1e-5)
+    assert r["MEAN_SQUARED_ERROR"] == pytest.approx((e * e).mean(), rel=1e-5)
+    assert r["MEAN_VARIANCE"] == pytest.approx(cv.variance[est].astype(float).mean(), rel=1e-5)
+    assert r["MEAN_SQUARED_ERROR"] != pytest.approx(cv.summary["mean_squared_error"], rel=1e-3)
+    assert any("counts the" in i and str(len(est) - est.sum()) in i for i in fb.infos)

@@ -2,6 +2,8 @@
 
 import math
 
+import numpy as np
+
 from qgis.core import (
     QgsFeature,
     QgsFeatureSink,
@@ -43,8 +45,9 @@ class CrossValidation(DriftkrigAlgorithm):
             "The program's cross-validation (IOPT 1): each datum estimated from the others, "
             "by the driftkrig engine. The output holds the input's features with the "
             "estimate, ERROR, the jackknife term JNIFE and the kriging variance (null where "
-            "a datum is not estimated); the six summary statistics are outputs of the "
-            "algorithm and are written to the log. Features without a usable value are "
+            "a datum is not estimated); the six summary statistics over the data estimated "
+            "are outputs of the algorithm and are written to the log (with driftkrig's "
+            "report's, which count the others as zeros, where some are not estimated). Features without a usable value are "
             "left out of the run (their new fields are null).")
 
     def initAlgorithm(self, config=None):  # noqa: N802
@@ -88,11 +91,20 @@ class CrossValidation(DriftkrigAlgorithm):
             sink.addFeature(out, QgsFeatureSink.FastInsert)
 
         results = {"OUTPUT": dest}
-        estimated = int((cv.estimate == cv.estimate).sum())
+        estimated = int(np.count_nonzero(~np.isnan(cv.estimate)))
         results["ESTIMATED"] = estimated
         feedback.pushInfo(f"{estimated} of {len(pts.fids)} data estimated")
+        summary = engine.summary_over_estimated(cv)
+        if summary is None:
+            feedback.pushWarning("fewer than two data estimated: no statistics")
         for name, key, what in SUMMARY:
-            value = cv.summary[key]
-            results[name] = value
-            feedback.pushInfo(f"{what}: {value:.7g}")
+            results[name] = None if summary is None else summary[key]
+            if summary is not None:
+                feedback.pushInfo(f"{what}: {engine.float_text(summary[key])}")
+        if estimated < len(pts.fids):
+            feedback.pushInfo(
+                "The statistics are over the data estimated; driftkrig's report counts the "
+                f"{len(pts.fids) - estimated} others as zeros: " +
+                ", ".join(f"{what} {engine.float_text(cv.summary[key])}"
+                          for _, key, what in SUMMARY))
         return results

@@ -289,6 +289,19 @@ def cross_validate(pts, model, feedback):
                 model.variogram, drift=model.drift, nclose=model.nclose, radius=model.radius)
 
 
+def summary_over_estimated(cv):
+    """The six statistics over the data estimated, by the program's
+    arithmetic (its report counts the others as zeros); None for fewer than
+    two."""
+    estimated = ~np.isnan(cv.estimate)
+    if estimated.all():
+        return cv.summary
+    if estimated.sum() < 2:
+        return None
+    return core().cv_summary(cv.error[estimated], cv.variance[estimated],
+                             cv.jackknife[estimated])
+
+
 def variogram_analysis(pts, drift, cutoff, width, directions, tolerance, isotropic, raw,
                        title):
     """driftkrig-variogram's analysis of the points, with its picture (PNG)."""
