@@ -375,3 +375,37 @@ def test_statistics_are_over_the_data_estimated(processing, samples, tmp_path):
     assert r["MEAN_VARIANCE"] == pytest.approx(cv.variance[est].astype(float).mean(), rel=1e-5)
     assert r["MEAN_SQUARED_ERROR"] != pytest.approx(cv.summary["mean_squared_error"], rel=1e-3)
     assert any("counts the" in i and str(len(est) - est.sum()) in i for i in fb.infos)
+
+
+def test_cancel_of_the_dialogs_background_task(qgis_app, samples, tmp_path):
+    """As the dialog runs it: a task on QGIS's task manager, cancelled from the
+    main thread."""
+    from qgis.core import (QgsApplication, QgsProcessingAlgRunnerTask, QgsProcessingContext,
+                           QgsProject)
+
+    alg = QgsApplication.processingRegistry().createAlgorithmById("driftkrig:krigetoraster")
+    context = QgsProcessingContext()
+    context.setProject(QgsProject.instance())
+    fb = Feedback()
+    task = QgsProcessingAlgRunnerTask(alg, {
+        "INPUT": samples, "FIELD": "zinc", "EXTENT": "500000,502000,5000000,5001500",
+        "CELL_SIZE": 1.0, "VARIOGRAM": MODEL, "DRIFT": 4, "NCLOSE": 30, "RADIUS": 800,
+        "OUTPUT": str(tmp_path / "task.tif")}, context, fb)
+    ended = []
+    task.executed.connect(lambda ok, results: ended.append((ok, time.monotonic())))
+    QgsApplication.taskManager().addTask(task)
+    started = time.monotonic()
+    while not ended and max(fb.progress, default=0) == 0 and time.monotonic() - started < 30:
+        qgis_app.processEvents()
+        time.sleep(0.005)
+    assert not ended, fb.errors
+    time.sleep(0.2)
+    cancelled = time.monotonic()
+    task.cancel()
+    while not ended and time.monotonic() - cancelled < 30:
+        qgis_app.processEvents()
+        time.sleep(0.005)
+    assert ended and ended[0][0] is False
+    assert ended[0][1] - cancelled < 0.5
+    assert max(fb.progress) < 100
+    assert list(tmp_path.iterdir()) == []
