@@ -7,6 +7,7 @@ display (Xvfb) with the system's PATH, from the source tree:
         /usr/bin/python3 scripts/qgis-pictures.py build docs
 """
 import os
+import shutil
 import sys
 import tempfile
 
@@ -66,12 +67,16 @@ qgis.utils.updateAvailablePlugins()
 qgis.utils.loadPlugin("driftkrig_processing")
 qgis.utils.startProcessingPlugin("driftkrig_processing")
 
-samples = QgsVectorLayer(os.path.join(examples, "samples.gpkg"), "samples", "ogr")
-template = QgsRasterLayer(os.path.join(examples, "template.tif"), "template")
+# Copies: QGIS writes statistics beside a raster it loads.
+work = tempfile.mkdtemp(prefix="driftkrig-pictures-")
+for name in ("samples.gpkg", "template.tif"):
+    shutil.copy(os.path.join(examples, name), work)
+samples = QgsVectorLayer(os.path.join(work, "samples.gpkg"), "samples", "ogr")
+template = QgsRasterLayer(os.path.join(work, "template.tif"), "template")
 QgsProject.instance().addMapLayers([samples, template])
 
 # The result on a map: the estimate in a colour ramp, the samples on top.
-tif = os.path.join(tempfile.mkdtemp(), "zinc.tif")
+tif = os.path.join(work, "zinc.tif")
 processing.run("driftkrig:krigetoraster", {"INPUT": samples, "FIELD": "zinc",
                                            "TEMPLATE": template, "OUTPUT": tif})
 kriged = QgsRasterLayer(tif, "zinc (kriged)")

@@ -87,13 +87,22 @@ def feedback(qgis_app):
 
 
 @pytest.fixture(scope="session")
-def samples():
-    return str(EXAMPLES / "samples.gpkg")
+def examples(tmp_path_factory):
+    """Copies of the examples: QGIS writes statistics beside a raster it loads."""
+    folder = tmp_path_factory.mktemp("examples")
+    for name in ("samples.gpkg", "template.tif"):
+        shutil.copy(EXAMPLES / name, folder / name)
+    return folder
 
 
 @pytest.fixture(scope="session")
-def template():
-    return str(EXAMPLES / "template.tif")
+def samples(examples):
+    return str(examples / "samples.gpkg")
+
+
+@pytest.fixture(scope="session")
+def template(examples):
+    return str(examples / "template.tif")
 
 
 def tool(name):
