@@ -2,64 +2,22 @@
 
 #include <pybind11/pybind11.h>
 
-#include <chrono>
-#include <condition_variable>
-#include <exception>
-#include <mutex>
-#include <system_error>
-#include <thread>
-
 namespace dk::python {
 
 namespace py = pybind11;
 
-RunEnd run_interruptibly(const std::function<RunEnd(const std::atomic<bool>*)>& run) {
-  std::atomic<bool> stop{false};
-  std::mutex m;
-  std::condition_variable cv;
-  bool done = false;
-  RunEnd end = RunEnd::Finished;
-  std::exception_ptr error;
-  bool interrupted = false;
+binding::ArrayRun run_interruptibly(
+    const std::function<binding::ArrayRun(const std::function<bool()>&)>& run) {
+  binding::ArrayRun out;
   {
     py::gil_scoped_release free;
-    auto work = [&] {
-      try {
-        end = run(&stop);
-      } catch (...) {
-        error = std::current_exception();
-      }
-      std::lock_guard<std::mutex> lock(m);
-      done = true;
-      cv.notify_one();
-    };
-    std::thread worker;
-    try {
-      worker = std::thread(work);
-    } catch (const std::system_error&) {
-      work();  // no thread to be had: the run here, without Ctrl-C
-    }
-    if (worker.joinable()) {
-      std::unique_lock<std::mutex> lock(m);
-      while (!cv.wait_for(lock, std::chrono::milliseconds(50), [&] { return done; })) {
-        if (interrupted) continue;
-        lock.unlock();
-        {
-          py::gil_scoped_acquire held;
-          if (PyErr_CheckSignals() != 0) {
-            interrupted = true;
-            stop.store(true);
-          }
-        }
-        lock.lock();
-      }
-      lock.unlock();
-      worker.join();
-    }
+    out = run([] {
+      py::gil_scoped_acquire held;
+      return PyErr_CheckSignals() != 0;
+    });
   }
-  if (interrupted) throw py::error_already_set();
-  if (error) std::rethrow_exception(error);
-  return end;
+  if (out.interrupted) throw py::error_already_set();
+  return out;
 }
 
 }  // namespace dk::python

@@ -5,17 +5,16 @@
 // exception goes on once every thread of the run has ended.
 #pragma once
 
-#include <atomic>
 #include <functional>
 
-#include "runs/point_loop.h"
+#include "binding/array_runs.h"
 
 namespace dk::python {
 
-// Called with the GIL held; `run` is called without it, on another thread,
-// with the stop flag to pass to the point loop. Returns what `run` returns
-// or raises what it raises; a raising signal handler raises
-// py::error_already_set instead.
-RunEnd run_interruptibly(const std::function<RunEnd(const std::atomic<bool>*)>& run);
+// Called with the GIL held; `run` is called without it, with the poll to
+// hand to the binding's run. Returns what `run` returns; a raising signal
+// handler raises py::error_already_set instead.
+binding::ArrayRun run_interruptibly(
+    const std::function<binding::ArrayRun(const std::function<bool()>&)>& run);
 
 }  // namespace dk::python

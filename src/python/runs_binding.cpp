@@ -6,17 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "deck/readers.h"
-#include "model/variogram.h"
-#include "python/array_consumer.h"
+#include "binding/array_runs.h"
 #include "python/bindings.h"
 #include "python/conversions.h"
 #include "python/failures.h"
 #include "python/interruptible.h"
-#include "runs/grid_run.h"
-#include "runs/jackknife.h"
-#include "runs/point_loop.h"
-#include "runs/targets.h"
 
 namespace py = pybind11;
 using namespace pybind11::literals;
@@ -44,21 +38,6 @@ py::list warning_list(const std::vector<std::string>& w) {
   return l;
 }
 
-// Runs the points with the GIL released; a failure raises the exception of
-// its kind, carrying `result()`: the arrays up to the failing point.
-template <class Result>
-void run_or_raise(const KrigingInputs& in, const Engine& engine, const Targets& targets,
-                  ArrayConsumer& consumer, const Result& result) {
-  try {
-    run_interruptibly([&](const std::atomic<bool>* stop) {
-      return run_points(in, engine, targets, consumer, stop);
-    });
-  } catch (const RunFailure& f) {
-    consumer.clear_undelivered(targets.count());
-    raise_failure(f, result());
-  }
-}
-
 py::dict krige_grid(py::handle x, py::handle y, py::handle values, const VariogramRecord& vgr,
                     const GridRecord& rec, std::int64_t drift, std::int64_t nclose, double radius,
                     const py::object& threads, bool plain) {
@@ -71,25 +50,15 @@ py::dict krige_grid(py::handle x, py::handle y, py::handle values, const Variogr
     throw py::value_error("grid has " + std::to_string(nrow) + " x " + std::to_string(ncol) +
                           " nodes, too many for an array");
   py::array_t<float> est = nan_array({nrow, ncol}), var = nan_array({nrow, ncol});
-  // Before the points, as in the program: the angle set-up, the grid's
-  // corner and, for rows without columns, their y.
-  Variogram vg;
-  Targets targets = Targets::data(data);
-  try {
-    vg = angle_setup(vgr);
-    targets = Targets::grid(rec);
-    rows_without_columns(targets, rec);
-  } catch (const RunFailure& f) {
-    raise_failure(f, py::none());
-  }
-  ArrayConsumer consumer(targets, PointArrays{est.mutable_data(), var.mutable_data()});
-  const KrigingInputs in{data, vg, Extent{rec.XRIGHT, rec.YTOP}, sp};
-  auto result = [&] {
-    return py::dict("estimate"_a = est, "variance"_a = var,
-                    "warnings"_a = warning_list(consumer.warnings));
-  };
-  run_or_raise(in, engine, targets, consumer, result);
-  return result();
+  const binding::PointArrays arrays{est.mutable_data(), var.mutable_data()};
+  const binding::ArrayRun run = run_interruptibly([&](const std::function<bool()>& poll) {
+    return binding::run_grid_arrays(data, vgr, rec, sp, engine, arrays, poll);
+  });
+  py::dict result("estimate"_a = est, "variance"_a = var,
+                  "warnings"_a = warning_list(run.warnings));
+  if (run.failure)
+    raise_failure(*run.failure, run.reached_points ? py::object(result) : py::object(py::none()));
+  return result;
 }
 
 py::dict cross_validate(py::handle x, py::handle y, py::handle values,
@@ -101,36 +70,23 @@ py::dict cross_validate(py::handle x, py::handle y, py::handle values,
   const py::ssize_t n = data.NDATA;
   py::array_t<float> est = nan_array({n}), var = nan_array({n}), err = nan_array({n}),
                      jn = nan_array({n});
-  Variogram vg;
-  try {
-    vg = angle_setup(vgr);
-  } catch (const RunFailure& f) {
-    raise_failure(f, py::none());
-  }
-  const DataMaxima maxima = data_maxima(data);
-  const Targets targets = Targets::data(data);
-  JackknifeTable table(data.NDATA);
-  ArrayConsumer consumer(targets,
-                         PointArrays{est.mutable_data(), var.mutable_data(), err.mutable_data(),
-                                     jn.mutable_data()},
-                         data, table);
-  const KrigingInputs in{data, vg, Extent{maxima.XMAX, maxima.YMAX}, sp};
+  const binding::PointArrays arrays{est.mutable_data(), var.mutable_data(), err.mutable_data(),
+                                    jn.mutable_data()};
+  const binding::ArrayRun run = run_interruptibly([&](const std::function<bool()>& poll) {
+    return binding::run_cv_arrays(data, vgr, sp, engine, arrays, poll);
+  });
   py::object summary = py::none();
-  auto result = [&] {
-    return py::dict("estimate"_a = est, "error"_a = err, "jackknife"_a = jn,
-                    "variance"_a = var, "warnings"_a = warning_list(consumer.warnings),
-                    "summary"_a = summary);
-  };
-  run_or_raise(in, engine, targets, consumer, result);
-  try {
-    const CvSummary s = summarize(table, data.NDATA);
+  if (run.summary) {
+    const CvSummary& s = *run.summary;
     summary = py::dict("mean_error"_a = s.ME, "mean_squared_error"_a = s.MSE,
                        "mean_variance"_a = s.MV, "error_variance"_a = s.VE,
                        "jackknife_mean"_a = s.MJ, "jackknife_variance"_a = s.VJ);
-  } catch (const RunFailure& f) {
-    raise_failure(f, result());
   }
-  return result();
+  py::dict result("estimate"_a = est, "error"_a = err, "jackknife"_a = jn, "variance"_a = var,
+                  "warnings"_a = warning_list(run.warnings), "summary"_a = summary);
+  if (run.failure)
+    raise_failure(*run.failure, run.reached_points ? py::object(result) : py::object(py::none()));
+  return result;
 }
 
 }  // namespace
