@@ -19,6 +19,13 @@ ls /usr/include/python3*/Python.h >/dev/null 2>&1 || need+=(python3-dev)
 /usr/bin/python3 -c "import pytest" 2>/dev/null || need+=(python3-pytest)
 # GDAL's Python bindings, for the test that reads a GeoTIFF back from Python.
 /usr/bin/python3 -c "from osgeo import gdal" 2>/dev/null || need+=(python3-gdal)
+# The R package and its tests: R with its headers, Rcpp, testthat, sf, terra.
+command -v R >/dev/null 2>&1 || need+=(r-base-dev)
+[ -f /usr/share/R/include/R.h ] || need+=(r-base-dev)
+[ -d /usr/lib/R/site-library/Rcpp ] || need+=(r-cran-rcpp)
+[ -d /usr/lib/R/site-library/testthat ] || need+=(r-cran-testthat)
+[ -d /usr/lib/R/site-library/sf ] || need+=(r-cran-sf)
+[ -d /usr/lib/R/site-library/terra ] || need+=(r-cran-terra)
 # driftkrig-mpi and its tests: OpenMPI's compiler wrappers and mpirun.
 command -v mpicxx >/dev/null 2>&1 || need+=(libopenmpi-dev)
 command -v mpirun >/dev/null 2>&1 || need+=(openmpi-bin)

@@ -72,10 +72,24 @@ as_number <- function(v) {
 
 grid_of_raster <- function(r, origin = c(0, 0)) {
   if (!requireNamespace("terra", quietly = TRUE)) stop("template: terra is not installed")
-  if (isTRUE(tryCatch(terra::is.rotated(r), error = function(e) FALSE)))
+  if (is_rotated(r))
     stop("template is rotated: only north-up rasters have cells on the grid", call. = FALSE)
   e <- as.vector(terra::ext(r))
   res <- terra::res(r)
   dk_grid(terra::nrow(r), terra::ncol(r), e[["ymax"]] - origin[2], e[["xmax"]] - origin[1],
           res[2], res[1])
+}
+
+# terra reads a rotated file as if north up (with a warning); GDAL's own
+# description of the file's geotransform tells.
+is_rotated <- function(r) {
+  ns <- asNamespace("terra")
+  if (exists("is.rotated", ns)) return(isTRUE(any(get("is.rotated", ns)(r))))
+  files <- terra::sources(r)
+  files <- files[nzchar(files)]
+  if (!length(files) || !requireNamespace("sf", quietly = TRUE)) return(FALSE)
+  any(vapply(files, function(f) {
+    info <- tryCatch(sf::gdal_utils("info", f, quiet = TRUE), error = function(e) "")
+    grepl("GeoTransform =", info, fixed = TRUE)
+  }, TRUE))
 }
