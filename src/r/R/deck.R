@@ -10,8 +10,8 @@
 #'   `c("driftkrig_deck_error", "error", "condition")` with the reader's line.
 #' @examples
 #' deck <- tempfile(fileext = ".dat")
-#' writeLines(c("A small deck", "1", "0.1 1 50 0 1", "8 80 0", "4",
-#'              "10 10 1", "20 70 2", "60 40 3", "90 90 4"), deck)
+#' writeLines(c("1", "0.1 1 50 0 1", "8 80", "0",
+#'              "1 10 10", "2 70 20", "3 40 60", "4 90 90", "2.5 50 50"), deck)
 #' d <- read_deck(deck)
 #' d
 #' run_deck(d)
@@ -37,8 +37,8 @@ read_deck <- function(path) {
 #'   cross-validation deck (mode 1) the [cross_validate()] table.
 #' @examples
 #' deck <- tempfile(fileext = ".dat")
-#' writeLines(c("A grid", "2", "0 1 50 0 1", "8 80 0", "2 3 100 100 40 30",
-#'              "4", "10 10 1", "20 70 2", "60 40 3", "90 90 4"), deck)
+#' writeLines(c("2", "0 1 50 0 1", "8 80", "0", "2 3 100 100 40 30",
+#'              "1 10 10", "2 70 20", "3 40 60", "4 90 90"), deck)
 #' run_deck(read_deck(deck))$estimate
 #' @export
 run_deck <- function(deck, threads = NULL) {

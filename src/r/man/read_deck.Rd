@@ -23,8 +23,8 @@ Read a deck with the program's own reader
 }
 \examples{
 deck <- tempfile(fileext = ".dat")
-writeLines(c("A small deck", "1", "0.1 1 50 0 1", "8 80 0", "4",
-             "10 10 1", "20 70 2", "60 40 3", "90 90 4"), deck)
+writeLines(c("1", "0.1 1 50 0 1", "8 80", "0",
+             "1 10 10", "2 70 20", "3 40 60", "4 90 90", "2.5 50 50"), deck)
 d <- read_deck(deck)
 d
 run_deck(d)

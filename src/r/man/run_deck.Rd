@@ -20,7 +20,7 @@ Run a deck's estimation
 }
 \examples{
 deck <- tempfile(fileext = ".dat")
-writeLines(c("A grid", "2", "0 1 50 0 1", "8 80 0", "2 3 100 100 40 30",
-             "4", "10 10 1", "20 70 2", "60 40 3", "90 90 4"), deck)
+writeLines(c("2", "0 1 50 0 1", "8 80", "0", "2 3 100 100 40 30",
+             "1 10 10", "2 70 20", "3 40 60", "4 90 90"), deck)
 run_deck(read_deck(deck))$estimate
 }
