@@ -11,7 +11,8 @@
 #
 #   bench/r.sh [RUNS]     (default 5)
 #
-# Environment: BUILD (build directory, default build-run), CPU (the CPU of
+# Environment: BUILD (build directory, default build-run), JOBS (build jobs,
+# default all CPUs), CPU (the CPU of
 # the one-CPU runs, default the first this shell may use). Needs R with
 # Rcpp, and gstat (r-cran-gstat) for its figures.
 set -euo pipefail
@@ -21,7 +22,7 @@ src=$(cd "$(dirname "$0")/.." && pwd)
 build=$(realpath -m "${BUILD:-$src/build-run}")
 echo "== building in $build"
 cmake -S "$src" -B "$build" -DCMAKE_BUILD_TYPE=${BUILD_TYPE:-Release} >/dev/null
-cmake --build "$build" -j "$(nproc)" --target driftkrig gen_deck >/dev/null
+cmake --build "$build" -j "${JOBS:-$(nproc)}" --target driftkrig gen_deck >/dev/null
 "$src/tests/r/install_package.sh" "$build" "$(ls "$build"/r/driftkrig_*.tar.gz 2>/dev/null ||
   echo "$build/r/driftkrig_$(sed -n 's/^Version: //p' "$src/src/r/DESCRIPTION").tar.gz")" >/dev/null
 export R_LIBS=$build/r/library

@@ -42,7 +42,9 @@ DK_ENTRY(analyse_variogram,
          (a, b, c, d, e, f, g, h, i, j, k))
 DK_ENTRY(coordinate_origin, (SEXP a, SEXP b), (a, b))
 
-#define DK_CALL(name, n) {"C_" #name, reinterpret_cast<DL_FUNC>(&dk_##name), n}
+// Through void (*)(), which any function pointer converts to without a warning.
+#define DK_CALL(name, n) \
+  {"C_" #name, reinterpret_cast<DL_FUNC>(reinterpret_cast<void (*)()>(&dk_##name)), n}
 
 const R_CallMethodDef kCalls[] = {
     DK_CALL(krige_grid, 9),     DK_CALL(cross_validate, 8),  DK_CALL(usable_cpus, 0),
