@@ -50,9 +50,10 @@ VariogramRecord variogram_record(SEXP vg) {
   R_xlen_t n = 0;
   const double* p = numeric("variogram", vg, n);
   if (n != 5) refuse("variogram must come from dk_variogram()");
-  return VariogramRecord{binding::checked_float("nugget", p[0]), binding::checked_float("sill", p[1]),
-                         binding::checked_float("range", p[2]), binding::checked_float("angle", p[3]),
-                         binding::checked_float("ratio", p[4])};
+  return VariogramRecord{
+      binding::checked_float("nugget", p[0]), binding::checked_float("sill", p[1]),
+      binding::checked_float("range", p[2]), binding::checked_float("angle", p[3]),
+      binding::checked_float("ratio", p[4])};
 }
 
 GridRecord grid_record(SEXP grid) {
@@ -60,12 +61,16 @@ GridRecord grid_record(SEXP grid) {
   const double* p = numeric("grid", grid, n);
   if (n != 6) refuse("grid must come from dk_grid()");
   auto count = [&](const char* name, double v) {
-    if (!std::isfinite(v) || v != std::floor(v)) refuse(std::string(name) + " must be a whole number");
+    if (!std::isfinite(v) || v != std::floor(v))
+      refuse(std::string(name) + " must be a whole number");
     if (std::fabs(v) > 9.0e15) refuse(std::string(name) + " does not fit in 32 bits");
     return binding::checked_int32(name, static_cast<std::int64_t>(v));
   };
-  return GridRecord{count("nrow", p[0]), count("ncol", p[1]), binding::checked_float("ytop", p[2]),
-                    binding::checked_float("xright", p[3]), binding::checked_float("dy", p[4]),
+  return GridRecord{count("nrow", p[0]),
+                    count("ncol", p[1]),
+                    binding::checked_float("ytop", p[2]),
+                    binding::checked_float("xright", p[3]),
+                    binding::checked_float("dy", p[4]),
                     binding::checked_float("dx", p[5])};
 }
 

@@ -1,5 +1,6 @@
 #include <Rcpp.h>
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 
@@ -14,18 +15,12 @@ namespace dk::r {
 
 namespace {
 
-// The arguments as columns of one length; integers in 32 bits.
-struct Columns {
-  std::vector<std::vector<float>> f;
-  std::vector<std::int32_t> n;
-};
-
 std::vector<std::int32_t> counts(const char* name, SEXP v) {
   const std::vector<float> f = floats(name, v);
   std::vector<std::int32_t> out(f.size());
   for (std::size_t k = 0; k < f.size(); ++k) {
-    if (f[k] != static_cast<float>(static_cast<std::int32_t>(f[k])))
-      throw binding::BadArgument(std::string(name) + " must hold whole numbers");
+    if (!(f[k] >= -2147483648.0f && f[k] < 2147483648.0f) || f[k] != std::floor(f[k]))
+      throw binding::BadArgument(std::string(name) + " must hold whole numbers of 32 bits");
     out[k] = static_cast<std::int32_t>(f[k]);
   }
   return out;
@@ -51,27 +46,38 @@ std::string report_text(F&& write) {
 
 }  // namespace
 
+namespace {
+
+// Grid nodes' numbers and values, columns of one length.
+struct GridColumns {
+  std::vector<std::int32_t> rows, cols;
+  std::vector<float> ys, xs, es, vs;
+  std::size_t size() const { return rows.size(); }
+};
+
+GridColumns grid_columns(SEXP row, SEXP col, SEXP y, SEXP x, SEXP estimate, SEXP variance) {
+  GridColumns g{counts("row", row), counts("col", col),           floats("y", y),
+                floats("x", x),     floats("estimate", estimate), floats("variance", variance)};
+  if (g.cols.size() != g.size()) throw binding::BadArgument("the columns must have one length");
+  for (const auto* v : {&g.ys, &g.xs, &g.es, &g.vs}) same_length(g.size(), *v);
+  return g;
+}
+
+}  // namespace
+
 SEXP grid_lines(SEXP row, SEXP col, SEXP y, SEXP x, SEXP estimate, SEXP variance) {
-  const auto rows = counts("row", row), cols = counts("col", col);
-  const auto ys = floats("y", y), xs = floats("x", x), es = floats("estimate", estimate),
-             vs = floats("variance", variance);
-  const std::size_t n = rows.size();
-  if (cols.size() != n) throw binding::BadArgument("the columns must have one length");
-  for (const auto* v : {&ys, &xs, &es, &vs}) same_length(n, *v);
+  const GridColumns g = grid_columns(row, col, y, x, estimate, variance);
   return raw(report_text([&](Report& r) {
-    for (std::size_t k = 0; k < n; ++k) write_grid_line(r, rows[k], cols[k], ys[k], xs[k], es[k], vs[k]);
+    for (std::size_t k = 0; k < g.size(); ++k)
+      write_grid_line(r, g.rows[k], g.cols[k], g.ys[k], g.xs[k], g.es[k], g.vs[k]);
   }));
 }
 
 SEXP grid_records(SEXP row, SEXP col, SEXP y, SEXP x, SEXP estimate, SEXP variance) {
-  const auto rows = counts("row", row), cols = counts("col", col);
-  const auto ys = floats("y", y), xs = floats("x", x), es = floats("estimate", estimate),
-             vs = floats("variance", variance);
-  const std::size_t n = rows.size();
-  if (cols.size() != n) throw binding::BadArgument("the columns must have one length");
-  for (const auto* v : {&ys, &xs, &es, &vs}) same_length(n, *v);
+  const GridColumns g = grid_columns(row, col, y, x, estimate, variance);
   std::string out;
-  for (std::size_t k = 0; k < n; ++k) append_grid_record(out, rows[k], cols[k], ys[k], xs[k], es[k], vs[k]);
+  for (std::size_t k = 0; k < g.size(); ++k)
+    append_grid_record(out, g.rows[k], g.cols[k], g.ys[k], g.xs[k], g.es[k], g.vs[k]);
   return raw(out);
 }
 
@@ -92,7 +98,8 @@ SEXP cv_lines(SEXP loc, SEXP y, SEXP x, SEXP value, SEXP estimate, SEXP error, S
 SEXP cv_summary(SEXP statistics) {
   const auto s = floats("statistics", statistics);
   if (s.size() != 6) throw binding::BadArgument("statistics must hold the six numbers");
-  return raw(report_text([&](Report& r) { write_cv_summary(r, s[0], s[1], s[2], s[3], s[4], s[5]); }));
+  return raw(
+      report_text([&](Report& r) { write_cv_summary(r, s[0], s[1], s[2], s[3], s[4], s[5]); }));
 }
 
 }  // namespace dk::r

@@ -43,10 +43,10 @@ Rcpp::RObject failure_of(const binding::ArrayRun& run) {
   const std::string report = f.report();
   return Rcpp::List::create(
       Rcpp::Named("kind") = kind_name(binding::failure_kind(f)),
-      Rcpp::Named("message") = binding::failure_message(report),
-      Rcpp::Named("report") = report,
-      Rcpp::Named("point") = f.point >= 0 ? Rcpp::RObject(Rcpp::wrap(static_cast<double>(f.point + 1)))
-                                          : Rcpp::RObject(R_NilValue),
+      Rcpp::Named("message") = binding::failure_message(report), Rcpp::Named("report") = report,
+      Rcpp::Named("point") = f.point >= 0
+                                 ? Rcpp::RObject(Rcpp::wrap(static_cast<double>(f.point + 1)))
+                                 : Rcpp::RObject(R_NilValue),
       Rcpp::Named("exit_status") = f.exit_status(),
       Rcpp::Named("reached_points") = run.reached_points);
 }
@@ -89,8 +89,8 @@ SEXP krige_grid(SEXP x, SEXP y, SEXP value, SEXP vg, SEXP grid, SEXP drift, SEXP
   if (ncol > 0 && (nrow > static_cast<std::size_t>(std::numeric_limits<int>::max()) ||
                    ncol > static_cast<std::size_t>(std::numeric_limits<int>::max()) ||
                    nrow > (std::size_t{1} << 40) / ncol))
-    throw binding::BadArgument("grid has " + std::to_string(nrow) + " x " +
-                               std::to_string(ncol) + " nodes, too many for a matrix");
+    throw binding::BadArgument("grid has " + std::to_string(nrow) + " x " + std::to_string(ncol) +
+                               " nodes, too many for a matrix");
   std::vector<float> est = nan_floats(nrow * ncol), var = nan_floats(nrow * ncol);
   const binding::ArrayRun run = binding::run_grid_arrays(
       data, vgr, rec, sp, eng, binding::PointArrays{est.data(), var.data()}, interrupted);
@@ -122,13 +122,11 @@ SEXP cross_validate(SEXP x, SEXP y, SEXP value, SEXP vg, SEXP drift, SEXP nclose
         Rcpp::Named("mean_variance") = s.MV, Rcpp::Named("error_variance") = s.VE,
         Rcpp::Named("jackknife_mean") = s.MJ, Rcpp::Named("jackknife_variance") = s.VJ);
   }
-  return Rcpp::List::create(Rcpp::Named("estimate") = doubles(est),
-                            Rcpp::Named("error") = doubles(err),
-                            Rcpp::Named("jackknife") = doubles(jn),
-                            Rcpp::Named("variance") = doubles(var),
-                            Rcpp::Named("warnings") = Rcpp::wrap(run.warnings),
-                            Rcpp::Named("summary") = summary,
-                            Rcpp::Named("failure") = failure_of(run));
+  return Rcpp::List::create(
+      Rcpp::Named("estimate") = doubles(est), Rcpp::Named("error") = doubles(err),
+      Rcpp::Named("jackknife") = doubles(jn), Rcpp::Named("variance") = doubles(var),
+      Rcpp::Named("warnings") = Rcpp::wrap(run.warnings), Rcpp::Named("summary") = summary,
+      Rcpp::Named("failure") = failure_of(run));
 }
 
 SEXP usable_cpus() { return Rcpp::wrap(dk::usable_cpus()); }
