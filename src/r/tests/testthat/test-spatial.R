@@ -72,3 +72,14 @@ test_that("dk_grid takes a raster's cell centres", {
   expect_equal(n$x, terra::xFromCol(tmpl, 1:6))
   expect_equal(n$y, terra::yFromRow(tmpl, 1:4))
 })
+
+test_that("the raster's cells lie where the engine estimated them", {
+  # Without a nugget kriging is exact: a datum on a cell centre is that
+  # cell's estimate, so a flipped or shifted raster shows.
+  tmpl <- terra::rast(nrows = 10, ncols = 10, xmin = 0, xmax = 100, ymin = 0, ymax = 100, crs = "")
+  d <- data.frame(x = c(15, 85, 45, 25, 75, 55), y = c(85, 15, 45, 65, 75, 25),
+                  z = c(10, -3, 4, 7, 1, 2))
+  r <- krige_raster(d, "z", tmpl, dk_variogram(0, 1, 60), radius = 200)
+  got <- terra::extract(r$estimate, as.matrix(d[, c("x", "y")]))[, 1]
+  expect_equal(got, d$z, tolerance = 1e-5)
+})
