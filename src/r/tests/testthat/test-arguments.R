@@ -24,7 +24,10 @@ test_that("bad input stops with a message naming the argument", {
     list(quote(dk_variogram(1, 2, 3, 0, Inf)), "ratio is inf"),
     list(quote(dk_variogram(1, 2, 1e40)), "range = 1e\\+40 is beyond the float32 range"),
     list(quote(dk_grid(2^32, 3, 1, 1, 1, 1)), "nrow = 4294967296 does not fit in 32 bits"),
-    list(quote(dk_grid(2.5, 3, 1, 1, 1, 1)), "nrow = 2.5 is not a whole number"))
+    list(quote(dk_grid(2.5, 3, 1, 1, 1, 1)), "nrow = 2.5 is not a whole number"),
+    list(quote(krige_grid(xs, ys, vs, vg, dk_grid(2147483647, 2147483647, 1, 1, 1, 1),
+                          radius = 10)), "grid has 2147483647 x 2147483647 nodes, too many"),
+    list(quote(report_grid_lines(1e10, 1, 1, 1, 1, 1)), "row must hold whole numbers"))
   for (c in cases) expect_error(eval(c[[1]]), c[[2]], info = deparse(c[[1]]))
 })
 
