@@ -27,6 +27,12 @@ qgis_need=()
 /usr/bin/python3 -c "import qgis.core" 2>/dev/null || qgis_need+=(python3-qgis)
 [ -f /usr/lib/qgis/plugins/libprovider_postgres.so ] || qgis_need+=(qgis-providers)
 command -v xvfb-run >/dev/null 2>&1 || need+=(xvfb)
+# The R package and its tests: R with its headers, Rcpp, testthat, sf, terra.
+[ -f /usr/share/R/include/R.h ] || need+=(r-base-dev)
+[ -d /usr/lib/R/site-library/Rcpp ] || need+=(r-cran-rcpp)
+[ -d /usr/lib/R/site-library/testthat ] || need+=(r-cran-testthat)
+[ -d /usr/lib/R/site-library/sf ] || need+=(r-cran-sf)
+[ -d /usr/lib/R/site-library/terra ] || need+=(r-cran-terra)
 # driftkrig-mpi and its tests: OpenMPI's compiler wrappers and mpirun.
 command -v mpicxx >/dev/null 2>&1 || need+=(libopenmpi-dev)
 command -v mpirun >/dev/null 2>&1 || need+=(openmpi-bin)

@@ -24,10 +24,6 @@ Origin lower_left_origin(const std::vector<double>& x, const std::vector<double>
 std::string origin_note(const Origin& o);
 
 // The origin in the text that follows IOPT on its line, if that text holds
-// The lower-left corner of the points (x[i], y[i]) rounded down to whole
-// units: the origin that --origin auto takes. Empty lists give (0, 0).
-Origin lower_left_origin(const std::vector<double>& x, const std::vector<double>& y);
-
 // "origin X Y" as written above.
 std::optional<Origin> origin_in_note(std::string_view rest_of_line);
 

@@ -7,29 +7,13 @@
 #include <limits>
 #include <string>
 
-#include "deck/readers.h"
+#include "binding/arguments.h"
 
 namespace dk::python {
 
 namespace {
 
-std::string text(double v) {
-  return py::str(py::float_(v)).cast<std::string>();
-}
-
 [[noreturn]] void refuse(const std::string& message) { throw py::value_error(message); }
-
-float checked_element(const char* name, py::ssize_t i, double v) {
-  if (std::isnan(v)) refuse(std::string(name) + "[" + std::to_string(i) + "] is NaN");
-  if (std::isinf(v))
-    refuse(std::string(name) + "[" + std::to_string(i) + "] is " + text(v) +
-           ": every element must be finite");
-  const float f = static_cast<float>(v);
-  if (std::isinf(f))
-    refuse(std::string(name) + "[" + std::to_string(i) + "] = " + text(v) +
-           " is beyond the float32 range");
-  return f;
-}
 
 template <class T>
 void convert(const char* name, const py::array& a, std::vector<float>& out) {
@@ -40,25 +24,16 @@ void convert(const char* name, const py::array& a, std::vector<float>& out) {
   for (py::ssize_t i = 0; i < n; ++i) {
     T v;
     std::memcpy(&v, p + i * stride, sizeof v);
-    out[static_cast<std::size_t>(i)] = checked_element(name, i, static_cast<double>(v));
+    out[static_cast<std::size_t>(i)] =
+        binding::checked_element(name, static_cast<std::size_t>(i), static_cast<double>(v));
   }
 }
 
 }  // namespace
 
-float to_float(const char* name, double v) {
-  if (std::isnan(v)) refuse(std::string(name) + " is NaN");
-  if (std::isinf(v)) refuse(std::string(name) + " is " + text(v) + ": it must be finite");
-  const float f = static_cast<float>(v);
-  if (std::isinf(f)) refuse(std::string(name) + " = " + text(v) + " is beyond the float32 range");
-  return f;
-}
+float to_float(const char* name, double v) { return binding::checked_float(name, v); }
 
-std::int32_t to_int32(const char* name, std::int64_t v) {
-  if (v < std::numeric_limits<std::int32_t>::min() || v > std::numeric_limits<std::int32_t>::max())
-    refuse(std::string(name) + " = " + std::to_string(v) + " does not fit in 32 bits");
-  return static_cast<std::int32_t>(v);
-}
+std::int32_t to_int32(const char* name, std::int64_t v) { return binding::checked_int32(name, v); }
 
 std::vector<float> to_floats(const char* name, py::handle obj) {
   if (obj.is_none()) refuse(std::string(name) + " is None: it must be an array of numbers");
@@ -96,37 +71,12 @@ std::vector<float> to_floats(const char* name, py::handle obj) {
 }
 
 DataSet to_data(py::handle x, py::handle y, py::handle values) {
-  DataSet d;
-  d.X = to_floats("x", x);
-  d.Y = to_floats("y", y);
-  d.VALUE = to_floats("values", values);
-  if (d.Y.size() != d.X.size() || d.VALUE.size() != d.X.size())
-    refuse("x, y and values must have one length (got " + std::to_string(d.X.size()) + ", " +
-           std::to_string(d.Y.size()) + " and " + std::to_string(d.VALUE.size()) + ")");
-  if (d.X.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
-    refuse("x, y and values hold more data than a 32-bit count holds");
-  d.NDATA = static_cast<std::int32_t>(d.X.size());
-  return d;
+  return binding::checked_data(to_floats("x", x), to_floats("y", y), to_floats("values", values),
+                               "x, y and values");
 }
 
 SearchParams to_search(std::int64_t nclose, double radius, std::int64_t drift) {
-  SearchParams sp;
-  sp.ISTAT = to_int32("drift", drift);
-  sp.NCLOSE = to_int32("nclose", nclose);
-  sp.RADIUS = to_float("radius", radius);
-  if (sp.RADIUS < 0) refuse("radius = " + text(radius) + " is negative");
-  if (sp.NCLOSE < 1) refuse("nclose = " + std::to_string(nclose) + " is below 1");
-  const std::int32_t given = sp.NCLOSE;
-  if (sp.NCLOSE > kNcloseCap) sp.NCLOSE = kNcloseCap;
-  derive_nmin(sp);
-  if (sp.NCLOSE < 1 || sp.NCLOSE > kMaxNclose)
-    refuse("drift = " + std::to_string(sp.ISTAT) + " needs more than " +
-           std::to_string(kMaxNclose) + " neighbours (NMIN = drift*drift + 2), beyond the limit of " +
-           std::to_string(kMaxNclose));
-  if (given > kNcloseCap && given != sp.NCLOSE)
-    refuse("nclose = " + std::to_string(given) + " is above the limit of " +
-           std::to_string(kNcloseCap) + " neighbours");
-  return sp;
+  return binding::checked_search(nclose, radius, drift);
 }
 
 int to_threads(const py::object& threads) {
@@ -137,8 +87,7 @@ int to_threads(const py::object& threads) {
     throw py::type_error("threads must be an integer or None");
   }
   const auto n = py::reinterpret_steal<py::int_>(index).cast<std::int64_t>();
-  if (n < 1) refuse("threads = " + std::to_string(n) + " is below 1 (None: all CPUs)");
-  return n > 4096 ? 4096 : static_cast<int>(n);
+  return binding::checked_threads(n);
 }
 
 }  // namespace dk::python

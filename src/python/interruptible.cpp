@@ -2,72 +2,33 @@
 
 #include <pybind11/pybind11.h>
 
-#include <chrono>
-#include <condition_variable>
-#include <exception>
-#include <mutex>
 #include <optional>
-#include <system_error>
-#include <thread>
 
 namespace dk::python {
 
 namespace py = pybind11;
 
-RunEnd run_interruptibly(const std::function<RunEnd(const std::atomic<bool>*)>& run,
-                         const std::function<void()>& tick) {
-  std::atomic<bool> stop{false};
-  std::mutex m;
-  std::condition_variable cv;
-  bool done = false;
-  RunEnd end = RunEnd::Finished;
-  std::exception_ptr error;
-  bool interrupted = false;
-  std::optional<py::error_already_set> raised;  // a tick's, kept for after the join
+binding::ArrayRun run_interruptibly(
+    const std::function<binding::ArrayRun(const binding::Poll&)>& run,
+    const std::function<void(std::int64_t, std::int64_t)>& progress) {
+  binding::ArrayRun out;
+  std::optional<py::error_already_set> raised;  // progress's, kept for after the join
   {
     py::gil_scoped_release free;
-    auto work = [&] {
+    out = run([&](std::int64_t done, std::int64_t total) {
+      py::gil_scoped_acquire held;
+      if (PyErr_CheckSignals() != 0) return true;
+      if (!progress) return false;
       try {
-        end = run(&stop);
-      } catch (...) {
-        error = std::current_exception();
+        progress(done, total);
+      } catch (py::error_already_set& e) {
+        raised.emplace(std::move(e));
+        return true;
       }
-      std::lock_guard<std::mutex> lock(m);
-      done = true;
-      cv.notify_one();
-    };
-    std::thread worker;
-    try {
-      worker = std::thread(work);
-    } catch (const std::system_error&) {
-      work();  // no thread to be had: the run here, without Ctrl-C
-    }
-    if (worker.joinable()) {
-      std::unique_lock<std::mutex> lock(m);
-      while (!cv.wait_for(lock, std::chrono::milliseconds(50), [&] { return done; })) {
-        if (interrupted) continue;
-        lock.unlock();
-        {
-          py::gil_scoped_acquire held;
-          if (PyErr_CheckSignals() != 0) {
-            interrupted = true;
-          } else if (tick) {
-            try {
-              tick();
-            } catch (py::error_already_set& e) {
-              raised.emplace(std::move(e));
-              interrupted = true;
-            }
-          }
-          if (interrupted) stop.store(true);
-        }
-        lock.lock();
-      }
-      lock.unlock();
-      worker.join();
-    }
+      return false;
+    });
   }
-  if (interrupted) {
+  if (out.interrupted) {
     if (raised) {
       py::error_already_set e = std::move(*raised);
       raised.reset();
@@ -75,8 +36,7 @@ RunEnd run_interruptibly(const std::function<RunEnd(const std::atomic<bool>*)>& 
     }
     throw py::error_already_set();
   }
-  if (error) std::rethrow_exception(error);
-  return end;
+  return out;
 }
 
 }  // namespace dk::python

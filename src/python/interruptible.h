@@ -1,24 +1,25 @@
 // A run with the interpreter free: the points are estimated on a thread of
 // their own while the calling thread, holding the GIL only for a moment
-// every 50 ms, lets Python's signal handlers run and calls `tick` (a
-// progress report). A handler or a tick that raises (Ctrl-C:
-// KeyboardInterrupt; a cancelled task) stops the run at its next chunk; the
-// exception goes on once every thread of the run has ended.
+// every 50 ms, lets Python's signal handlers run and tells the caller's
+// progress callable how far the run is. A handler or a progress callable
+// that raises (Ctrl-C: KeyboardInterrupt) stops the run at its next chunk;
+// the exception goes on once every thread of the run has ended.
 #pragma once
 
-#include <atomic>
+#include <cstdint>
 #include <functional>
 
-#include "runs/point_loop.h"
+#include "binding/array_runs.h"
 
 namespace dk::python {
 
-// Called with the GIL held; `run` is called without it, on another thread,
-// with the stop flag to pass to the point loop; `tick` (if any) with the GIL
-// held, on the calling thread. Returns what `run` returns or raises what it
-// raises; a raising signal handler or tick raises py::error_already_set
-// instead.
-RunEnd run_interruptibly(const std::function<RunEnd(const std::atomic<bool>*)>& run,
-                         const std::function<void()>& tick = {});
+// Called with the GIL held; `run` is called without it, with the poll to
+// hand to the binding's run; `progress` (if any) with the GIL held, on the
+// calling thread, with the points done and of all. Returns what `run`
+// returns; a raising signal handler or progress raises
+// py::error_already_set instead.
+binding::ArrayRun run_interruptibly(
+    const std::function<binding::ArrayRun(const binding::Poll&)>& run,
+    const std::function<void(std::int64_t, std::int64_t)>& progress = {});
 
 }  // namespace dk::python

@@ -7,17 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "deck/readers.h"
-#include "model/variogram.h"
-#include "python/array_consumer.h"
+#include "binding/array_runs.h"
 #include "python/bindings.h"
 #include "python/conversions.h"
 #include "python/failures.h"
 #include "python/interruptible.h"
-#include "runs/grid_run.h"
 #include "runs/jackknife.h"
-#include "runs/point_loop.h"
-#include "runs/targets.h"
 
 namespace py = pybind11;
 using namespace pybind11::literals;
@@ -45,30 +40,17 @@ py::dict summary_dict(const CvSummary& s) {
                   "jackknife_mean"_a = s.MJ, "jackknife_variance"_a = s.VJ);
 }
 
+// The progress callable (None or one taking the points done and of all) as
+// run_interruptibly takes it.
+std::function<void(std::int64_t, std::int64_t)> progress_of(const py::object& progress) {
+  if (progress.is_none()) return {};
+  return [&progress](std::int64_t done, std::int64_t total) { progress(done, total); };
+}
+
 py::list warning_list(const std::vector<std::string>& w) {
   py::list l;
   for (const std::string& s : w) l.append(py::str(s));
   return l;
-}
-
-// Runs the points with the GIL released, telling `progress` (None or a
-// callable) the points done and of all every 50 ms; a failure raises the
-// exception of its kind, carrying `result()`: the arrays up to the failing
-// point.
-template <class Result>
-void run_or_raise(const KrigingInputs& in, const Engine& engine, const Targets& targets,
-                  ArrayConsumer& consumer, const Result& result, const py::object& progress) {
-  std::function<void()> tick;
-  if (!progress.is_none())
-    tick = [&] { progress(consumer.delivered(), targets.count()); };
-  try {
-    run_interruptibly([&](const std::atomic<bool>* stop) {
-      return run_points(in, engine, targets, consumer, stop);
-    }, tick);
-  } catch (const RunFailure& f) {
-    consumer.clear_undelivered(targets.count());
-    raise_failure(f, result());
-  }
 }
 
 py::dict krige_grid(py::handle x, py::handle y, py::handle values, const VariogramRecord& vgr,
@@ -83,64 +65,42 @@ py::dict krige_grid(py::handle x, py::handle y, py::handle values, const Variogr
     throw py::value_error("grid has " + std::to_string(nrow) + " x " + std::to_string(ncol) +
                           " nodes, too many for an array");
   py::array_t<float> est = nan_array({nrow, ncol}), var = nan_array({nrow, ncol});
-  // Before the points, as in the program: the angle set-up, the grid's
-  // corner and, for rows without columns, their y.
-  Variogram vg;
-  Targets targets = Targets::data(data);
-  try {
-    vg = angle_setup(vgr);
-    targets = Targets::grid(rec);
-    rows_without_columns(targets, rec);
-  } catch (const RunFailure& f) {
-    raise_failure(f, py::none());
-  }
-  ArrayConsumer consumer(targets, PointArrays{est.mutable_data(), var.mutable_data()});
-  const KrigingInputs in{data, vg, Extent{rec.XRIGHT, rec.YTOP}, sp};
-  auto result = [&] {
-    return py::dict("estimate"_a = est, "variance"_a = var,
-                    "warnings"_a = warning_list(consumer.warnings));
-  };
-  run_or_raise(in, engine, targets, consumer, result, progress);
-  return result();
+  const binding::PointArrays arrays{est.mutable_data(), var.mutable_data()};
+  const binding::ArrayRun run = run_interruptibly(
+      [&](const binding::Poll& poll) {
+        return binding::run_grid_arrays(data, vgr, rec, sp, engine, arrays, poll);
+      },
+      progress_of(progress));
+  py::dict result("estimate"_a = est, "variance"_a = var,
+                  "warnings"_a = warning_list(run.warnings));
+  if (run.failure)
+    raise_failure(*run.failure, run.reached_points ? py::object(result) : py::object(py::none()));
+  return result;
 }
 
 py::dict cross_validate(py::handle x, py::handle y, py::handle values,
                         const VariogramRecord& vgr, std::int64_t drift, std::int64_t nclose,
-                        double radius, const py::object& threads, bool plain,
-                        const py::object& progress) {
+                        double radius, const py::object& threads, bool plain, const py::object& progress) {
   const DataSet data = to_data(x, y, values);
   const SearchParams sp = to_search(nclose, radius, drift);
   const Engine engine = engine_of(threads, plain);
   const py::ssize_t n = data.NDATA;
   py::array_t<float> est = nan_array({n}), var = nan_array({n}), err = nan_array({n}),
                      jn = nan_array({n});
-  Variogram vg;
-  try {
-    vg = angle_setup(vgr);
-  } catch (const RunFailure& f) {
-    raise_failure(f, py::none());
-  }
-  const DataMaxima maxima = data_maxima(data);
-  const Targets targets = Targets::data(data);
-  JackknifeTable table(data.NDATA);
-  ArrayConsumer consumer(targets,
-                         PointArrays{est.mutable_data(), var.mutable_data(), err.mutable_data(),
-                                     jn.mutable_data()},
-                         data, table);
-  const KrigingInputs in{data, vg, Extent{maxima.XMAX, maxima.YMAX}, sp};
+  const binding::PointArrays arrays{est.mutable_data(), var.mutable_data(), err.mutable_data(),
+                                    jn.mutable_data()};
+  const binding::ArrayRun run = run_interruptibly(
+      [&](const binding::Poll& poll) {
+        return binding::run_cv_arrays(data, vgr, sp, engine, arrays, poll);
+      },
+      progress_of(progress));
   py::object summary = py::none();
-  auto result = [&] {
-    return py::dict("estimate"_a = est, "error"_a = err, "jackknife"_a = jn,
-                    "variance"_a = var, "warnings"_a = warning_list(consumer.warnings),
-                    "summary"_a = summary);
-  };
-  run_or_raise(in, engine, targets, consumer, result, progress);
-  try {
-    summary = summary_dict(summarize(table, data.NDATA));
-  } catch (const RunFailure& f) {
-    raise_failure(f, result());
-  }
-  return result();
+  if (run.summary) summary = summary_dict(*run.summary);
+  py::dict result("estimate"_a = est, "error"_a = err, "jackknife"_a = jn, "variance"_a = var,
+                  "warnings"_a = warning_list(run.warnings), "summary"_a = summary);
+  if (run.failure)
+    raise_failure(*run.failure, run.reached_points ? py::object(result) : py::object(py::none()));
+  return result;
 }
 
 // The six statistics over given per-datum terms, by the program's

@@ -1,4 +1,4 @@
-// The module's consumer of the point loop: each point's estimate and
+// A binding's consumer of the point loop: each point's estimate and
 // variance written by its worker straight into the result arrays (NaN where
 // there is none), a cross-validation's error and jackknife term beside
 // them, and the warnings collected in point order as the program's texts.
@@ -14,7 +14,7 @@
 #include "runs/point_loop.h"
 #include "runs/targets.h"
 
-namespace dk::python {
+namespace dk::binding {
 
 // Output arrays of the run's points, element k for point k; `error` and
 // `jackknife` for a cross-validation only.
@@ -56,4 +56,4 @@ class ArrayConsumer final : public PointConsumer {
   std::atomic<std::int64_t> delivered_{0};
 };
 
-}  // namespace dk::python
+}  // namespace dk::binding

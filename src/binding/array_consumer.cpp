@@ -1,8 +1,8 @@
-#include "python/array_consumer.h"
+#include "binding/array_consumer.h"
 
 #include <limits>
 
-namespace dk::python {
+namespace dk::binding {
 
 ArrayConsumer::ArrayConsumer(const Targets& targets, const PointArrays& arrays)
     : targets_(targets), arrays_(arrays) {}
@@ -57,4 +57,4 @@ void ArrayConsumer::clear_undelivered(std::int64_t count) {
   }
 }
 
-}  // namespace dk::python
+}  // namespace dk::binding

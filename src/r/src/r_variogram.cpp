@@ -1,0 +1,102 @@
+#include <Rcpp.h>
+
+#include <optional>
+#include <vector>
+
+#include "binding/arguments.h"
+#include "companion/cli.h"
+#include "companion/deck_input.h"
+#include "r_arguments.h"
+#include "r_glue.h"
+#include "variogram/analysis.h"
+
+namespace dk::r {
+
+namespace {
+
+std::optional<double> optional_number(const char* name, SEXP v) {
+  if (Rf_isNull(v)) return std::nullopt;
+  const double d = number(name, v);
+  binding::checked_float(name, d);
+  return d;
+}
+
+bool flag(const char* name, SEXP v) {
+  if (TYPEOF(v) != LGLSXP || XLENGTH(v) != 1 || LOGICAL(v)[0] == NA_LOGICAL)
+    throw binding::BadArgument(std::string(name) + " must be TRUE or FALSE");
+  return LOGICAL(v)[0] != 0;
+}
+
+Rcpp::DataFrame table(const vario::DirectionalVariogram& v) {
+  const std::size_t n = v.lags.size();
+  Rcpp::NumericVector pairs(n), distance(n), gamma(n), hx(n), hy(n);
+  for (std::size_t k = 0; k < n; ++k) {
+    pairs[k] = static_cast<double>(v.lags[k].pairs);
+    distance[k] = v.lags[k].distance;
+    gamma[k] = v.lags[k].semivariance;
+    hx[k] = v.lags[k].hx;
+    hy[k] = v.lags[k].hy;
+  }
+  Rcpp::DataFrame df = Rcpp::DataFrame::create(
+      Rcpp::Named("direction") = Rcpp::CharacterVector(n, v.label),
+      Rcpp::Named("angle") = Rcpp::NumericVector(n, v.angle), Rcpp::Named("pairs") = pairs,
+      Rcpp::Named("distance") = distance, Rcpp::Named("semivariance") = gamma,
+      Rcpp::Named("hx") = hx, Rcpp::Named("hy") = hy,
+      Rcpp::Named("stringsAsFactors") = false);
+  return df;
+}
+
+}  // namespace
+
+SEXP analyse_variogram(SEXP x, SEXP y, SEXP value, SEXP drift, SEXP raw, SEXP cutoff,
+                       SEXP width, SEXP directions, SEXP tolerance, SEXP isotropic,
+                       SEXP threads) {
+  tool::DeckContents deck;
+  deck.path = "data";
+  deck.IOPT = tool::kCrossValidation;
+  deck.data = data_set(x, y, value);
+  deck.sp.ISTAT = binding::checked_int32("drift", whole("drift", drift));
+  vario::Options opt;
+  opt.raw = flag("raw", raw);
+  opt.isotropic = flag("isotropic", isotropic);
+  opt.cutoff = optional_number("cutoff", cutoff);
+  opt.width = optional_number("width", width);
+  opt.tolerance = optional_number("tolerance", tolerance);
+  if (opt.cutoff && !(*opt.cutoff > 0)) throw binding::BadArgument("cutoff must be positive");
+  if (opt.width && !(*opt.width > 0)) throw binding::BadArgument("width must be positive");
+  if (opt.tolerance && !(*opt.tolerance > 0 && *opt.tolerance <= 90))
+    throw binding::BadArgument("tolerance must lie in (0, 90]");
+  if (!Rf_isNull(directions)) {
+    const std::vector<float> d = floats("directions", directions);
+    if (d.empty()) throw binding::BadArgument("directions must not be empty");
+    opt.directions = std::vector<double>(REAL(directions), REAL(directions) + d.size());
+  }
+  opt.threads = engine(threads).threads;
+  vario::Analysis a;
+  try {
+    a = vario::analyse(deck, opt, false);
+  } catch (const tool::ToolFailure& e) {
+    throw binding::BadArgument(e.what());
+  }
+  Rcpp::List dirs(a.exp.directions.size());
+  for (std::size_t k = 0; k < a.exp.directions.size(); ++k) dirs[k] = table(a.exp.directions[k]);
+  const vario::FitResult& f = a.fit;
+  return Rcpp::List::create(
+      Rcpp::Named("note") = a.drift_note, Rcpp::Named("cutoff") = a.exp.plan.cutoff,
+      Rcpp::Named("width") = a.exp.plan.width, Rcpp::Named("lags") = a.exp.plan.lags,
+      Rcpp::Named("tolerance") = a.dirs.tolerance, Rcpp::Named("all") = table(a.exp.all),
+      Rcpp::Named("directions") = dirs,
+      Rcpp::Named("model") = Rcpp::NumericVector::create(
+          Rcpp::Named("nugget") = f.model.NUGGET, Rcpp::Named("sill") = f.model.SILL,
+          Rcpp::Named("range") = f.model.RANGE, Rcpp::Named("angle") = f.model.ANGLE,
+          Rcpp::Named("ratio") = f.model.RATIO),
+      Rcpp::Named("fit") = Rcpp::List::create(
+          Rcpp::Named("wss") = f.wss, Rcpp::Named("flat_wss") = f.flat_wss,
+          Rcpp::Named("converged") = f.converged, Rcpp::Named("stop_reason") = f.stop_reason,
+          Rcpp::Named("pure_nugget") = f.pure_nugget, Rcpp::Named("starts") = f.starts,
+          Rcpp::Named("range_at_bound") = f.range_at_bound,
+          Rcpp::Named("ratio_at_bound") = f.ratio_at_bound,
+          Rcpp::Named("fitted_directions") = a.fitted_directions));
+}
+
+}  // namespace dk::r

@@ -1,0 +1,4 @@
+library(testthat)
+library(driftkrig)
+
+test_check("driftkrig")
