@@ -18,7 +18,10 @@
 # Sections: core, the cost per node of one CPU: a 500 x 500 grid from 500
 # data, NCLOSE 16, RADIUS 14, ISTAT 1 (plain engine, fast engine on one CPU
 # and on all); core36, the same for 36 unknowns: a 300 x 300 grid from 500
-# data, NCLOSE 30, ISTAT 2, the default radius; grid, a 1000 x 1000 grid from
+# data, NCLOSE 30, ISTAT 2, the default radius; core36full, every node's
+# system of 36 unknowns: a 300 x 300 grid over 500 data spread over a
+# 100 x 100 square, RADIUS 20 (about 60 data within it), NCLOSE 30, ISTAT 2;
+# grid, a 1000 x 1000 grid from
 # 500 data; big, the 4000 x 4000 grid's time and peak memory; cv,
 # cross-validation of 10^4 and 10^5 data; mpi, driftkrig-mpi on the 1000 x
 # 1000 grid deck with 1, 2, 4, 8 and 14 ranks of one thread each (mpirun
@@ -34,7 +37,7 @@ set -euo pipefail
 runs=${1:-5}
 src=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD:-$src/build-run}
-sections=${SECTIONS:-core core36 grid big cv mpi}
+sections=${SECTIONS:-core core36 core36full grid big cv mpi}
 want() { [[ " $sections " == *" $1 "* ]]; }
 if [ -n "${BEFORE:-}" ] && [ ! -x "$BEFORE" ]; then
   echo "run.sh: BEFORE=$BEFORE is not an executable" >&2
@@ -74,6 +77,10 @@ echo "== decks in $work"
 want core && "$build/gen_deck" grid 500 500 500 12345 14 >"$work/core.dat"
 # 36 unknowns: NCLOSE (line 3) 30 and ISTAT (line 4) 2.
 want core36 && "$build/gen_deck" grid 500 300 300 | sed '3s/^16 /30 /; 4s/^1$/2/' >"$work/core36.dat"
+# Every system full: 500 data in a 100 x 100 square (the radius given to
+# the generator sizes the square), RADIUS 20, NCLOSE 30, ISTAT 2.
+want core36full && "$build/gen_deck" grid 500 300 300 12345 13.81976 |
+  sed '3s/.*/30 20.0/; 4s/^1$/2/' >"$work/core36full.dat"
 { want grid || want mpi; } && "$build/gen_deck" grid 500 1000 1000 >"$work/grid1000.dat"
 # The same data under a grid twice as tall: its upper half, first in the
 # output, has no data near and costs next to nothing.
@@ -172,6 +179,15 @@ if want core36; then
   fi
 fi
 
+if want core36full; then
+  echo "== (core36full) grid 300 x 300 over 500 data in 100 x 100, RADIUS 20, NCLOSE 30, ISTAT 2 (every system 36 unknowns)"
+  engines core36full; f_plain=$e_plain f_one=$e_one f_all=$e_all
+  if [ -n "${BEFORE:-}" ]; then
+    one core36full-before-1cpu "$runs" keep $one1 "$BEFORE" ../core36full.dat; f_before=$t_med
+    same core36full-before-1cpu core36full-fast-1cpu
+  fi
+fi
+
 if want grid; then
   echo "== (a) grid 1000 x 1000 from 500 data"
   engines grid1000; a_plain=$e_plain a_one=$e_one a_all=$e_all
@@ -258,6 +274,16 @@ if want core36; then
   if [ -n "${BEFORE:-}" ]; then
     row "core36 300^2: BEFORE 1 CPU, per node" "$(per_node "$q_before" $nodes) us" ""
     row "core36 300^2: BEFORE 1 CPU / fast 1 CPU" "$(ratio "$q_before" "$q_one")x" ">= 2x"
+  fi
+fi
+if want core36full; then
+  nodes=90000
+  row "core36full 300^2: plain, per node" "$(per_node "$f_plain" $nodes) us" ""
+  row "core36full 300^2: fast 1 CPU, per node" "$(per_node "$f_one" $nodes) us" "<= 2.6 us"
+  row "core36full 300^2: fast all CPUs, per node (wall)" "$(per_node "$f_all" $nodes) us" ""
+  if [ -n "${BEFORE:-}" ]; then
+    row "core36full 300^2: BEFORE 1 CPU, per node" "$(per_node "$f_before" $nodes) us" ""
+    row "core36full 300^2: BEFORE 1 CPU / fast 1 CPU" "$(ratio "$f_before" "$f_one")x" ""
   fi
 fi
 if want grid; then
