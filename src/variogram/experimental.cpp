@@ -308,7 +308,7 @@ std::vector<std::size_t> pair_subset(std::size_t n) {
 std::string subset_note(const Experimental& e) {
   if (e.data_used == e.data) return "";
   return "pairs of " + std::to_string(e.data_used) + " of the " + std::to_string(e.data) +
-         " data (a fixed choice, the same on every run); --all-pairs takes every pair";
+         " data (a fixed choice, the same on every run); driftkrig-variogram --all-pairs takes every pair";
 }
 
 double radians(double degrees) { return degrees * (std::numbers::pi / 180.0); }

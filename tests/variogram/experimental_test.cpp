@@ -224,7 +224,7 @@ TEST(Experimental, SubsetOfTheDataAboveTheLimit) {
   EXPECT_EQ(by_default.data_used, kMaxDataForAllPairs);
   EXPECT_EQ(subset_note(by_default),
             "pairs of 100000 of the 160000 data (a fixed choice, the same on every run); "
-            "--all-pairs takes every pair");
+            "driftkrig-variogram --all-pairs takes every pair");
   ASSERT_EQ(by_default.all.lags.size(), of_subset.all.lags.size());
   for (std::size_t k = 0; k < by_default.all.lags.size(); ++k) {
     EXPECT_EQ(by_default.all.lags[k].pairs, of_subset.all.lags[k].pairs);
