@@ -364,7 +364,7 @@ Experimental compute_experimental(const Sample& all, const LagPlan& plan,
   const Sample chosen = picked.empty() ? Sample{} : subset_of(all, picked);
   const Sample& s = picked.empty() ? all : chosen;
   out.data_used = s.size();
-  FdSink err(2), terminal_out(1);  // written to only where opt.program is set
+  FdSink err(2);  // written to only where opt.program is set
   if (opt.program && !picked.empty()) {
     err.write(std::string(opt.program) + ": " + subset_note(out) + "\n");
     err.flush();
@@ -393,9 +393,12 @@ Experimental compute_experimental(const Sample& all, const LagPlan& plan,
     std::atomic<std::size_t> next{0};
     // The data whose pairs are done, shown by the first thread.
     std::atomic<std::int64_t> done{0};
+    // Nothing goes to standard output before the pairs are done (and the
+    // line erased), so the line may be shown whatever standard output is.
+    const StringSink no_output_yet;
     std::optional<ProgressLine> line;
     if (opt.program)
-      line.emplace(err, terminal_out, static_cast<std::int64_t>(n), Engine{}.progress_after,
+      line.emplace(err, no_output_yet, static_cast<std::int64_t>(n), Engine{}.progress_after,
                    opt.program);
     auto work = [&](bool shows) {
       for (std::size_t b; (b = next.fetch_add(1)) < blocks;) {
