@@ -18,7 +18,10 @@
 # Sections: core, the cost per node of one CPU: a 500 x 500 grid from 500
 # data, NCLOSE 16, RADIUS 14, ISTAT 1 (plain engine, fast engine on one CPU
 # and on all); core36, the same for 36 unknowns: a 300 x 300 grid from 500
-# data, NCLOSE 30, ISTAT 2, the default radius; grid, a 1000 x 1000 grid from
+# data, NCLOSE 30, ISTAT 2, the default radius; core36full, every node's
+# system of 36 unknowns: a 300 x 300 grid over 500 data spread over a
+# 100 x 100 square, RADIUS 20 (about 60 data within it), NCLOSE 30, ISTAT 2;
+# grid, a 1000 x 1000 grid from
 # 500 data; big, the 4000 x 4000 grid's time and peak memory; cv,
 # cross-validation of 10^4 and 10^5 data; mpi, driftkrig-mpi on the 1000 x
 # 1000 grid deck with 1, 2, 4, 8 and 14 ranks of one thread each (mpirun
@@ -34,7 +37,7 @@ set -euo pipefail
 runs=${1:-5}
 src=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD:-$src/build-run}
-sections=${SECTIONS:-core core36 grid big cv mpi}
+sections=${SECTIONS:-core core36 core36full grid big cv mpi}
 want() { [[ " $sections " == *" $1 "* ]]; }
 if [ -n "${BEFORE:-}" ] && [ ! -x "$BEFORE" ]; then
   echo "run.sh: BEFORE=$BEFORE is not an executable" >&2
@@ -74,6 +77,10 @@ echo "== decks in $work"
 want core && "$build/gen_deck" grid 500 500 500 12345 14 >"$work/core.dat"
 # 36 unknowns: NCLOSE (line 3) 30 and ISTAT (line 4) 2.
 want core36 && "$build/gen_deck" grid 500 300 300 | sed '3s/^16 /30 /; 4s/^1$/2/' >"$work/core36.dat"
+# Every system full: 500 data in a 100 x 100 square (the radius given to
+# the generator sizes the square), RADIUS 20, NCLOSE 30, ISTAT 2.
+want core36full && "$build/gen_deck" grid 500 300 300 12345 13.81976 |
+  sed '3s/.*/30 20.0/; 4s/^1$/2/' >"$work/core36full.dat"
 { want grid || want mpi; } && "$build/gen_deck" grid 500 1000 1000 >"$work/grid1000.dat"
 # The same data under a grid twice as tall: its upper half, first in the
 # output, has no data near and costs next to nothing.
@@ -154,22 +161,31 @@ engines() {
   same "$name-fast-all" "$name-plain"
 }
 
+# with_before NAME: engines NAME, then BEFORE on one CPU beside the fast
+# engine (when given), compared with it. Sets e_before too.
+with_before() {
+  local name=$1
+  engines "$name"
+  e_before=
+  if [ -n "${BEFORE:-}" ]; then
+    one "$name-before-1cpu" "$runs" keep $one1 "$BEFORE" "../$name.dat"; e_before=$t_med
+    same "$name-before-1cpu" "$name-fast-1cpu"
+  fi
+}
+
 if want core; then
   echo "== (core) grid 500 x 500 from 500 data, NCLOSE 16, RADIUS 14, ISTAT 1"
-  engines core; k_plain=$e_plain k_one=$e_one k_all=$e_all
-  if [ -n "${BEFORE:-}" ]; then
-    one core-before-1cpu "$runs" keep $one1 "$BEFORE" ../core.dat; k_before=$t_med
-    same core-before-1cpu core-fast-1cpu
-  fi
+  with_before core; k_plain=$e_plain k_one=$e_one k_all=$e_all k_before=$e_before
 fi
 
 if want core36; then
   echo "== (core36) grid 300 x 300 from 500 data, NCLOSE 30, ISTAT 2 (36 unknowns)"
-  engines core36; q_plain=$e_plain q_one=$e_one q_all=$e_all
-  if [ -n "${BEFORE:-}" ]; then
-    one core36-before-1cpu "$runs" keep $one1 "$BEFORE" ../core36.dat; q_before=$t_med
-    same core36-before-1cpu core36-fast-1cpu
-  fi
+  with_before core36; q_plain=$e_plain q_one=$e_one q_all=$e_all q_before=$e_before
+fi
+
+if want core36full; then
+  echo "== (core36full) grid 300 x 300 over 500 data in 100 x 100, RADIUS 20, NCLOSE 30, ISTAT 2 (every system 36 unknowns)"
+  with_before core36full; f_plain=$e_plain f_one=$e_one f_all=$e_all f_before=$e_before
 fi
 
 if want grid; then
@@ -238,28 +254,28 @@ aim_all=">= $(awk -v c="$cores" 'BEGIN { if (c > 16) c = 16; printf "%.1f", 0.7 
 echo
 echo "== summary (medians of $runs runs; plain 10^5 cross-validation: 1 run; $cores CPUs)"
 row "figure" "value" "aim"
+# node_rows LABEL NODES PLAIN ONE ALL BEFORE AIM_ONE AIM_BEFORE: the cost per
+# node of a deck's runs (median seconds), and BEFORE's where it ran.
+node_rows() {
+  local label=$1 nodes=$2 plain=$3 one=$4 all=$5 before=$6
+  row "$label: plain, per node" "$(per_node "$plain" "$nodes") us" ""
+  row "$label: fast 1 CPU, per node" "$(per_node "$one" "$nodes") us" "$7"
+  row "$label: fast all CPUs, per node (wall)" "$(per_node "$all" "$nodes") us" ""
+  if [ -n "$before" ]; then
+    row "$label: BEFORE 1 CPU, per node" "$(per_node "$before" "$nodes") us" ""
+    row "$label: BEFORE 1 CPU / fast 1 CPU" "$(ratio "$before" "$one")x" "$8"
+  fi
+}
 if want core; then
-  nodes=250000
-  row "core 500^2: plain, per node" "$(per_node "$k_plain" $nodes) us" ""
-  row "core 500^2: fast 1 CPU, per node" "$(per_node "$k_one" $nodes) us" ""
-  row "core 500^2: fast all CPUs, per node (wall)" "$(per_node "$k_all" $nodes) us" ""
+  node_rows "core 500^2" 250000 "$k_plain" "$k_one" "$k_all" "$k_before" "" ">= 2x"
   row "core 500^2: plain / fast 1 CPU" "$(ratio "$k_plain" "$k_one")x" ""
   row "core 500^2: fast 1 CPU / fast all CPUs" "$(ratio "$k_one" "$k_all")x" "$aim_all"
-  if [ -n "${BEFORE:-}" ]; then
-    row "core 500^2: BEFORE 1 CPU, per node" "$(per_node "$k_before" $nodes) us" ""
-    row "core 500^2: BEFORE 1 CPU / fast 1 CPU" "$(ratio "$k_before" "$k_one")x" ">= 2x"
-  fi
+  # 80 times the usual R package's 3.05 s on one core of this machine.
+  row "core 500^2: fast all CPUs, wall" "${k_all} s" "<= 0.038 s"
 fi
-if want core36; then
-  nodes=90000
-  row "core36 300^2: plain, per node" "$(per_node "$q_plain" $nodes) us" ""
-  row "core36 300^2: fast 1 CPU, per node" "$(per_node "$q_one" $nodes) us" ""
-  row "core36 300^2: fast all CPUs, per node (wall)" "$(per_node "$q_all" $nodes) us" ""
-  if [ -n "${BEFORE:-}" ]; then
-    row "core36 300^2: BEFORE 1 CPU, per node" "$(per_node "$q_before" $nodes) us" ""
-    row "core36 300^2: BEFORE 1 CPU / fast 1 CPU" "$(ratio "$q_before" "$q_one")x" ">= 2x"
-  fi
-fi
+want core36 && node_rows "core36 300^2" 90000 "$q_plain" "$q_one" "$q_all" "$q_before" "" ">= 2x"
+want core36full &&
+  node_rows "core36full 300^2" 90000 "$f_plain" "$f_one" "$f_all" "$f_before" "<= 2.6 us" ""
 if want grid; then
 printf '%-52s %10s %10s\n' "grid 1000^2: plain / fast 1 CPU" "$(ratio "$a_plain" "$a_one")x" ">= 2x"
 printf '%-52s %10s %10s\n' "grid 1000^2: fast 1 CPU / fast all CPUs" "$(ratio "$a_one" "$a_all")x" "$aim_all"

@@ -7,7 +7,7 @@
 // 30 degrees, scaled with the square, plus noise; the default lags (cutoff a third of the diagonal,
 // 15 lags) and directions. Each thread count (default 1 2 4 8 and every CPU)
 // is timed best of three, and its sums are checked to be those of one
-// thread to the bit. Peak memory is the process's.
+// thread to the bit. Above 100000 data, the pairs of the default's subset. Peak memory is the process's.
 #include <sys/resource.h>
 
 #include <chrono>
@@ -89,8 +89,10 @@ int main(int argc, char** argv) {
     std::printf("%7d %9.3f %15.3g %9.2f  %s\n", counts[c], best, pairs / best / counts[c],
                 t1 / best, same(first, e) ? "yes" : "NO");
   }
-  std::printf("pairs within the cutoff: %lld of %.0f\n", static_cast<long long>(first.all.pairs()),
-              0.5 * n * (n - 1.0));
+  const double used = static_cast<double>(first.data_used);
+  std::printf("pairs within the cutoff: %lld of %.0f (the pairs of %zu of the %d data%s)\n",
+              static_cast<long long>(first.all.pairs()), 0.5 * used * (used - 1.0), first.data_used,
+              n, first.data_used < first.data ? ", the default's subset" : "");
 
   const auto t0 = std::chrono::steady_clock::now();
   std::vector<const DirectionalVariogram*> d;

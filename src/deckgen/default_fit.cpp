@@ -1,6 +1,7 @@
 #include "deckgen/default_fit.h"
 
 #include "companion/cli.h"
+#include "deckgen/options.h"
 #include "variogram/analysis.h"
 
 namespace dk::deckgen {
@@ -9,7 +10,7 @@ VariogramRecord fit_default(const tool::DeckContents& deck, std::string& note) {
   // What driftkrig-variogram DECK does without options.
   vario::DeckModelFit fit;
   try {
-    fit = vario::fit_deck_model(deck);
+    fit = vario::fit_deck_model(deck, kProgramName);
   } catch (const tool::ToolFailure& e) {
     throw tool::ToolFailure(std::string(e.what()) +
                             "; give the model with --variogram or --variogram-from");

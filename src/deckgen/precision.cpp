@@ -4,31 +4,48 @@
 #include <cmath>
 #include <limits>
 #include <numeric>
+#include <set>
 
 namespace dk::deckgen {
 
+// A sweep along x that keeps the points within `best` of the sweep line in
+// a set ordered by y, so that each point meets only those within `best` of
+// it in y too: points pairwise at least `best` apart, a bounded number per
+// point whatever the layout (a transect along either axis included), and
+// O(n log n) in all.
+//
+// The result is the smallest hypot over all pairs of distinct points, the
+// same value whatever order the pairs are visited in: a pair is passed over
+// only when its computed |dx| or |dy| is at least the best distance so far,
+// and hypot is never below either (the exact value is at least the larger,
+// which is a double, and the rounding is monotonic), so it cannot be
+// smaller; and a pair left behind by the sweep stays behind, since the
+// rounded difference grows with the later point's x.
 double smallest_distance(const std::vector<double>& x, const std::vector<double>& y) {
   std::vector<std::pair<double, double>> pts;
   pts.reserve(x.size());
-  double xlo = INFINITY, xhi = -INFINITY, ylo = INFINITY, yhi = -INFINITY;
-  for (std::size_t i = 0; i < x.size(); ++i) {
-    pts.emplace_back(x[i], y[i]);
-    xlo = std::min(xlo, x[i]), xhi = std::max(xhi, x[i]);
-    ylo = std::min(ylo, y[i]), yhi = std::max(yhi, y[i]);
-  }
+  for (std::size_t i = 0; i < x.size(); ++i) pts.emplace_back(x[i], y[i]);
   std::sort(pts.begin(), pts.end());
   pts.erase(std::unique(pts.begin(), pts.end()), pts.end());
   if (pts.size() < 2) return 0;
-  // A sweep along the axis of larger spread, so that points on a line
-  // parallel to the other axis do not make it quadratic.
-  if (yhi - ylo > xhi - xlo) {
-    for (auto& p : pts) std::swap(p.first, p.second);
-    std::sort(pts.begin(), pts.end());
-  }
   double best = INFINITY;
-  for (std::size_t i = 0; i < pts.size(); ++i)
-    for (std::size_t j = i + 1; j < pts.size() && pts[j].first - pts[i].first < best; ++j)
-      best = std::min(best, std::hypot(pts[j].first - pts[i].first, pts[j].second - pts[i].second));
+  // The points behind the sweep and within `best` of it, by (y, x).
+  std::set<std::pair<double, double>> near;
+  std::size_t behind = 0;
+  for (std::size_t i = 0; i < pts.size(); ++i) {
+    const auto [xi, yi] = pts[i];
+    for (; behind < i && xi - pts[behind].first >= best; ++behind)
+      near.erase({pts[behind].second, pts[behind].first});
+    const auto at = near.lower_bound({yi, -INFINITY});
+    for (auto it = at; it != near.end() && it->first - yi < best; ++it)
+      best = std::min(best, std::hypot(xi - it->second, it->first - yi));
+    for (auto it = at; it != near.begin();) {
+      --it;
+      if (!(yi - it->first < best)) break;
+      best = std::min(best, std::hypot(xi - it->second, it->first - yi));
+    }
+    near.emplace(yi, xi);
+  }
   return best;
 }
 

@@ -4,6 +4,7 @@
 #include <array>
 #include <atomic>
 #include <cstdio>
+#include <utility>
 #include <unistd.h>
 
 namespace dk {
@@ -59,7 +60,8 @@ std::string duration_text(double seconds) {
 
 }  // namespace
 
-std::string progress_text(std::int64_t done, std::int64_t total, double seconds, int columns) {
+std::string progress_text(std::int64_t done, std::int64_t total, double seconds, int columns,
+                          const std::string& program) {
   const std::string d = std::to_string(done), t = std::to_string(total);
   std::string rate, left;
   if (seconds > 0 && done > 0) {
@@ -67,7 +69,7 @@ std::string progress_text(std::int64_t done, std::int64_t total, double seconds,
     rate = std::to_string(static_cast<long long>(r + 0.5)) + " points/s";
     left = duration_text(static_cast<double>(total - done) / r) + " left";
   }
-  const std::string head = "driftkrig: ";
+  const std::string head = program + ": ";
   const std::string of = d + " of " + t + " points", slash = d + "/" + t;
   // From the whole text to the shortest, each without a part of the one before.
   const std::string forms[] = {
@@ -84,10 +86,11 @@ std::string progress_text(std::int64_t done, std::int64_t total, double seconds,
 }
 
 ProgressLine::ProgressLine(ByteSink& err, const ByteSink& out, std::int64_t total,
-                           Clock::duration after)
+                           Clock::duration after, std::string program)
     : err_(err),
       shown_at_all_(total > 0 && err.terminal() >= 0 && err.terminal() != out.terminal()),
       total_(total),
+      program_(std::move(program)),
       start_(Clock::now()),
       first_(start_ + after),
       next_(first_) {
@@ -135,7 +138,7 @@ void ProgressLine::set_width(std::size_t width) {
 
 void ProgressLine::draw(std::int64_t done, Clock::time_point now) {
   const double seconds = std::chrono::duration<double>(now - start_).count();
-  const std::string text = progress_text(done, total_, seconds, err_.terminal_columns());
+  const std::string text = progress_text(done, total_, seconds, err_.terminal_columns(), program_);
   if (text.empty()) {  // too narrow for any form of it
     erase();
     return;

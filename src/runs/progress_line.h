@@ -24,8 +24,10 @@ class ProgressLine {
  public:
   using Clock = std::chrono::steady_clock;
 
-  // A line for `total` points, first drawn once the run has lasted `after`.
-  ProgressLine(ByteSink& err, const ByteSink& out, std::int64_t total, Clock::duration after);
+  // A line for `total` points, first drawn once the run has lasted `after`,
+  // begun with the name of the program that shows it.
+  ProgressLine(ByteSink& err, const ByteSink& out, std::int64_t total, Clock::duration after,
+               std::string program = "driftkrig");
   ProgressLine(const ProgressLine&) = delete;
   ProgressLine& operator=(const ProgressLine&) = delete;
   // Erases the line: nothing of it stays behind when the loop ends, by
@@ -45,6 +47,7 @@ class ProgressLine {
   ByteSink& err_;
   const bool shown_at_all_;
   const std::int64_t total_;
+  const std::string program_;
   const Clock::time_point start_;
   const Clock::time_point first_;  // no line before this
   Clock::time_point next_;         // no redraw before this
@@ -59,6 +62,6 @@ class ProgressLine {
 // terminal may wrap), empty when even the shortest form does not fit.
 // `columns` 0 (not known) takes the whole text.
 std::string progress_text(std::int64_t done, std::int64_t total, double seconds,
-                          int columns = 0);
+                          int columns = 0, const std::string& program = "driftkrig");
 
 }  // namespace dk

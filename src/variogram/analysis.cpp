@@ -67,7 +67,8 @@ Analysis analyse(const tool::DeckContents& deck, const Options& opt, bool with_m
                       number(plan.cutoff) + "; at most " + std::to_string(kMaxLags));
   if (!std::isfinite(1.0 / plan.width))
     throw ToolFailure(name + ": lag width " + number(plan.width) + " is too small to work with");
-  a.exp = compute_experimental(a.sample, plan, a.dirs, {with_map, opt.threads});
+  a.exp = compute_experimental(a.sample, plan, a.dirs,
+                               {with_map, opt.threads, opt.all_pairs, opt.program});
   if (a.exp.all.pairs() == 0)
     throw ToolFailure(name + ": no pair of data within the cutoff " + number(plan.cutoff));
   for (const DirectionalVariogram& v : a.exp.directions)
@@ -106,9 +107,10 @@ Analysis analyse(const tool::DeckContents& deck, const Options& opt, bool with_m
   return a;
 }
 
-DeckModelFit fit_deck_model(const tool::DeckContents& deck) {
+DeckModelFit fit_deck_model(const tool::DeckContents& deck, const char* program) {
   Options opt;
   opt.deck = deck.path;
+  opt.program = program;
   const Analysis a = analyse(deck, opt, false);
   const char* kept = a.fit.pure_nugget           ? "pure nugget"
                      : a.choice.anisotropic_kept ? "anisotropic"

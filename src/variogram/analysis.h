@@ -48,6 +48,8 @@ struct DeckModelFit {
   std::string kept;         // "isotropic", "anisotropic" or "pure nugget"
   std::string drift_note;   // how the values were detrended
 };
-DeckModelFit fit_deck_model(const tool::DeckContents& deck);
+// Notes on standard error (a variogram from a subset of the data, the
+// progress of its pairs) begin with `program`; none where it is null.
+DeckModelFit fit_deck_model(const tool::DeckContents& deck, const char* program = nullptr);
 
 }  // namespace dk::vario

@@ -6,10 +6,13 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <optional>
 #include <system_error>
 #include <thread>
 
+#include "base/fd_sink.h"
 #include "runs/engine.h"
+#include "runs/progress_line.h"
 
 namespace dk::vario {
 namespace {
@@ -266,8 +269,47 @@ void block_pairs(const BucketGrid& grid, const PairAccumulator& acc, std::size_t
   }
 }
 
+// The data of `s` at the given indices.
+Sample subset_of(const Sample& s, const std::vector<std::size_t>& picked) {
+  Sample out;
+  out.x.reserve(picked.size());
+  out.y.reserve(picked.size());
+  out.z.reserve(picked.size());
+  for (std::size_t i : picked) {
+    out.x.push_back(s.x[i]);
+    out.y.push_back(s.y[i]);
+    out.z.push_back(s.z[i]);
+  }
+  return out;
+}
+
+std::uint64_t scramble(std::uint64_t i) {  // splitmix64's finaliser: a bijection
+  i += 0x9e3779b97f4a7c15ULL;
+  i = (i ^ (i >> 30)) * 0xbf58476d1ce4e5b9ULL;
+  i = (i ^ (i >> 27)) * 0x94d049bb133111ebULL;
+  return i ^ (i >> 31);
+}
+
 }  // namespace
 
+std::vector<std::size_t> pair_subset(std::size_t n) {
+  if (n <= kMaxDataForAllPairs) return {};
+  // The keys are distinct (a bijection of distinct i), so the choice has no
+  // ties to break.
+  std::vector<std::pair<std::uint64_t, std::size_t>> keys(n);
+  for (std::size_t i = 0; i < n; ++i) keys[i] = {scramble(i), i};
+  std::nth_element(keys.begin(), keys.begin() + kMaxDataForAllPairs, keys.end());
+  std::vector<std::size_t> picked(kMaxDataForAllPairs);
+  for (std::size_t k = 0; k < kMaxDataForAllPairs; ++k) picked[k] = keys[k].second;
+  std::sort(picked.begin(), picked.end());
+  return picked;
+}
+
+std::string subset_note(const Experimental& e) {
+  if (e.data_used == e.data) return "";
+  return "pairs of " + std::to_string(e.data_used) + " of the " + std::to_string(e.data) +
+         " data (a fixed choice, the same on every run); driftkrig-variogram --all-pairs takes every pair";
+}
 
 double radians(double degrees) { return degrees * (std::numbers::pi / 180.0); }
 
@@ -313,10 +355,20 @@ std::string angle_label(double degrees) {
   return std::string(buf, r.ptr);
 }
 
-Experimental compute_experimental(const Sample& s, const LagPlan& plan,
+Experimental compute_experimental(const Sample& all, const LagPlan& plan,
                                   const DirectionSet& dirs, const ComputeOptions& opt) {
   Experimental out;
   out.plan = plan;
+  out.data = all.size();
+  const std::vector<std::size_t> picked = opt.all_pairs ? std::vector<std::size_t>{} : pair_subset(all.size());
+  const Sample chosen = picked.empty() ? Sample{} : subset_of(all, picked);
+  const Sample& s = picked.empty() ? all : chosen;
+  out.data_used = s.size();
+  FdSink err(2);  // written to only where opt.program is set
+  if (opt.program && !picked.empty()) {
+    err.write(std::string(opt.program) + ": " + subset_note(out) + "\n");
+    err.flush();
+  }
   // The map: cells of about a lag's width out to the cutoff, at most
   // kMapMaxCells across so that its sums stay small.
   const int map_n = opt.with_map ? std::min(2 * plan.lags + 1, kMapMaxCells) : 0;
@@ -339,19 +391,32 @@ Experimental compute_experimental(const Sample& s, const LagPlan& plan,
   if (n > 0 && plan.cutoff > 0) {
     const BucketGrid grid(s, plan.cutoff);
     std::atomic<std::size_t> next{0};
-    auto work = [&] {
-      for (std::size_t b; (b = next.fetch_add(1)) < blocks;)
-        block_pairs(grid, acc, n * b / blocks, n * (b + 1) / blocks, &sums[b * lay.size]);
+    // The data whose pairs are done, shown by the first thread.
+    std::atomic<std::int64_t> done{0};
+    // Nothing goes to standard output before the pairs are done (and the
+    // line erased), so the line may be shown whatever standard output is.
+    const StringSink no_output_yet;
+    std::optional<ProgressLine> line;
+    if (opt.program)
+      line.emplace(err, no_output_yet, static_cast<std::int64_t>(n), Engine{}.progress_after,
+                   opt.program);
+    auto work = [&](bool shows) {
+      for (std::size_t b; (b = next.fetch_add(1)) < blocks;) {
+        const std::size_t begin = n * b / blocks, end = n * (b + 1) / blocks;
+        block_pairs(grid, acc, begin, end, &sums[b * lay.size]);
+        done += static_cast<std::int64_t>(end - begin);
+        if (shows && line) line->update(done);
+      }
     };
     const std::size_t threads = std::min<std::size_t>(
         static_cast<std::size_t>(opt.threads > 0 ? opt.threads : usable_cpus()), blocks);
     // As many workers as the system grants; the blocks go to whoever is free.
     std::vector<std::thread> pool;
     try {
-      for (std::size_t t = 1; t < threads; ++t) pool.emplace_back(work);
+      for (std::size_t t = 1; t < threads; ++t) pool.emplace_back(work, false);
     } catch (const std::system_error&) {
     }
-    work();
+    work(true);
     for (std::thread& t : pool) t.join();
   }
   std::vector<double> total(lay.size, 0.0);

@@ -82,8 +82,24 @@ struct VariogramMap {
   std::vector<std::int64_t> pairs;
 };
 
+// Above this many data the pairs of all of them (some n^2 / 2 of them
+// within the default cutoff) take minutes; the default then visits the
+// pairs of a fixed choice of this many (pair_subset), and all pairs only
+// when asked for.
+inline constexpr std::size_t kMaxDataForAllPairs = 100000;
+
+// The data whose pairs the default visits when there are more than
+// kMaxDataForAllPairs: the kMaxDataForAllPairs of the smallest keys, in
+// deck order, the key of datum i (from 0) a fixed scramble of i (the
+// splitmix64 finaliser), so that the choice is the same on every run and
+// machine, and spread over the deck whatever its order (rows of a lattice,
+// transects). Empty (all of them) for fewer data.
+std::vector<std::size_t> pair_subset(std::size_t n);
+
 struct Experimental {
   LagPlan plan;
+  std::size_t data = 0;       // the data of the sample
+  std::size_t data_used = 0;  // those whose pairs were visited (pair_subset)
   std::int64_t zero_pairs = 0;       // pairs at distance 0
   double zero_semivariance = 0;      // their half mean squared difference
   DirectionalVariogram all;
@@ -94,9 +110,19 @@ struct Experimental {
 struct ComputeOptions {
   bool with_map = false;
   int threads = 0;  // 0: every CPU the process may run on
+  bool all_pairs = false;  // every pair, whatever the number of data
+  // Where not null, the name that the note of a subset (subset_note) and a
+  // progress line of the pairs (on a terminal, after two seconds) on
+  // standard error begin with.
+  const char* program = nullptr;
 };
 
-// Visits only the pairs within the cutoff (a bucket grid over the data), on
+// "pairs of M of the N data ... (--all-pairs: every pair)" for a variogram
+// from a subset, empty for one of every pair.
+std::string subset_note(const Experimental& e);
+
+// Visits only the pairs within the cutoff, of the data of pair_subset
+// unless all pairs are asked for (a bucket grid over the data), on
 // `threads` threads. The result does not depend on the number of threads:
 // the pairs are split into fixed blocks of data whose sums are kept apart
 // and added in block order.

@@ -76,6 +76,7 @@ std::string list_text(const double* begin, const double* end) {
 
 Options parse_arguments(const std::vector<std::string>& args) {
   Options o;
+  o.program = kProgramName;
   tool::ArgumentScanner scan(args);
   while (scan.next_option()) {
     const std::string& name = scan.name();
@@ -109,6 +110,7 @@ Options parse_arguments(const std::vector<std::string>& args) {
     else if (name == "--compare") scan.no_value(), o.compare = Options::Compare::All;
     else if (name == "--no-compare") scan.no_value(), o.compare = Options::Compare::None;
     else if (name == "--threads") o.threads = thread_count(name, arg());
+    else if (name == "--all-pairs") flag(o.all_pairs);
     else if (scan.is_long()) {
       throw UsageError("unrecognized option '" + scan.word() + "'");
     } else {
@@ -129,6 +131,7 @@ static_assert(kDefaultCutoffShareOfDiagonal == 1.0 / 3.0, "the help text says on
 static_assert(kMaxAnisotropicShareOfSS == 0.5 && kMaxRangeOverCutoff == 1.25,
               "the help text says half and 1.25 cutoffs");
 static_assert(kMaxDataForDefaultComparison == 3000, "the help text says 3000 data");
+static_assert(kMaxDataForAllPairs == 100000, "the help text says 100000 data");
 
 std::string help_text() {
   const std::string dirs = list_text(std::begin(kDefaultDirections), std::end(kDefaultDirections));
@@ -155,6 +158,9 @@ std::string help_text() {
          "); a direction d takes the angles\n"
          "                     from d-T (included) to d+T (excluded)\n"
          "  --raw              the values as they are, no trend removed\n"
+         "  --all-pairs        the pairs of all the data; by default, above 100000 data,\n"
+         "                     those of a fixed choice of 100000 of them (the same on\n"
+         "                     every run), as a note on standard error says\n"
          "\n"
          "Fit:\n"
          "  By default the isotropic model is fitted to the omnidirectional variogram\n"

@@ -32,6 +32,10 @@ struct Options {
   enum class Compare { Default, All, None } compare = Compare::Default;
   std::string table, png, deck_out;
   int threads = 0;     // 0: every CPU the process may run on
+  bool all_pairs = false;  // --all-pairs: every pair, whatever the number of data
+  // The name that notes and progress lines on standard error begin with;
+  // null: none (a library caller's own analysis).
+  const char* program = nullptr;
   bool help = false, version = false;
 };
 

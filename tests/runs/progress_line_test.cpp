@@ -28,6 +28,11 @@ TEST(ProgressText, DoneOfTotalRateAndTimeLeft) {
   EXPECT_EQ(progress_text(250, 1000, 2.5), "driftkrig: 250 of 1000 points, 100 points/s, 0:08 left");
   EXPECT_EQ(progress_text(1, 7201, 1.0), "driftkrig: 1 of 7201 points, 1 points/s, 2:00:00 left");
   EXPECT_EQ(progress_text(0, 1000, 3.0), "driftkrig: 0 of 1000 points");
+  // A companion's line names the companion, and is shortened by the same rule.
+  EXPECT_EQ(progress_text(500, 1000, 5.0, 0, "driftkrig-variogram"),
+            "driftkrig-variogram: 500 of 1000 points, 100 points/s, 0:05 left");
+  EXPECT_EQ(progress_text(500, 1000, 5.0, 41, "driftkrig-variogram"),
+            "driftkrig-variogram: 500/1000, 0:05 left");
 }
 
 TEST(ProgressText, FitsTheTerminalsWidth) {

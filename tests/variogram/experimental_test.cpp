@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <random>
+#include <vector>
 
 #include "variogram/experimental.h"
 
@@ -181,6 +183,60 @@ TEST(Experimental, VariogramMapOfTheLattice) {
   EXPECT_TRUE(std::isnan(e.map.gamma[at(0, 0)]));
   for (std::size_t c = 0; c < e.map.pairs.size(); ++c)
     EXPECT_EQ(e.map.pairs[c], e.map.pairs[e.map.pairs.size() - 1 - c]);
+}
+
+
+// Above the limit the default takes the pairs of a fixed choice of the
+// data: the same choice every time, spread over the deck (a lattice in row
+// order keeps points from every row and column), and exactly the variogram
+// of those data alone; --all-pairs takes them all.
+TEST(Experimental, SubsetOfTheDataAboveTheLimit) {
+  EXPECT_TRUE(pair_subset(kMaxDataForAllPairs).empty());
+  const std::size_t side = 400;  // 160000 data
+  const std::vector<std::size_t> picked = pair_subset(side * side);
+  ASSERT_EQ(picked.size(), kMaxDataForAllPairs);
+  EXPECT_TRUE(std::is_sorted(picked.begin(), picked.end()));
+  EXPECT_TRUE(std::adjacent_find(picked.begin(), picked.end()) == picked.end());
+  EXPECT_LT(picked.back(), side * side);
+  EXPECT_EQ(picked, pair_subset(side * side));
+  std::vector<int> rows(side), cols(side);
+  for (std::size_t i : picked) ++rows[i / side], ++cols[i % side];
+  EXPECT_GT(*std::min_element(rows.begin(), rows.end()), 200);
+  EXPECT_GT(*std::min_element(cols.begin(), cols.end()), 200);
+
+  Sample s;
+  for (std::size_t i = 0; i < side * side; ++i) {
+    s.x.push_back(static_cast<double>(i % side));
+    s.y.push_back(static_cast<double>(i / side));
+    s.z.push_back(std::sin(0.1 * static_cast<double>(i % side)) + 0.01 * static_cast<double>(i % 7));
+  }
+  Sample sub;
+  for (std::size_t i : picked) {
+    sub.x.push_back(s.x[i]);
+    sub.y.push_back(s.y[i]);
+    sub.z.push_back(s.z[i]);
+  }
+  const LagPlan plan{3.0, 1.0, 3};
+  const DirectionSet dirs{{0, 90}, 45};
+  const Experimental by_default = compute_experimental(s, plan, dirs, {});
+  const Experimental of_subset = compute_experimental(sub, plan, dirs, {});
+  EXPECT_EQ(by_default.data, side * side);
+  EXPECT_EQ(by_default.data_used, kMaxDataForAllPairs);
+  EXPECT_EQ(subset_note(by_default),
+            "pairs of 100000 of the 160000 data (a fixed choice, the same on every run); "
+            "driftkrig-variogram --all-pairs takes every pair");
+  ASSERT_EQ(by_default.all.lags.size(), of_subset.all.lags.size());
+  for (std::size_t k = 0; k < by_default.all.lags.size(); ++k) {
+    EXPECT_EQ(by_default.all.lags[k].pairs, of_subset.all.lags[k].pairs);
+    EXPECT_EQ(by_default.all.lags[k].semivariance, of_subset.all.lags[k].semivariance);
+  }
+  ComputeOptions every;
+  every.all_pairs = true;
+  const Experimental all = compute_experimental(s, plan, dirs, every);
+  EXPECT_EQ(all.data_used, side * side);
+  EXPECT_EQ(subset_note(all), "");
+  // Lag 1 of the whole lattice: every horizontal and vertical neighbour.
+  EXPECT_EQ(all.all.lags[0].pairs, static_cast<std::int64_t>(2 * side * (side - 1)));
 }
 
 }  // namespace
