@@ -8,7 +8,6 @@
 #include "companion/whole_file.h"
 #include "plot/variogram_plots.h"
 #include "variogram/analysis.h"
-#include "variogram/compare.h"
 #include "variogram/deck_rewrite.h"
 #include "variogram/picture.h"
 #include "variogram/report.h"
@@ -40,13 +39,13 @@ std::string run_command(const Options& opt) {
   const tool::DeckContents deck = tool::load_deck(opt.deck);
   Outputs outputs(opt);
   const Analysis a = analyse(deck, opt, outputs.png != nullptr);
-  const std::string record = record_line(a.fit.model);
-  const std::string text = opt.record_only ? record : report_with_comparison(a, deck, opt);
+  const std::string record = record_text(a.kept.vg);
+  const std::string text = opt.record_only ? record : report_text(a, tool::quoted_name(deck.path));
 
   std::string png_bytes, new_deck;
   if (outputs.png) {
     std::string text = record.substr(0, record.size() - 1);
-    if (a.fit.pure_nugget) text += " (pure nugget)";
+    if (a.kept.vg.NUGGET == a.kept.vg.SILL) text += " (pure nugget)";
     try {
       png_bytes =
           plot::render_variogram_png(variogram_picture(a, tool::file_name(opt.deck), text));
@@ -57,13 +56,11 @@ std::string run_command(const Options& opt) {
   if (outputs.deck_out) {
     const std::string deck_bytes = tool::read_whole_file(opt.deck);
     const std::string deck_name = tool::quoted_name(opt.deck);
-    const std::string search = search_line(a.search.NCLOSE, a.search.RADIUS);
-    new_deck = opt.keep_search
-                   ? rewrite_variogram_record(deck_bytes, deck_name,
-                                              record.substr(0, record.size() - 1))
-                   : rewrite_model_records(deck_bytes, deck_name,
-                                           record.substr(0, record.size() - 1),
-                                           search.substr(0, search.size() - 1));
+    const std::string search = search_line(a.kept.NCLOSE, a.kept.RADIUS);
+    const bool new_istat = !opt.keep_drift && a.kept.ISTAT != deck.sp.ISTAT;
+    new_deck = rewrite_records(deck_bytes, deck_name, record.substr(0, record.size() - 1),
+                               opt.keep_search ? "" : search.substr(0, search.size() - 1),
+                               new_istat ? std::to_string(a.kept.ISTAT) : "");
   }
   if (outputs.table) outputs.table->write(table_csv(a.exp));
   if (outputs.png) outputs.png->write(png_bytes);

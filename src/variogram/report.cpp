@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "companion/cli.h"
+#include "variogram/choice_report.h"
 #include "variogram/residuals.h"
 
 namespace dk::vario {
@@ -95,8 +96,9 @@ VariogramRecord deck_record(const SphericalModel& m) {
   return {v[0], v[1], v[2], v[3], v[4]};
 }
 
-std::string record_line(const SphericalModel& m) {
-  const VariogramRecord r = deck_record(m);
+std::string record_line(const SphericalModel& m) { return record_text(deck_record(m)); }
+
+std::string record_text(const VariogramRecord& r) {
   return deck_number(r.NUGGET) + " " + deck_number(r.SILL) + " " + deck_number(r.RANGE) + " " +
          deck_number(r.ANGLE) + " " + deck_number(r.RATIO) + "\n";
 }
@@ -141,12 +143,10 @@ std::string report_text(const Analysis& a, const std::string& deck_name) {
   if (c.anisotropic_tried)
     weights += ", of the isotropic fit on the omnidirectional, of the anisotropic on the directional";
   s += wrapped(weights + ".");
-  s += wrapped("Kept: " + c.why + ".");
+  if (!a.chosen) s += wrapped("Kept (--no-compare, the plain fit): " + c.why + ".");
   if (f.pure_nugget) {
-    s += "Pure nugget: no spatial structure (the fitted rise across the lags is within the\n"
-         "scatter of the experimental points): NUGGET = SILL = " +
-         format("%.6g", f.model.SILL) +
-         "; RANGE has no effect\n(the cutoff is given) and the search is isotropic.\n";
+    s += "The fit shows no spatial structure (the fitted rise across the lags is within\n"
+         "the scatter of the experimental points).\n";
   } else {
     s += "Fit: " + std::string(f.converged ? "converged" : "not converged") + " (" +
          f.stop_reason + "), best of " + std::to_string(f.starts) + " starts.\n";
@@ -168,25 +168,27 @@ std::string report_text(const Analysis& a, const std::string& deck_name) {
       s += "Minor range RANGE/sqrt(RATIO) = " + format("%.6g", f.model.RANGE / std::sqrt(f.model.RATIO)) +
            " across ANGLE " + format("%.6g", f.model.ANGLE) + ".\n";
   }
-  s += "\nVariogram record (NUGGET SILL RANGE ANGLE RATIO):\n" + record_line(a.fit.model);
+  if (a.chosen) s += "\n" + choice_text(*a.chosen);
+  const Candidate& k = a.kept;
+  s += "\nVariogram record (NUGGET SILL RANGE ANGLE RATIO):\n" + record_text(k.vg);
+  s += "Search record (NCLOSE RADIUS):\n" + search_line(k.NCLOSE, k.RADIUS);
+  s += "Drift order (ISTAT):\n" + std::to_string(k.ISTAT) + "\n";
+  if (k.name == "deck") {
+    s += wrapped("The deck's own records are kept.");
+    return s;
+  }
   const SearchSuggestion& q = a.search;
-  s += "Search record (NCLOSE RADIUS):\n" + search_line(q.NCLOSE, q.RADIUS);
   std::string note = "RADIUS is measured in the model's anisotropic distance (across ANGLE a "
                      "length counts sqrt(RATIO) times). ";
   if (q.enough_data)
     note += "Within it " + std::to_string(q.covered) + " of " + std::to_string(q.queried) +
-            " data have at least " + std::to_string(q.wanted) + " neighbours (NMIN " +
-            std::to_string(a.deck_search.NMIN) + " + 1 + " + std::to_string(kNeighbourMargin) +
-            ", at most NCLOSE); NCLOSE is the deck's. The deck's own search record is " +
-            std::to_string(a.deck_search.NCLOSE) + " " + deck_number(a.deck_search.RADIUS) + ".";
+            " data asked have " + std::to_string(q.NCLOSE) + " neighbours (NCLOSE) and " +
+            std::to_string(q.edge_covered) + " have at least " + std::to_string(q.edge_wanted) + ". " +
+            "The deck's own search record is " + std::to_string(a.deck_search.NCLOSE) + " " +
+            deck_number(a.deck_search.RADIUS) + ".";
   else
-    note += "No datum has " + std::to_string(q.wanted) + " other data (NMIN " +
-            std::to_string(a.deck_search.NMIN) + " + 1 + " + std::to_string(kNeighbourMargin) +
-            ", at most NCLOSE): RADIUS takes in all data" +
-            (a.sample.size() <= static_cast<std::size_t>(std::max(a.deck_search.NMIN, 0)) + 1
-                 ? "; with this drift order no datum can be estimated (a datum needs more than NMIN "
-                   "neighbours)."
-                 : ".");
+    note += "No datum has " + std::to_string(q.edge_wanted) +
+            " other data: RADIUS takes in all data.";
   s += wrapped(note);
   return s;
 }
