@@ -9,7 +9,10 @@
 #include "companion/cli.h"
 #include "companion/deck_input.h"
 #include "python/conversions.h"
+#include "model/search.h"
 #include "variogram/analysis.h"
+#include "variogram/chooser.h"
+#include "variogram/residuals.h"
 
 namespace py = pybind11;
 using namespace pybind11::literals;
@@ -105,9 +108,70 @@ py::dict analyse_variogram(py::handle x, py::handle y, py::handle values, std::i
                          "fitted_directions"_a = a.fitted_directions));
 }
 
+// The model chooser on these data: the kept candidate and the table.
+py::dict choose(py::handle x, py::handle y, py::handle values, std::optional<std::int64_t> drift,
+                std::optional<std::int64_t> nclose, bool isotropic, std::optional<double> cutoff,
+                std::optional<double> width, std::optional<std::vector<double>> directions,
+                std::optional<double> tolerance, const py::object& threads) {
+  const DataSet data = to_data(x, y, values);
+  vario::ChoiceSetup setup;
+  if (drift) {
+    if (*drift < 0 || *drift > vario::kMaxTrendOrder) throw py::value_error("drift must be 0 to 3");
+    setup.ISTAT = static_cast<std::int32_t>(*drift);
+  }
+  if (nclose) {
+    const std::int64_t d = drift.value_or(0);
+    if (*nclose <= d * d + 2 || *nclose > kNcloseCap)
+      throw py::value_error("nclose must be above drift*drift + 2 and at most 30");
+    setup.NCLOSE = static_cast<std::int32_t>(*nclose);
+  }
+  if (cutoff && !(*cutoff > 0)) throw py::value_error("cutoff must be positive");
+  if (width && !(*width > 0)) throw py::value_error("width must be positive");
+  if (tolerance && !(*tolerance > 0 && *tolerance <= 90))
+    throw py::value_error("tolerance must lie in (0, 90]");
+  if (directions && directions->empty()) throw py::value_error("directions must not be empty");
+  setup.isotropic = isotropic;
+  setup.cutoff = cutoff;
+  setup.width = width;
+  setup.tolerance = tolerance;
+  setup.directions = directions;
+  setup.threads = to_threads(threads);
+  vario::ModelChoice m;
+  try {
+    py::gil_scoped_release free;
+    m = vario::choose_model(data, setup);
+  } catch (const tool::ToolFailure& e) {
+    throw py::value_error(e.what());
+  }
+  if (m.kept < 0) throw py::value_error("data: " + m.why);
+  py::list rows;
+  const vario::Comparison& c = m.comparison;
+  for (std::size_t i = 0; i < c.candidates.size(); ++i) {
+    const vario::Candidate& k = c.candidates[i];
+    const vario::CandidateScore& r = c.scores[i];
+    const bool common = m.eligible[i] && c.common > 0;
+    rows.append(py::dict(
+        "drift"_a = k.ISTAT, "model"_a = k.name, "nugget"_a = k.vg.NUGGET, "sill"_a = k.vg.SILL,
+        "range"_a = k.vg.RANGE, "angle"_a = k.vg.ANGLE, "ratio"_a = k.vg.RATIO,
+        "nclose"_a = k.NCLOSE, "radius"_a = k.RADIUS, "estimated"_a = r.count,
+        "me"_a = r.ME, "mse"_a = r.MSE, "msse"_a = r.MSSE,
+        "common_mse"_a = common ? py::object(py::float_(r.common_MSE)) : py::object(py::none()),
+        "eligible"_a = static_cast<bool>(m.eligible[i]), "kept"_a = static_cast<int>(i) == m.kept,
+        "wss"_a = m.wss[i], "failure"_a = r.failure));
+  }
+  const vario::Candidate& k = m.kept_candidate();
+  return py::dict("nugget"_a = k.vg.NUGGET, "sill"_a = k.vg.SILL, "range"_a = k.vg.RANGE,
+                  "angle"_a = k.vg.ANGLE, "ratio"_a = k.vg.RATIO, "drift"_a = k.ISTAT,
+                  "nclose"_a = k.NCLOSE, "radius"_a = k.RADIUS, "why"_a = m.why,
+                  "cross_validated"_a = c.targets, "step"_a = c.step, "common"_a = c.common,
+                  "table"_a = rows);
+}
+
 }  // namespace
 
 void bind_variogram(py::module_& m) {
+  m.def("choose_model", &choose, "x"_a, "y"_a, "values"_a, "drift"_a, "nclose"_a, "isotropic"_a,
+        "cutoff"_a, "width"_a, "directions"_a, "tolerance"_a, "threads"_a);
   m.def("analyse_variogram", &analyse_variogram, "x"_a, "y"_a, "values"_a, "drift"_a, "raw"_a,
         "cutoff"_a, "width"_a, "directions"_a, "tolerance"_a, "isotropic"_a, "with_map"_a,
         "threads"_a);

@@ -59,7 +59,7 @@ Recovered fit_simulated(const SphericalModel& truth, std::uint64_t seed, bool is
   for (const DirectionalVariogram& v : r.exp.directions) d.push_back(&v);
   double var = 0;
   for (double z : s.z) var += z * z / static_cast<double>(s.size());
-  r.choice = choose_model(fit_points({&r.exp.all}), fit_points(d),
+  r.choice = choose_fit(fit_points({&r.exp.all}), fit_points(d),
                           {isotropic, r.exp.plan.cutoff, var, dirs.angles});
   r.fit = r.choice.kept;
   return r;
@@ -195,37 +195,37 @@ TEST(SearchSuggestion, StatedShareOfTheDataHaveEnoughNeighbours) {
       }
       data.NDATA = static_cast<std::int32_t>(s.size());
       const VariogramRecord rec = deck_record(r.fit.model);
-      const std::int32_t NMIN = 3, NCLOSE = 16;  // ISTAT 1
-      const SearchSuggestion q = suggest_search(data, rec, NCLOSE, NMIN);
-      EXPECT_EQ(q.wanted, NMIN + 1 + kNeighbourMargin);
+      const std::int32_t NMIN = 3;  // ISTAT 1
+      const SearchSuggestion q = suggest_search(data, rec, 1);
+      EXPECT_EQ(q.NCLOSE, default_nclose(1));
+      EXPECT_EQ(q.NCLOSE, 20);
+      EXPECT_EQ(q.edge_wanted, 3 + kBeyondDrift);
       const Variogram vg = angle_setup(rec);
-      auto covered = [&](float radius) {
+      // Data with at least `wanted` neighbours within `radius`.
+      auto covered = [&](float radius, std::int32_t wanted) {
         SearchParams sp;
-        sp.NCLOSE = q.wanted;  // the list holds `wanted` when that many lie within
+        sp.NCLOSE = wanted;  // the list holds `wanted` when that many lie within
         sp.NMIN = NMIN;
         sp.RADIUS = radius;
         NeighbourList list;
         int n = 0;
         for (std::int32_t i = 1; i <= data.NDATA; ++i) {
           search(data, vg, sp, data.point(i), i, list);
-          n += list.NFOUND >= q.wanted;
+          n += list.NFOUND >= wanted;
         }
         return n;
       };
       const int need = static_cast<int>(std::ceil(kCoveredShare * data.NDATA));
-      EXPECT_EQ(q.covered, covered(q.RADIUS));
-      EXPECT_GE(covered(q.RADIUS), need);
-      EXPECT_LT(covered(std::nextafter(q.RADIUS, 0.0f)), need);
+      const int edge_need = static_cast<int>(std::ceil(kEdgeShare * data.NDATA));
+      EXPECT_EQ(q.covered, covered(q.RADIUS, q.NCLOSE));
+      EXPECT_EQ(q.edge_covered, covered(q.RADIUS, q.edge_wanted));
+      EXPECT_GE(covered(q.RADIUS, q.NCLOSE), need);
+      EXPECT_GE(covered(q.RADIUS, q.edge_wanted), edge_need);
+      const float shorter = std::nextafter(q.RADIUS, 0.0f);
+      EXPECT_TRUE(covered(shorter, q.NCLOSE) < need || covered(shorter, q.edge_wanted) < edge_need);
       // And the program's cross-validation with that search estimates at
       // least the share.
-      tool::DeckContents deck;
-      deck.data = data;
-      deck.sp.NCLOSE = NCLOSE;
-      deck.sp.ISTAT = 1;
-      deck.sp.NMIN = NMIN;
-      deck.data_extent = {*std::max_element(data.X.begin(), data.X.end()),
-                          *std::max_element(data.Y.begin(), data.Y.end())};
-      const Comparison c = compare_candidates(deck, {{"kept", rec, NCLOSE, q.RADIUS, true}}, {});
+      const Comparison c = compare_candidates(data, {{"kept", 1, rec, q.NCLOSE, q.RADIUS}}, {});
       ASSERT_EQ(c.scores[0].failure, "");
       EXPECT_GE(c.scores[0].count, need);
     }
