@@ -14,14 +14,14 @@ DefaultModel fit_default(const DataSet& data, std::optional<int> drift, std::opt
   if (drift) setup.ISTAT = *drift;
   if (nclose) setup.NCLOSE = *nclose;
   setup.progress = true;
+  setup.name = name;
   vario::ModelChoice m;
-  const std::string advice = "; give the model with --variogram or --variogram-from";
   try {
     m = vario::choose_model(data, setup);
   } catch (const tool::ToolFailure& e) {
-    throw tool::ToolFailure(name + std::string(e.what()).substr(4) + advice);
+    throw tool::ToolFailure(std::string(e.what()) +
+                            "; give the model with --variogram or --variogram-from");
   }
-  if (m.kept < 0) throw tool::ToolFailure(name + ": " + m.why + advice);
   const vario::Candidate& k = m.kept_candidate();
   const vario::CandidateScore& s = m.comparison.scores[static_cast<std::size_t>(m.kept)];
   char mse[32];

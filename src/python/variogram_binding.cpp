@@ -143,7 +143,6 @@ py::dict choose(py::handle x, py::handle y, py::handle values, std::optional<std
   } catch (const tool::ToolFailure& e) {
     throw py::value_error(e.what());
   }
-  if (m.kept < 0) throw py::value_error("data: " + m.why);
   py::list rows;
   const vario::Comparison& c = m.comparison;
   for (std::size_t i = 0; i < c.candidates.size(); ++i) {

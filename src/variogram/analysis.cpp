@@ -121,12 +121,8 @@ Analysis analyse(const tool::DeckContents& deck, const Options& opt, bool with_m
     cs.directions = opt.directions;
     cs.threads = opt.threads;
     cs.progress = opt.progress;
-    try {
-      a.chosen = choose_model(deck.data, cs);
-    } catch (const ToolFailure& f) {
-      throw ToolFailure(name + std::string(f.what()).substr(4));  // "data: ..." named as the deck
-    }
-    if (a.chosen->kept < 0) throw ToolFailure(name + ": " + a.chosen->why);
+    cs.name = name;
+    a.chosen = choose_model(deck.data, cs);
     a.kept = a.chosen->kept_candidate();
   }
   if (a.kept.name == "deck") {

@@ -155,7 +155,7 @@ std::string candidate_label(const Candidate& c) {
 
 ModelChoice choose_model(const DataSet& data, const ChoiceSetup& setup) {
   if (data.NDATA < kMinData)
-    throw ToolFailure("data: " + std::to_string(data.NDATA) +
+    throw ToolFailure(setup.name + ": " + std::to_string(data.NDATA) +
                       " data; a variogram needs at least " + std::to_string(kMinData));
   ModelChoice m;
   m.NDATA = data.NDATA;
@@ -164,7 +164,7 @@ ModelChoice choose_model(const DataSet& data, const ChoiceSetup& setup) {
   const Sample raw = fit_sample(data, m.fit_step);
   m.fit_data = static_cast<std::int64_t>(raw.size());
   if (!(plan_lags(raw, {}, {}).cutoff > 0))
-    throw ToolFailure("data: all data at one place: no pair at a distance above 0");
+    throw ToolFailure(setup.name + ": all data at one place: no pair at a distance above 0");
   DirectionSet dirs;
   if (setup.directions) dirs.angles = *setup.directions;
   else dirs.angles.assign(std::begin(kDefaultDirections), std::end(kDefaultDirections));
@@ -175,13 +175,15 @@ ModelChoice choose_model(const DataSet& data, const ChoiceSetup& setup) {
   else orders = n >= kMinDataForCubic ? std::vector<std::int32_t>{0, 1, 2, 3}
                                       : std::vector<std::int32_t>{0, 1, 2};
   std::vector<Candidate> cands;
+  std::string refused;  // the first fit left out, why
   auto add = [&](const char* name, std::int32_t ISTAT, const SphericalModel& model, double wss) {
     Candidate c;
     c.name = name;
     c.ISTAT = ISTAT;
     try {
       c.vg = deck_record(model);
-    } catch (const ToolFailure&) {
+    } catch (const ToolFailure& f) {
+      if (refused.empty()) refused = f.what();
       return;  // beyond a deck's floats: not a model the program can be given
     }
     const SearchSuggestion q = suggest_search(data, c.vg, ISTAT, setup.NCLOSE.value_or(0));
@@ -218,6 +220,7 @@ ModelChoice choose_model(const DataSet& data, const ChoiceSetup& setup) {
   m.comparison = compare_candidates(data, cands, engine, step, line.get());
   line.reset();
   decide(m);
+  if (m.kept < 0) throw ToolFailure(refused.empty() ? setup.name + ": " + m.why : refused);
   return m;
 }
 

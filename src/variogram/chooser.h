@@ -53,6 +53,7 @@ struct ChoiceSetup {
   std::optional<std::vector<double>> directions;
   int threads = 0;                     // 0: every CPU the process may run on
   bool progress = false;               // a progress line on a terminal's standard error
+  std::string name = "data";           // what messages call the data
 };
 
 // The fits to one drift order's residuals.
@@ -74,7 +75,7 @@ struct ModelChoice {
   std::vector<unsigned char> eligible;
   std::int32_t needed = 0;       // data a candidate must estimate to be eligible
   bool variance_waived = false;  // no candidate's variance fits: that condition dropped
-  int best = -1, kept = -1;      // candidate indices; -1: none eligible
+  int best = -1, kept = -1;      // candidate indices
   std::string why;               // one sentence naming the kept candidate
   const Candidate& kept_candidate() const {
     return comparison.candidates[static_cast<std::size_t>(kept)];
@@ -82,7 +83,9 @@ struct ModelChoice {
 };
 
 // `data` in the deck's terms (floats, as driftkrig reads them). Throws
-// ToolFailure ("data: ...") for fewer than kMinData data or data at one place.
+// ToolFailure ("NAME: ...") for fewer than kMinData data, data at one place,
+// or where no candidate can be kept (naming a fit beyond a deck's floats,
+// where one was left out for that).
 ModelChoice choose_model(const DataSet& data, const ChoiceSetup& setup);
 
 // "ISTAT 1 isotropic (NCLOSE 20, RADIUS 310.5)".
