@@ -61,8 +61,7 @@ std::string choice_text(const ModelChoice& m) {
       "are over the data each estimates; a mean squared standardized error (error^2 / kriging "
       "variance) near 1 says the variance fits. A candidate is eligible where it estimates at "
       "least " + std::to_string(m.needed) + " of the " + std::to_string(c.targets) +
-      " data and its mean squared standardized error lies from 1/" + g(kMaxVarianceFactor) + " to " +
-      g(kMaxVarianceFactor) + (m.variance_waived ? " (none does: waived)" : "") + "; the common MSE is over the data that every eligible one estimates (a - for the "
+      " data; the common MSE is over the data that every eligible one estimates (a - for the "
       "others). Of those within " + g(100 * kNoiseMargin) +
       " % of the lowest common MSE the simplest is kept.";
   if (m.fit_step > 1)

@@ -92,17 +92,9 @@ void decide(ModelChoice& m) {
   const std::size_t n = c.candidates.size();
   m.needed = static_cast<std::int32_t>(std::ceil(kMinEstimatedShare * c.targets - 1e-9));
   m.eligible.assign(n, 0);
-  auto estimates = [&](std::size_t i) {
-    return c.scores[i].failure.empty() && c.scores[i].count > 0 && c.scores[i].count >= m.needed;
-  };
-  auto variance_fits = [&](std::size_t i) {
-    const double j = c.scores[i].MSSE;
-    return j >= 1 / kMaxVarianceFactor && j <= kMaxVarianceFactor;
-  };
-  for (std::size_t i = 0; i < n; ++i) m.eligible[i] = estimates(i) && variance_fits(i);
-  m.variance_waived = std::find(m.eligible.begin(), m.eligible.end(), 1) == m.eligible.end();
-  if (m.variance_waived)
-    for (std::size_t i = 0; i < n; ++i) m.eligible[i] = estimates(i);
+  for (std::size_t i = 0; i < n; ++i)
+    m.eligible[i] = c.scores[i].failure.empty() && c.scores[i].count > 0 &&
+                    c.scores[i].count >= m.needed;
   score_common(c, m.eligible);
   if (c.common == 0) {
     m.eligible.assign(n, 0);

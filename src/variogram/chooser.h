@@ -12,11 +12,8 @@
 // Score: each candidate cross-validates the data by the program's engine
 // (every datum, or for more than kMaxCrossValidated data every step-th
 // datum, estimated from all the others). A candidate is eligible where it
-// estimates at least kMinEstimatedShare of them and its kriging variance
-// fits its errors within a factor kMaxVarianceFactor (the mean squared
-// standardized error from 1/3 to 3; waived where no candidate meets it);
-// its score is the mean squared error over the data that every eligible
-// candidate estimates.
+// estimates at least kMinEstimatedShare of them; its score is the mean
+// squared error over the data that every eligible candidate estimates.
 //
 // Kept: of the eligible candidates whose score is within kNoiseMargin of
 // the best, the simplest: fewest drift terms, then pure nugget before
@@ -38,7 +35,6 @@ inline constexpr int kMinData = 10;
 inline constexpr std::int32_t kMinDataForCubic = 100;
 inline constexpr double kMinEstimatedShare = 0.95;
 inline constexpr double kNoiseMargin = 0.02;
-inline constexpr double kMaxVarianceFactor = 3.0;
 // Above these counts the fits take every step-th datum, and so does the
 // cross-validation (of the targets; the neighbours are all the data).
 inline constexpr std::int64_t kMaxFitData = 10000;
@@ -74,7 +70,6 @@ struct ModelChoice {
   std::vector<double> wss;       // per candidate its fit's weighted SS (NaN: the deck's)
   std::vector<unsigned char> eligible;
   std::int32_t needed = 0;       // data a candidate must estimate to be eligible
-  bool variance_waived = false;  // no candidate's variance fits: that condition dropped
   int best = -1, kept = -1;      // candidate indices
   std::string why;               // one sentence naming the kept candidate
   const Candidate& kept_candidate() const {

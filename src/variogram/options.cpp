@@ -139,7 +139,7 @@ Options parse_arguments(const std::vector<std::string>& args) {
 static_assert(kDefaultCutoffShareOfDiagonal == 1.0 / 3.0, "the help text says one third");
 static_assert(kMaxAnisotropicShareOfSS == 0.5 && kMaxRangeOverCutoff == 1.25,
               "the help text says half and 1.25 cutoffs");
-static_assert(kMinEstimatedShare == 0.95 && kNoiseMargin == 0.02 && kMaxVarianceFactor == 3 && kMaxCrossValidated == 20000 &&
+static_assert(kMinEstimatedShare == 0.95 && kNoiseMargin == 0.02 && kMaxCrossValidated == 20000 &&
                   kMaxFitData == 10000,
               "the help text says 95 %, 2 %, 20000 and 10000 data");
 static_assert(kCoveredShare == 0.95 && kEdgeShare == 0.99 && kBeyondDrift == 8 &&
@@ -179,9 +179,8 @@ std::string help_text() {
          "  each with the suggested search; and the deck's own model and search.\n"
          "  Each is scored by driftkrig's own cross-validation (every datum, or of more\n"
          "  than 20000 data every k-th, estimated from all the others). A candidate that\n"
-         "  estimates at least 95 % of them, with a mean squared standardized error\n"
-         "  from 1/3 to 3 (waived where none has), is eligible; its score is the mean\n"
-         "  squared error over the data every eligible one estimates. Of those within 2 % of\n"
+         "  estimates at least 95 % of them is eligible; its score is the mean squared\n"
+         "  error over the data every eligible one estimates. Of those within 2 % of\n"
          "  the best score the simplest is kept: fewest drift terms, then pure nugget,\n"
          "  isotropic, anisotropic. The fits take every k-th datum of more than 10000.\n"
          "  Suggested search: NCLOSE 16 plus 2 per drift term beyond the constant (at\n"

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "companion/deck_input.h"
 #include "variogram/chooser.h"
 #include "variogram/residuals.h"
 #include "variogram/simulate.h"
@@ -20,7 +21,7 @@ DataSet field(const SphericalModel& m, int order, std::uint64_t seed, int n = 60
     const double u = s.x[i] / 100, w = s.y[i] / 100;
     double trend = 0;
     if (order == 1) trend = 30 * u + 20 * w;
-    if (order == 2) trend = 30 * u + 20 * w - 90 * (u - 0.5) * (u - 0.5) - 40 * u * w;
+    if (order == 2) trend = 30 * u + 20 * w - 300 * (u - 0.5) * (u - 0.5) - 200 * u * w;
     d.X.push_back(static_cast<float>(s.x[i]));
     d.Y.push_back(static_cast<float>(s.y[i]));
     d.VALUE.push_back(static_cast<float>(s.z[i] + trend));
@@ -110,6 +111,35 @@ TEST(ModelChooser, FixedChoicesAndTheDecksOwnModel) {
     EXPECT_EQ(m.comparison.candidates[i].ISTAT, 1);
     EXPECT_EQ(m.comparison.candidates[i].NCLOSE, 12);
     EXPECT_EQ(m.comparison.candidates[i].vg.RATIO, 1.0f);
+  }
+}
+
+// The examples and a quadratic-drift deck (ISTAT 2, NCLOSE 24, as decks of
+// real data have it): the rule holds, and the kept candidate cross-validates
+// at least as well as the deck's own model (within the noise margin).
+TEST(ModelChooser, NoWorseThanTheDecksOwnModel) {
+  struct Deck {
+    std::string name;
+    DataSet data;
+    Candidate own;
+  };
+  std::vector<Deck> decks;
+  for (const char* name : {"cv.dat", "grid.dat"}) {
+    const tool::DeckContents d = tool::load_deck(std::string(EXAMPLES_DIR) + "/" + name);
+    decks.push_back({name, d.data, {"deck", d.sp.ISTAT, d.vg, d.sp.NCLOSE, d.sp.RADIUS}});
+  }
+  decks.push_back({"quadratic", field({0.1, 1.0, 30.0, 0.0, 1.0}, 2, 7, 400),
+                   {"deck", 2, {0.1f, 1.0f, 30.0f, 0.0f, 1.0f}, 24, 200.0f}});
+  for (const Deck& d : decks) {
+    SCOPED_TRACE(d.name);
+    ChoiceSetup setup;
+    setup.deck = d.own;
+    const ModelChoice m = choose_model(d.data, setup);
+    expect_rule_holds(m);
+    ASSERT_TRUE(m.eligible[0]);
+    const auto& s = m.comparison.scores;
+    EXPECT_LE(s[static_cast<std::size_t>(m.kept)].common_MSE, s[0].common_MSE * (1 + kNoiseMargin))
+        << m.why;
   }
 }
 
