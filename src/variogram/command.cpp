@@ -44,11 +44,24 @@ std::string run_command(const Options& opt) {
 
   std::string png_bytes, new_deck;
   if (outputs.png) {
-    std::string text = record.substr(0, record.size() - 1);
-    if (a.kept.vg.NUGGET == a.kept.vg.SILL) text += " (pure nugget)";
+    // The kept model over the lags shown where it is of their drift order,
+    // else the fit to them, and the label says which.
+    Analysis shown = a;
+    std::string text;
+    if (a.kept.ISTAT == a.ISTAT) {
+      const VariogramRecord& k = a.kept.vg;
+      shown.fit.model = {k.NUGGET, k.SILL, k.RANGE, k.ANGLE, k.RATIO};
+      shown.fitted_directions = k.RATIO != 1.0f;
+      text = record.substr(0, record.size() - 1);
+      if (k.NUGGET == k.SILL) text += " (pure nugget)";
+    } else {
+      const std::string fit = record_line(a.fit.model);
+      text = fit.substr(0, fit.size() - 1) + " (ISTAT " + std::to_string(a.ISTAT) +
+             "; kept: ISTAT " + std::to_string(a.kept.ISTAT) + ")";
+    }
     try {
       png_bytes =
-          plot::render_variogram_png(variogram_picture(a, tool::file_name(opt.deck), text));
+          plot::render_variogram_png(variogram_picture(shown, tool::file_name(opt.deck), text));
     } catch (const std::runtime_error& e) {
       throw ToolFailure(tool::quoted_name(opt.png) + ": " + e.what());
     }
