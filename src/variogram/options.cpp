@@ -172,7 +172,7 @@ std::string help_text() {
          "                     from d-T (included) to d+T (excluded)\n"
          "  --raw              the values as they are, no trend removed\n"
          "\n"
-         "Model choice (the rule, stated once):\n"
+         "Model choice (driftkrig-variogram.1 states the rule in full):\n"
          "  Candidates: for each drift order ISTAT 0, 1, 2 (3 with at least 100 data),\n"
          "  the pure nugget, the isotropic fit to the omnidirectional variogram of that\n"
          "  order's trend residuals and the anisotropic fit to their directional ones,\n"
