@@ -44,6 +44,23 @@ py::dict model(const vario::SphericalModel& m) {
                   "angle"_a = m.ANGLE, "ratio"_a = m.RATIO);
 }
 
+// The lags asked for, checked as the companion's options are.
+void check_lags(const std::optional<double>& cutoff, const std::optional<double>& width,
+                const std::optional<double>& tolerance,
+                const std::optional<std::vector<double>>& directions) {
+  if (cutoff) to_float("cutoff", *cutoff);
+  if (width) to_float("width", *width);
+  if (tolerance) to_float("tolerance", *tolerance);
+  if (cutoff && !(*cutoff > 0)) throw py::value_error("cutoff must be positive");
+  if (width && !(*width > 0)) throw py::value_error("width must be positive");
+  if (tolerance && !(*tolerance > 0 && *tolerance <= 90))
+    throw py::value_error("tolerance must lie in (0, 90]");
+  if (directions) {
+    if (directions->empty()) throw py::value_error("directions must not be empty");
+    for (double d : *directions) to_float("directions", d);
+  }
+}
+
 // The companion's analysis of a deck of these data: everything as
 // driftkrig-variogram computes it, as plain values.
 py::dict analyse_variogram(py::handle x, py::handle y, py::handle values, std::int64_t drift,
@@ -58,17 +75,7 @@ py::dict analyse_variogram(py::handle x, py::handle y, py::handle values, std::i
   deck.sp.ISTAT = to_int32("drift", drift);
   vario::Options opt;
   opt.raw = raw;
-  if (cutoff) to_float("cutoff", *cutoff);
-  if (width) to_float("width", *width);
-  if (tolerance) to_float("tolerance", *tolerance);
-  if (cutoff && !(*cutoff > 0)) throw py::value_error("cutoff must be positive");
-  if (width && !(*width > 0)) throw py::value_error("width must be positive");
-  if (tolerance && !(*tolerance > 0 && *tolerance <= 90))
-    throw py::value_error("tolerance must lie in (0, 90]");
-  if (directions) {
-    if (directions->empty()) throw py::value_error("directions must not be empty");
-    for (double d : *directions) to_float("directions", d);
-  }
+  check_lags(cutoff, width, tolerance, directions);
   opt.cutoff = cutoff;
   opt.width = width;
   opt.tolerance = tolerance;
@@ -125,11 +132,7 @@ py::dict choose(py::handle x, py::handle y, py::handle values, std::optional<std
       throw py::value_error("nclose must be above drift*drift + 2 and at most 30");
     setup.NCLOSE = static_cast<std::int32_t>(*nclose);
   }
-  if (cutoff && !(*cutoff > 0)) throw py::value_error("cutoff must be positive");
-  if (width && !(*width > 0)) throw py::value_error("width must be positive");
-  if (tolerance && !(*tolerance > 0 && *tolerance <= 90))
-    throw py::value_error("tolerance must lie in (0, 90]");
-  if (directions && directions->empty()) throw py::value_error("directions must not be empty");
+  check_lags(cutoff, width, tolerance, directions);
   setup.isotropic = isotropic;
   setup.cutoff = cutoff;
   setup.width = width;

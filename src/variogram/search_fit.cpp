@@ -15,6 +15,7 @@ namespace {
 // found in the rings of cells around its own.
 class MetricGrid {
  public:
+  static constexpr std::int64_t kMaxRings = 32;
   MetricGrid(const DataSet& data, const Variogram& vg, std::int64_t per_cell) {
     const auto n = static_cast<std::size_t>(data.NDATA);
     u_.resize(n);
@@ -51,22 +52,37 @@ class MetricGrid {
   }
 
   // Indices (from 0) of data other than `i` gathered ring by ring until at
-  // least `k` of them lie within the rings' guaranteed reach (or all are in).
+  // least `k` of them lie within the rings' guaranteed reach (or all are
+  // in); past kMaxRings rings (a datum far from the others) all are taken.
   void gather(std::size_t i, std::int64_t k, std::vector<std::int32_t>& out) const {
     out.clear();
     const std::int64_t cu = iu(u_[i]), cv = iv(v_[i]);
     const std::int64_t rings = std::max(nu_, nv_);
+    auto take = [&](std::int64_t a, std::int64_t b) {
+      if (a < 0 || b < 0 || a >= nu_ || b >= nv_) return;
+      const auto cell = static_cast<std::size_t>(at(a, b));
+      for (std::int64_t p = start_[cell]; p < start_[cell + 1]; ++p) {
+        const std::int32_t j = order_[static_cast<std::size_t>(p)];
+        if (static_cast<std::size_t>(j) != i) out.push_back(j);
+      }
+    };
     for (std::int64_t r = 0; r <= rings; ++r) {
-      for (std::int64_t a = cu - r; a <= cu + r; ++a)
-        for (std::int64_t b = cv - r; b <= cv + r; ++b) {
-          if (std::max(std::abs(a - cu), std::abs(b - cv)) != r) continue;
-          if (a < 0 || b < 0 || a >= nu_ || b >= nv_) continue;
-          const auto cell = static_cast<std::size_t>(at(a, b));
-          for (std::int64_t p = start_[cell]; p < start_[cell + 1]; ++p) {
-            const std::int32_t j = order_[static_cast<std::size_t>(p)];
-            if (static_cast<std::size_t>(j) != i) out.push_back(j);
-          }
-        }
+      if (r > kMaxRings) {
+        out.clear();
+        for (std::size_t j = 0; j < u_.size(); ++j)
+          if (j != i) out.push_back(static_cast<std::int32_t>(j));
+        return;
+      }
+      // The ring's cells: its top and bottom rows whole, its sides between.
+      for (std::int64_t a = std::max<std::int64_t>(cu - r, 0); a <= std::min(cu + r, nu_ - 1); ++a) {
+        take(a, cv - r);
+        if (r > 0) take(a, cv + r);
+      }
+      for (std::int64_t b = std::max<std::int64_t>(cv - r + 1, 0); b <= std::min(cv + r - 1, nv_ - 1); ++b) {
+        if (r == 0) break;
+        take(cu - r, b);
+        take(cu + r, b);
+      }
       const double reach = static_cast<double>(r) * cell_ * (1 - 1e-9);
       std::int64_t within = 0;
       for (std::int32_t j : out) {

@@ -233,3 +233,47 @@ TEST(SearchSuggestion, StatedShareOfTheDataHaveEnoughNeighbours) {
 
 }  // namespace
 }  // namespace dk::vario
+
+namespace dk::vario {
+namespace {
+
+// Data on a line, one far from the rest, and a few at one place: the
+// suggested RADIUS still covers exactly the stated shares, counted by the
+// program's own search (the bucket grid of the rule finds the same
+// neighbours as a full scan).
+TEST(SearchSuggestion, SharesHoldOnALineWithAFarDatumAndDuplicates) {
+  DataSet data;
+  auto add = [&](float x, float y) {
+    data.X.push_back(x);
+    data.Y.push_back(y);
+    data.VALUE.push_back(x);
+  };
+  for (int i = 0; i < 300; ++i) add(static_cast<float>(i) * 0.37f, 0.0f);
+  for (int i = 0; i < 5; ++i) add(20.0f, 0.0f);
+  add(5000.0f, 0.0f);
+  data.NDATA = static_cast<std::int32_t>(data.X.size());
+  for (const VariogramRecord& rec : {VariogramRecord{0, 1, 10, 0, 1}, VariogramRecord{0, 1, 10, 30, 4}}) {
+    const SearchSuggestion q = suggest_search(data, rec, 0);
+    const Variogram vg = angle_setup(rec);
+    auto covered = [&](float radius, std::int32_t wanted) {
+      SearchParams sp;
+      sp.NCLOSE = wanted;
+      sp.NMIN = 2;
+      sp.RADIUS = radius;
+      NeighbourList list;
+      int n = 0;
+      for (std::int32_t i = 1; i <= data.NDATA; ++i) {
+        search(data, vg, sp, data.point(i), i, list);
+        n += list.NFOUND >= wanted;
+      }
+      return n;
+    };
+    EXPECT_EQ(q.covered, covered(q.RADIUS, q.NCLOSE));
+    EXPECT_EQ(q.edge_covered, covered(q.RADIUS, q.edge_wanted));
+    EXPECT_GE(q.covered, std::ceil(kCoveredShare * data.NDATA));
+    EXPECT_LT(q.RADIUS, 100.0f);  // the far datum is not what sets it
+  }
+}
+
+}  // namespace
+}  // namespace dk::vario
