@@ -99,6 +99,7 @@ Analysis analyse(const tool::DeckContents& deck, const Options& opt, bool with_m
   const VariogramRecord& vg = deck.vg;
   a.deck_model = {vg.NUGGET, vg.SILL, vg.RANGE, vg.ANGLE, vg.RATIO};
   a.fitted_directions = a.choice.anisotropic_kept;
+  a.omni_points = omni;
   a.deck_wss = weighted_squares(a.deck_model, a.fitted_directions ? directional : omni);
   a.ISTAT = order;
   a.raw = opt.raw;

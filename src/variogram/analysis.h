@@ -27,6 +27,7 @@ struct Analysis {
   FitChoice choice;  // the fits to the lags shown, and the plain rule's pick
   bool fitted_directions = false;  // else the omnidirectional variogram
   double deck_wss = 0;        // the deck's model on the fitted points
+  std::vector<FitPoint> omni_points;  // the omnidirectional variogram's, as fitted
   std::int32_t ISTAT = 0;     // the drift order of the lags shown
   bool raw = false;           // --raw: no trend removed
   SearchParams deck_search;   // as the program derives it from the deck

@@ -50,6 +50,50 @@ std::string model_row(const char* label, const SphericalModel& m, double wss) {
   return buf;
 }
 
+void plain_fit_text(const Analysis& a, std::string& s) {
+  const Experimental& e = a.exp;
+  const FitResult& f = a.fit;
+  const FitChoice& c = a.choice;
+  s += "\nModel             NUGGET         SILL        RANGE        ANGLE        RATIO   weighted SS\n";
+  s += model_row("deck", a.deck_model, a.deck_wss);
+  if (c.anisotropic_tried) {
+    s += model_row("isotropic", c.isotropic.model, c.isotropic.wss);
+    s += model_row("anisotropic", c.anisotropic.model, c.anisotropic.wss);
+  } else {
+    s += model_row("fitted", f.model, f.wss);
+  }
+  std::string weights = std::string("Weights pairs/distance^2; the weighted SS of the deck's model on the ") +
+       (a.fitted_directions ? "directional variograms" : "omnidirectional variogram");
+  if (c.anisotropic_tried)
+    weights += ", of the isotropic fit on the omnidirectional, of the anisotropic on the directional";
+  s += wrapped(weights + ".");
+  if (!a.chosen) s += wrapped("Kept (--no-compare, the plain fit): " + c.why + ".");
+  if (f.pure_nugget) {
+    s += "The fit shows no spatial structure (the fitted rise across the lags is within\n"
+         "the scatter of the experimental points).\n";
+  } else {
+    s += "Fit: " + std::string(f.converged ? "converged" : "not converged") + " (" +
+         f.stop_reason + "), best of " + std::to_string(f.starts) + " starts.\n";
+    if (f.range_at_bound) {
+      std::string rise = "The variogram still rises at the cutoff: RANGE is at its bound of " +
+                         format("%g", kMaxRangeOverCutoff) +
+                         " cutoffs. A trend is likely left in the values: ";
+      if (a.raw) rise += "try without --raw";
+      else if (a.ISTAT >= 0 && a.ISTAT < kMaxTrendOrder)
+        rise += "try ISTAT " + std::to_string(a.ISTAT + 1) + " (the next drift order)";
+      else rise += "the drift order cannot go higher";
+      s += wrapped(rise + ", or a longer --cutoff (now " + format("%.6g", e.plan.cutoff) +
+                   ") if the range is longer than the lags show.");
+    }
+    if (f.ratio_at_bound)
+      s += "RATIO is at its bound of " + format("%g", kMaxRatio) +
+           ": no structure across ANGLE within the lags.\n";
+    if (f.model.RATIO > 1)
+      s += "Minor range RANGE/sqrt(RATIO) = " + format("%.6g", f.model.RANGE / std::sqrt(f.model.RATIO)) +
+           " across ANGLE " + format("%.6g", f.model.ANGLE) + ".\n";
+  }
+}
+
 }  // namespace
 
 std::string wrapped(const std::string& text) {
@@ -128,45 +172,36 @@ std::string report_text(const Analysis& a, const std::string& deck_name) {
     s += lag_table(v, a.dirs.tolerance);
   }
 
-  const FitResult& f = a.fit;
-  const FitChoice& c = a.choice;
-  s += "\nModel             NUGGET         SILL        RANGE        ANGLE        RATIO   weighted SS\n";
-  s += model_row("deck", a.deck_model, a.deck_wss);
-  if (c.anisotropic_tried) {
-    s += model_row("isotropic", c.isotropic.model, c.isotropic.wss);
-    s += model_row("anisotropic", c.anisotropic.model, c.anisotropic.wss);
-  } else {
-    s += model_row("fitted", f.model, f.wss);
-  }
-  std::string weights = std::string("Weights pairs/distance^2; the weighted SS of the deck's model on the ") +
-       (a.fitted_directions ? "directional variograms" : "omnidirectional variogram");
-  if (c.anisotropic_tried)
-    weights += ", of the isotropic fit on the omnidirectional, of the anisotropic on the directional";
-  s += wrapped(weights + ".");
-  if (!a.chosen) s += wrapped("Kept (--no-compare, the plain fit): " + c.why + ".");
-  if (f.pure_nugget) {
-    s += "The fit shows no spatial structure (the fitted rise across the lags is within\n"
-         "the scatter of the experimental points).\n";
-  } else {
-    s += "Fit: " + std::string(f.converged ? "converged" : "not converged") + " (" +
-         f.stop_reason + "), best of " + std::to_string(f.starts) + " starts.\n";
-    if (f.range_at_bound) {
-      std::string rise = "The variogram still rises at the cutoff: RANGE is at its bound of " +
-                         format("%g", kMaxRangeOverCutoff) +
-                         " cutoffs. A trend is likely left in the values: ";
-      if (a.raw) rise += "try without --raw";
-      else if (a.ISTAT >= 0 && a.ISTAT < kMaxTrendOrder)
-        rise += "try ISTAT " + std::to_string(a.ISTAT + 1) + " (the next drift order)";
-      else rise += "the drift order cannot go higher";
-      s += wrapped(rise + ", or a longer --cutoff (now " + format("%.6g", e.plan.cutoff) +
-                   ") if the range is longer than the lags show.");
+  // With the model choice, its fits to the lags shown (the same order and
+  // lags); without it, the plain fit and the rule that picked it.
+  const OrderFit* chosen_fit = nullptr;
+  if (a.chosen && !a.raw)
+    for (const OrderFit& o : a.chosen->orders)
+      if (o.ISTAT == a.ISTAT && a.chosen->fit_step == 1) chosen_fit = &o;
+  if (chosen_fit) {
+    const OrderFit& o = *chosen_fit;
+    s += "\nModel             NUGGET         SILL        RANGE        ANGLE        RATIO   weighted SS\n";
+    s += model_row("deck", a.deck_model, weighted_squares(a.deck_model, a.omni_points));
+    s += model_row("pure nugget", o.isotropic.flat_model, o.isotropic.flat_wss);
+    s += model_row("isotropic", o.isotropic.model, o.isotropic.wss);
+    if (o.anisotropic_tried) s += model_row("anisotropic", o.anisotropic.model, o.anisotropic.wss);
+    s += wrapped(std::string("Weights pairs/distance^2; the weighted SS on the omnidirectional "
+                             "variogram") +
+                 (o.anisotropic_tried ? ", of the anisotropic fit on the directional ones" : "") +
+                 ". Each fit is the best of its starts.");
+    for (const FitResult* f : {&o.isotropic, &o.anisotropic}) {
+      if (f == &o.anisotropic && !o.anisotropic_tried) continue;
+      s += wrapped(std::string(f == &o.isotropic ? "The isotropic fit: " : "The anisotropic fit: ") +
+           (f->converged ? "converged" : "not converged") + " (" + f->stop_reason + "), " +
+           std::to_string(f->starts) + " starts" +
+           (f->range_at_bound ? ", RANGE at its bound of " + format("%g", kMaxRangeOverCutoff) +
+                                    " cutoffs"
+                              : std::string()) +
+           (f->ratio_at_bound ? ", RATIO at its bound of " + format("%g", kMaxRatio) : std::string()) +
+           ".");
     }
-    if (f.ratio_at_bound)
-      s += "RATIO is at its bound of " + format("%g", kMaxRatio) +
-           ": no structure across ANGLE within the lags.\n";
-    if (f.model.RATIO > 1)
-      s += "Minor range RANGE/sqrt(RATIO) = " + format("%.6g", f.model.RANGE / std::sqrt(f.model.RATIO)) +
-           " across ANGLE " + format("%.6g", f.model.ANGLE) + ".\n";
+  } else {
+    plain_fit_text(a, s);
   }
   if (a.chosen) s += "\n" + choice_text(*a.chosen);
   const Candidate& k = a.kept;
