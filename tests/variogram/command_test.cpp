@@ -502,6 +502,35 @@ TEST_F(VariogramCommand, ModelChoiceOfTheCandidates) {
   EXPECT_NE(r.out.find("Kept: ISTAT ", at), std::string::npos);
 }
 
+// --deck-out writes the kept candidate's three records (ISTAT too, where it
+// is not the deck's), as the report prints them, every other byte kept;
+// --keep-drift keeps the deck's ISTAT and tries it alone.
+TEST_F(VariogramCommand, DeckOutWritesTheKeptCandidate) {
+  const std::string deck = read_file(std::string(EXAMPLES_DIR) + "/cv.dat");
+  write_file(dir_ + "/cv.dat", deck);
+  auto after = [](const std::string& text, const std::string& title) {
+    const std::size_t at = text.find(title + "\n") + title.size() + 1;
+    return text.substr(at, text.find('\n', at) - at);
+  };
+  for (const bool keep_drift : {false, true}) {
+    SCOPED_TRACE(keep_drift);
+    const std::string out = keep_drift ? "kept.dat" : "chosen.dat";
+    std::vector<std::string> args = {"--deck-out", out, "cv.dat"};
+    if (keep_drift) args.insert(args.begin(), "--keep-drift");
+    const RunResult r = run(args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string vg = after(r.out, "Variogram record (NUGGET SILL RANGE ANGLE RATIO):");
+    const std::string search = after(r.out, "Search record (NCLOSE RADIUS):");
+    const std::string istat = after(r.out, "Drift order (ISTAT):");
+    if (keep_drift) EXPECT_EQ(istat, "1");
+    // cv.dat: IOPT, the variogram record, the search record, ISTAT, one a line.
+    std::size_t at = deck.find('\n') + 1;
+    for (int line = 0; line < 3; ++line) at = deck.find('\n', at) + 1;
+    EXPECT_BYTES("1\n" + vg + "\n" + search + "\n" + istat + "\n" + deck.substr(at),
+                 read_file(dir_ + "/" + out));
+  }
+}
+
 TEST_F(VariogramCommand, HelpAndVersion) {
   RunResult r = run({"--help"});
   EXPECT_EQ(r.status, 0);
