@@ -190,6 +190,8 @@ ModelChoice choose_model(const DataSet& data, const ChoiceSetup& setup) {
   }
   for (std::int32_t ISTAT : orders) {
     if (ISTAT < 0 || ISTAT > kMaxTrendOrder) continue;
+    // A fixed NCLOSE the order's NMIN = ISTAT^2 + 2 does not leave below it.
+    if (setup.NCLOSE && *setup.NCLOSE <= ISTAT * ISTAT + 2) continue;
     const OrderFit o = fit_order(raw, ISTAT, setup, dirs);
     add("pure nugget", ISTAT, o.isotropic.flat_model, o.isotropic.flat_wss);
     if (std::isfinite(o.isotropic.wss)) add("isotropic", ISTAT, o.isotropic.model, o.isotropic.wss);

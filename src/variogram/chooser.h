@@ -2,7 +2,8 @@
 // user may give the program, the one its own leave-one-out scores best.
 //
 // Candidates: for each drift order ISTAT 0, 1, 2 (and 3 where there are at
-// least kMinDataForCubic data), or the one order fixed, the pure nugget,
+// least kMinDataForCubic data; with NCLOSE fixed, those whose NMIN is below
+// it), or the one order fixed, the pure nugget,
 // the isotropic fit to the omnidirectional variogram of that order's trend
 // residuals and the anisotropic fit to their directional variograms (unless
 // isotropic only); each with the search of the one search rule

@@ -112,6 +112,16 @@ TEST(ModelChooser, FixedChoicesAndTheDecksOwnModel) {
     EXPECT_EQ(m.comparison.candidates[i].NCLOSE, 12);
     EXPECT_EQ(m.comparison.candidates[i].vg.RATIO, 1.0f);
   }
+  // NCLOSE 5 fixed: the orders whose NMIN (2, 3, 6, 11) is below it.
+  ChoiceSetup five;
+  five.NCLOSE = 5;
+  const ModelChoice f = choose_model(d, five);
+  expect_rule_holds(f);
+  ASSERT_EQ(f.orders.size(), 2u);
+  for (const Candidate& c : f.comparison.candidates) {
+    EXPECT_LE(c.ISTAT, 1);
+    EXPECT_EQ(c.NCLOSE, 5);
+  }
 }
 
 // The examples and a quadratic-drift deck (ISTAT 2, NCLOSE 24, as decks of
