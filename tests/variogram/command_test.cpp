@@ -522,7 +522,9 @@ TEST_F(VariogramCommand, DeckOutWritesTheKeptCandidate) {
     const std::string vg = after(r.out, "Variogram record (NUGGET SILL RANGE ANGLE RATIO):");
     const std::string search = after(r.out, "Search record (NCLOSE RADIUS):");
     const std::string istat = after(r.out, "Drift order (ISTAT):");
-    if (keep_drift) EXPECT_EQ(istat, "1");
+    if (keep_drift) {
+      EXPECT_EQ(istat, "1");
+    }
     // cv.dat: IOPT, the variogram record, the search record, ISTAT, one a line.
     std::size_t at = deck.find('\n') + 1;
     for (int line = 0; line < 3; ++line) at = deck.find('\n', at) + 1;
