@@ -176,6 +176,23 @@ TEST(ModelChoice, RangeBeyondTheLagsStopsAtItsBound) {
   }
 }
 
+// The data that the program's own search, each leaving itself out, finds
+// at least `wanted` neighbours for within `radius`.
+int data_covered(const DataSet& data, const VariogramRecord& rec, float radius,
+                 std::int32_t wanted) {
+  const Variogram vg = angle_setup(rec);
+  SearchParams sp;
+  sp.NCLOSE = wanted;  // the list holds `wanted` when that many lie within
+  sp.RADIUS = radius;
+  NeighbourList list;
+  int n = 0;
+  for (std::int32_t i = 1; i <= data.NDATA; ++i) {
+    search(data, vg, sp, data.point(i), i, list);
+    n += list.NFOUND >= wanted;
+  }
+  return n;
+}
+
 // The suggested search, checked with the program's own search over every
 // datum as the cross-validation leaves it out: at least the stated share
 // have `wanted` neighbours within RADIUS (more than NMIN, so estimated), and
@@ -195,25 +212,12 @@ TEST(SearchSuggestion, StatedShareOfTheDataHaveEnoughNeighbours) {
       }
       data.NDATA = static_cast<std::int32_t>(s.size());
       const VariogramRecord rec = deck_record(r.fit.model);
-      const std::int32_t NMIN = 3;  // ISTAT 1
       const SearchSuggestion q = suggest_search(data, rec, 1);
       EXPECT_EQ(q.NCLOSE, default_nclose(1));
       EXPECT_EQ(q.NCLOSE, 20);
       EXPECT_EQ(q.edge_wanted, 3 + kBeyondDrift);
-      const Variogram vg = angle_setup(rec);
-      // Data with at least `wanted` neighbours within `radius`.
       auto covered = [&](float radius, std::int32_t wanted) {
-        SearchParams sp;
-        sp.NCLOSE = wanted;  // the list holds `wanted` when that many lie within
-        sp.NMIN = NMIN;
-        sp.RADIUS = radius;
-        NeighbourList list;
-        int n = 0;
-        for (std::int32_t i = 1; i <= data.NDATA; ++i) {
-          search(data, vg, sp, data.point(i), i, list);
-          n += list.NFOUND >= wanted;
-        }
-        return n;
+        return data_covered(data, rec, radius, wanted);
       };
       const int need = static_cast<int>(std::ceil(kCoveredShare * data.NDATA));
       const int edge_need = static_cast<int>(std::ceil(kEdgeShare * data.NDATA));
@@ -254,19 +258,8 @@ TEST(SearchSuggestion, SharesHoldOnALineWithAFarDatumAndDuplicates) {
   data.NDATA = static_cast<std::int32_t>(data.X.size());
   for (const VariogramRecord& rec : {VariogramRecord{0, 1, 10, 0, 1}, VariogramRecord{0, 1, 10, 30, 4}}) {
     const SearchSuggestion q = suggest_search(data, rec, 0);
-    const Variogram vg = angle_setup(rec);
     auto covered = [&](float radius, std::int32_t wanted) {
-      SearchParams sp;
-      sp.NCLOSE = wanted;
-      sp.NMIN = 2;
-      sp.RADIUS = radius;
-      NeighbourList list;
-      int n = 0;
-      for (std::int32_t i = 1; i <= data.NDATA; ++i) {
-        search(data, vg, sp, data.point(i), i, list);
-        n += list.NFOUND >= wanted;
-      }
-      return n;
+      return data_covered(data, rec, radius, wanted);
     };
     EXPECT_EQ(q.covered, covered(q.RADIUS, q.NCLOSE));
     EXPECT_EQ(q.edge_covered, covered(q.RADIUS, q.edge_wanted));
