@@ -194,9 +194,9 @@ int data_covered(const DataSet& data, const VariogramRecord& rec, float radius,
 }
 
 // The suggested search, checked with the program's own search over every
-// datum as the cross-validation leaves it out: at least the stated share
-// have `wanted` neighbours within RADIUS (more than NMIN, so estimated), and
-// a slightly shorter RADIUS would leave that share.
+// datum as the cross-validation leaves it out: at least the stated shares
+// have NCLOSE and the drift's conditions plus kBeyondDrift neighbours within
+// RADIUS, and a slightly shorter RADIUS would leave one of those shares.
 TEST(SearchSuggestion, StatedShareOfTheDataHaveEnoughNeighbours) {
   const SphericalModel truths[] = {{0.2, 1.0, 30.0, 0.0, 1.0}, {0.2, 1.0, 30.0, 40.0, 9.0}};
   for (const SphericalModel& truth : truths)
