@@ -17,6 +17,7 @@
 #include "deckgen/deck_check.h"
 #include "deckgen/deck_text.h"
 #include "deckgen/default_fit.h"
+#include "variogram/search_fit.h"
 #include "deckgen/target_grid.h"
 #include "deckgen/points.h"
 #include "deckgen/precision.h"
@@ -139,31 +140,36 @@ int run_command(const Options& opt) {
   plan.data_note = pts.field + " of " + tool::file_name(opt.points) + " layer " + pts.layer +
                    (pts.crs.empty() ? "" : ", CRS " + pts.crs) +
                    (opt.where.empty() ? "" : ", where " + opt.where);
-  plan.ISTAT = opt.drift;
-  plan.NCLOSE = opt.nclose;
-
-  if (opt.variogram) {
-    plan.vg = *opt.variogram;
-  } else if (!opt.variogram_from.empty()) {
-    plan.vg = record_from(opt.variogram_from);
-    plan.vg_note = "from " + tool::file_name(opt.variogram_from);
+  const bool chosen = !opt.variogram && opt.variogram_from.empty();
+  if (chosen) {
+    const DefaultModel m = fit_default(d, opt.drift, opt.nclose, tool::quoted_name(opt.points));
+    plan.vg = m.vg;
+    plan.vg_note = m.note;
+    plan.ISTAT = m.ISTAT;
+    plan.NCLOSE = m.NCLOSE;
+    plan.RADIUS = m.RADIUS;
+    plan.radius_note = "the suggested search for this model";
+    warn("model: " + m.note);
   } else {
-    tool::DeckContents fit_input;
-    fit_input.path = opt.points;
-    fit_input.IOPT = plan.grid ? tool::kGridEstimation : tool::kCrossValidation;
-    fit_input.sp.ISTAT = plan.ISTAT;
-    fit_input.data = d;
-    plan.vg = fit_default(fit_input, plan.vg_note);
+    if (opt.variogram) {
+      plan.vg = *opt.variogram;
+    } else {
+      plan.vg = record_from(opt.variogram_from);
+      plan.vg_note = "from " + tool::file_name(opt.variogram_from);
+    }
+    plan.ISTAT = opt.drift.value_or(0);
+    const vario::SearchSuggestion q =
+        vario::suggest_search(d, plan.vg, plan.ISTAT, opt.nclose.value_or(0));
+    plan.NCLOSE = q.NCLOSE;
+    plan.RADIUS = q.RADIUS;
+    plan.radius_note = "the suggested search for this model";
   }
-
   if (opt.radius) {
     plan.RADIUS = static_cast<float>(*opt.radius);
+    plan.radius_note.clear();
   } else {
-    plan.RADIUS = static_cast<float>(default_radius(d, plan.NCLOSE, plan.vg.RATIO));
-    plan.radius_note = "about " + std::to_string(2 * plan.NCLOSE) +
-                       " data within RADIUS at the points' mean density";
-    warn("RADIUS " + deck_number(plan.RADIUS) + " (in the anisotropic distance): about " +
-         std::to_string(2 * plan.NCLOSE) + " data within it at the points' mean density");
+    warn("RADIUS " + deck_number(plan.RADIUS) + " (in the anisotropic distance): " +
+         plan.radius_note + " (driftkrig-variogram's rule)");
   }
 
   if (plan.grid) {

@@ -58,18 +58,4 @@ std::string today() {
   return buf;
 }
 
-double default_radius(const DataSet& d, std::int32_t nclose, float ratio) {
-  const auto [xlo, xhi] = std::minmax_element(d.X.begin(), d.X.end());
-  const auto [ylo, yhi] = std::minmax_element(d.Y.begin(), d.Y.end());
-  const double w = static_cast<double>(*xhi) - *xlo, h = static_cast<double>(*yhi) - *ylo;
-  const double n = d.NDATA;
-  const double stretch = ratio > 0 ? std::sqrt(static_cast<double>(ratio)) : 1.0;
-  double r = 1;
-  if (w > 0 && h > 0) r = std::sqrt(2.0 * nclose * w * h * stretch / (M_PI * n));
-  else if (w > 0 || h > 0) r = nclose * std::max(w, h) / n;
-  // Three significant digits, rounded up.
-  const double scale = std::pow(10.0, std::floor(std::log10(r)) - 2);
-  return std::ceil(r / scale) * scale;
-}
-
 }  // namespace dk::deckgen

@@ -36,10 +36,5 @@ std::string deck_text(const DeckPlan& p);
 // deck can be made again byte for byte.
 std::string today();
 
-// RADIUS such that about twice NCLOSE data fall within it on average: the
-// points' mean density over their bounding box, in the anisotropic distance
-// of RATIO (an ellipse of area pi R^2 / sqrt(RATIO)); along a line, NCLOSE
-// spacings; 1 for a single location. Rounded up to three digits.
-double default_radius(const DataSet& d, std::int32_t nclose, float ratio);
 
 }  // namespace dk::deckgen

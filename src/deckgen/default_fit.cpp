@@ -1,22 +1,37 @@
 #include "deckgen/default_fit.h"
 
+#include <cstdio>
+
 #include "companion/cli.h"
-#include "deckgen/options.h"
-#include "variogram/analysis.h"
+#include "variogram/chooser.h"
 
 namespace dk::deckgen {
 
-VariogramRecord fit_default(const tool::DeckContents& deck, std::string& note) {
-  // What driftkrig-variogram DECK does without options.
-  vario::DeckModelFit fit;
+DefaultModel fit_default(const DataSet& data, std::optional<int> drift, std::optional<int> nclose,
+                         const std::string& name) {
+  // What driftkrig-variogram does without options, the deck's own model aside.
+  vario::ChoiceSetup setup;
+  if (drift) setup.ISTAT = *drift;
+  if (nclose) setup.NCLOSE = *nclose;
+  setup.progress = true;
+  setup.name = name;
+  vario::ModelChoice m;
   try {
-    fit = vario::fit_deck_model(deck, kProgramName);
+    m = vario::choose_model(data, setup);
   } catch (const tool::ToolFailure& e) {
     throw tool::ToolFailure(std::string(e.what()) +
                             "; give the model with --variogram or --variogram-from");
   }
-  note = "fitted by driftkrig-variogram's fit (" + fit.kept + " model kept), " + fit.drift_note;
-  return fit.vg;
+  const vario::Candidate& k = m.kept_candidate();
+  const vario::CandidateScore& s = m.comparison.scores[static_cast<std::size_t>(m.kept)];
+  char mse[32];
+  std::snprintf(mse, sizeof mse, "%.5g", static_cast<double>(s.MSE));
+  std::string over = std::to_string(s.count) + " of " + std::to_string(m.comparison.targets) + " data";
+  if (m.comparison.step > 1) over += " cross-validated (every " + std::to_string(m.comparison.step) + "th)";
+  DefaultModel d{k.vg, k.ISTAT, k.NCLOSE, k.RADIUS,
+                 "driftkrig-variogram's model choice kept ISTAT " + std::to_string(k.ISTAT) + " " +
+                     k.name + ", cross-validated MSE " + mse + " over " + over};
+  return d;
 }
 
 }  // namespace dk::deckgen

@@ -1,15 +1,26 @@
-// The variogram model a deck gets when none is given: fitted to its data by
-// the variogram companion's own fit.
+// The model a deck gets when none is given: the variogram companion's model
+// choice on its data.
 #pragma once
 
+#include <optional>
 #include <string>
 
-#include "companion/deck_input.h"
+#include "model/dataset.h"
+#include "model/variogram.h"
 
 namespace dk::deckgen {
 
-// The fitted record, with what the note on it says. ToolFailure (naming the
-// deck) where the fit cannot be made, such as for fewer than ten data.
-VariogramRecord fit_default(const tool::DeckContents& deck, std::string& note);
+struct DefaultModel {
+  VariogramRecord vg;
+  std::int32_t ISTAT = 0, NCLOSE = 0;
+  float RADIUS = 0;
+  std::string note;  // which candidate was kept, and its cross-validated MSE
+};
+
+// The kept candidate, ISTAT and NCLOSE fixed where given. ToolFailure
+// (naming `name`) where no choice can be made, such as for fewer than ten
+// data.
+DefaultModel fit_default(const DataSet& data, std::optional<int> drift, std::optional<int> nclose,
+                         const std::string& name);
 
 }  // namespace dk::deckgen

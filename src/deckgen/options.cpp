@@ -132,10 +132,11 @@ Options parse_arguments(const std::vector<std::string>& args) {
   if (operands.size() > 2) throw UsageError("extra operand " + tool::always_quoted_name(operands[2]));
   o.points = operands[0];
   o.output = operands[1];
-  const int nmin = o.drift * o.drift + 2;
-  if (o.nclose <= nmin)
+  const int drift = o.drift.value_or(0);
+  const int nmin = drift * drift + 2;
+  if (o.nclose && *o.nclose <= nmin)
     throw UsageError("--nclose must be above " + std::to_string(nmin) +
-                     " for drift order " + std::to_string(o.drift) +
+                     " for drift order " + std::to_string(drift) +
                      " (an estimate needs more than drift^2 + 2 data)");
   if (o.cross_validation && (!o.like.empty() || o.bounds || o.cell))
     throw UsageError("--cv takes no grid (--like, --bounds, --cell)");
@@ -176,12 +177,14 @@ std::string help_text() {
          "                     cells covering the bounds from their lower-left corner\n"
          "  --variogram \"NUGGET SILL RANGE ANGLE RATIO\"\n"
          "  --variogram-from FILE  the record driftkrig-variogram --record prints\n"
-         "                     (default: fitted to the points by driftkrig-variogram's fit)\n"
-         "  --drift N          drift order ISTAT, 0 to 3 (default 0)\n"
-         "  --nclose N         data per estimate, at most 30 (default " +
-         std::to_string(kDefaultNclose) + ")\n"
-         "  --radius R         search radius in the anisotropic distance (default: about\n"
-         "                     twice NCLOSE data within it at the points' mean density)\n"
+         "                     (default: driftkrig-variogram's model choice: the drift\n"
+         "                     order, model and search that cross-validate best)\n"
+         "  --drift N          drift order ISTAT, 0 to 3 (default: chosen with the\n"
+         "                     model; 0 with a model given)\n"
+         "  --nclose N         data per estimate, at most 30 (default: chosen with the\n"
+         "                     model, 16 plus 2 per drift term beyond the constant)\n"
+         "  --radius R         search radius in the anisotropic distance (default:\n"
+         "                     driftkrig-variogram's suggested search for the model)\n"
          "  --origin X Y       write coordinates relative to (X, Y); driftkrig-export\n"
          "                     reads it back from the deck and exports the original ones\n"
          "  --origin auto      the points' lower-left corner, rounded down to whole units\n"

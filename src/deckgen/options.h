@@ -13,7 +13,6 @@ namespace dk::deckgen {
 
 inline constexpr char kProgramName[] = "driftkrig-deck";
 
-inline constexpr int kDefaultNclose = 16;
 inline constexpr int kMaxDrift = 3;
 
 struct Options {
@@ -28,8 +27,10 @@ struct Options {
   std::optional<std::array<double, 2>> cell;    // DX DY
   std::optional<VariogramRecord> variogram;
   std::string variogram_from;
-  int drift = 0;
-  int nclose = kDefaultNclose;
+  // Unset: chosen with the model (fitted by default), or the search rule's
+  // default for the drift order (a model given: drift 0).
+  std::optional<int> drift;
+  std::optional<int> nclose;
   std::optional<double> radius;
   // Coordinates written relative to an origin: given, or the lower-left
   // corner of the points.

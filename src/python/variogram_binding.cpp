@@ -10,9 +10,12 @@
 #include "companion/cli.h"
 #include "companion/deck_input.h"
 #include "python/conversions.h"
+#include "model/search.h"
 #include "variogram/analysis.h"
 #include "variogram/picture.h"
 #include "variogram/report.h"
+#include "variogram/chooser.h"
+#include "variogram/residuals.h"
 
 namespace py = pybind11;
 using namespace pybind11::literals;
@@ -44,6 +47,23 @@ py::dict model(const vario::SphericalModel& m) {
                   "angle"_a = m.ANGLE, "ratio"_a = m.RATIO);
 }
 
+// The lags asked for, checked as the companion's options are.
+void check_lags(const std::optional<double>& cutoff, const std::optional<double>& width,
+                const std::optional<double>& tolerance,
+                const std::optional<std::vector<double>>& directions) {
+  if (cutoff) to_float("cutoff", *cutoff);
+  if (width) to_float("width", *width);
+  if (tolerance) to_float("tolerance", *tolerance);
+  if (cutoff && !(*cutoff > 0)) throw py::value_error("cutoff must be positive");
+  if (width && !(*width > 0)) throw py::value_error("width must be positive");
+  if (tolerance && !(*tolerance > 0 && *tolerance <= 90))
+    throw py::value_error("tolerance must lie in (0, 90]");
+  if (directions) {
+    if (directions->empty()) throw py::value_error("directions must not be empty");
+    for (double d : *directions) to_float("directions", d);
+  }
+}
+
 // The companion's analysis of a deck of these data: everything as
 // driftkrig-variogram computes it, as plain values.
 py::dict analyse_variogram(py::handle x, py::handle y, py::handle values, std::int64_t drift,
@@ -59,17 +79,7 @@ py::dict analyse_variogram(py::handle x, py::handle y, py::handle values, std::i
   deck.sp.ISTAT = to_int32("drift", drift);
   vario::Options opt;
   opt.raw = raw;
-  if (cutoff) to_float("cutoff", *cutoff);
-  if (width) to_float("width", *width);
-  if (tolerance) to_float("tolerance", *tolerance);
-  if (cutoff && !(*cutoff > 0)) throw py::value_error("cutoff must be positive");
-  if (width && !(*width > 0)) throw py::value_error("width must be positive");
-  if (tolerance && !(*tolerance > 0 && *tolerance <= 90))
-    throw py::value_error("tolerance must lie in (0, 90]");
-  if (directions) {
-    if (directions->empty()) throw py::value_error("directions must not be empty");
-    for (double d : *directions) to_float("directions", d);
-  }
+  check_lags(cutoff, width, tolerance, directions);
   opt.cutoff = cutoff;
   opt.width = width;
   opt.tolerance = tolerance;
@@ -124,20 +134,75 @@ py::dict analyse_variogram(py::handle x, py::handle y, py::handle values, std::i
                          "fitted_directions"_a = a.fitted_directions));
 }
 
-// The search that goes with a model: driftkrig-variogram's suggestion, for
-// NCLOSE and the drift order as the program derives them.
+// The search that goes with a model: the suggested search (NCLOSE 0: the
+// rule's NCLOSE for the drift order), NCLOSE and the drift order as the
+// program derives them.
 py::dict suggest_search(py::handle x, py::handle y, py::handle values,
                         const VariogramRecord& vg, std::int64_t nclose, std::int64_t drift) {
   const DataSet data = to_data(x, y, values);
-  const SearchParams sp = to_search(nclose, 0.0, drift);
+  const SearchParams sp = to_search(nclose == 0 ? kNcloseCap : nclose, 0.0, drift);
   vario::SearchSuggestion s;
   {
     py::gil_scoped_release free;
-    s = vario::suggest_search(data, vg, sp.NCLOSE, sp.NMIN);
+    s = vario::suggest_search(data, vg, sp.ISTAT, nclose == 0 ? 0 : sp.NCLOSE);
   }
-  return py::dict("nclose"_a = s.NCLOSE, "radius"_a = s.RADIUS, "wanted"_a = s.wanted,
-                  "queried"_a = s.queried, "covered"_a = s.covered,
-                  "enough_data"_a = s.enough_data);
+  return py::dict("nclose"_a = s.NCLOSE, "radius"_a = s.RADIUS, "queried"_a = s.queried,
+                  "covered"_a = s.covered, "edge_wanted"_a = s.edge_wanted,
+                  "edge_covered"_a = s.edge_covered, "enough_data"_a = s.enough_data);
+}
+
+// The model chooser on these data: the kept candidate and the table.
+py::dict choose(py::handle x, py::handle y, py::handle values, std::optional<std::int64_t> drift,
+                std::optional<std::int64_t> nclose, bool isotropic, std::optional<double> cutoff,
+                std::optional<double> width, std::optional<std::vector<double>> directions,
+                std::optional<double> tolerance, const py::object& threads) {
+  const DataSet data = to_data(x, y, values);
+  vario::ChoiceSetup setup;
+  if (drift) {
+    if (*drift < 0 || *drift > vario::kMaxTrendOrder) throw py::value_error("drift must be 0 to 3");
+    setup.ISTAT = static_cast<std::int32_t>(*drift);
+  }
+  if (nclose) {
+    const std::int64_t d = drift.value_or(0);
+    if (*nclose <= d * d + 2 || *nclose > kNcloseCap)
+      throw py::value_error("nclose must be above drift*drift + 2 and at most 30");
+    setup.NCLOSE = static_cast<std::int32_t>(*nclose);
+  }
+  check_lags(cutoff, width, tolerance, directions);
+  setup.isotropic = isotropic;
+  setup.cutoff = cutoff;
+  setup.width = width;
+  setup.tolerance = tolerance;
+  setup.directions = directions;
+  setup.threads = to_threads(threads);
+  vario::ModelChoice m;
+  try {
+    py::gil_scoped_release free;
+    m = vario::choose_model(data, setup);
+  } catch (const tool::ToolFailure& e) {
+    throw py::value_error(e.what());
+  }
+  py::list rows;
+  const vario::Comparison& c = m.comparison;
+  for (std::size_t i = 0; i < c.candidates.size(); ++i) {
+    const vario::Candidate& k = c.candidates[i];
+    const vario::CandidateScore& r = c.scores[i];
+    const bool common = m.eligible[i] && c.common > 0;
+    rows.append(py::dict(
+        "drift"_a = k.ISTAT, "model"_a = k.name, "nugget"_a = k.vg.NUGGET, "sill"_a = k.vg.SILL,
+        "range"_a = k.vg.RANGE, "angle"_a = k.vg.ANGLE, "ratio"_a = k.vg.RATIO,
+        "nclose"_a = k.NCLOSE, "radius"_a = k.RADIUS, "estimated"_a = r.count,
+        "me"_a = r.ME, "mse"_a = r.MSE, "msse"_a = r.MSSE,
+        "common_mse"_a = common ? py::object(py::float_(r.common_MSE)) : py::object(py::none()),
+        "eligible"_a = static_cast<bool>(m.eligible[i]), "kept"_a = static_cast<int>(i) == m.kept,
+        "wss"_a = m.wss[i], "failure"_a = r.failure));
+  }
+  const vario::Candidate& k = m.kept_candidate();
+  return py::dict("nugget"_a = k.vg.NUGGET, "sill"_a = k.vg.SILL, "range"_a = k.vg.RANGE,
+                  "angle"_a = k.vg.ANGLE, "ratio"_a = k.vg.RATIO, "drift"_a = k.ISTAT,
+                  "nclose"_a = k.NCLOSE, "radius"_a = k.RADIUS, "why"_a = m.why,
+                  "cross_validated"_a = c.targets, "step"_a = c.step, "common"_a = c.common,
+                  "table"_a = rows);
 }
 
 }  // namespace
@@ -145,6 +210,8 @@ py::dict suggest_search(py::handle x, py::handle y, py::handle values,
 void bind_variogram(py::module_& m) {
   m.def("suggest_search", &suggest_search, "x"_a, "y"_a, "values"_a, "variogram"_a, "nclose"_a,
         "drift"_a);
+  m.def("choose_model", &choose, "x"_a, "y"_a, "values"_a, "drift"_a, "nclose"_a, "isotropic"_a,
+        "cutoff"_a, "width"_a, "directions"_a, "tolerance"_a, "threads"_a);
   m.def("analyse_variogram", &analyse_variogram, "x"_a, "y"_a, "values"_a, "drift"_a, "raw"_a,
         "cutoff"_a, "width"_a, "directions"_a, "tolerance"_a, "isotropic"_a, "with_map"_a,
         "threads"_a, "picture_title"_a = py::none());

@@ -17,9 +17,15 @@ Targets Targets::data(const DataSet& data) {
   return Targets(GridGeometry(GridRecord{}), &data, 1, std::max<std::int64_t>(data.NDATA, 0));
 }
 
+Targets Targets::data_sample(const DataSet& data, std::int64_t step) {
+  step = std::max<std::int64_t>(step, 1);
+  const std::int64_t n = std::max<std::int64_t>(data.NDATA, 0);
+  return Targets(GridGeometry(GridRecord{}), &data, 1, (n + step - 1) / step, step);
+}
+
 Point Targets::point(std::int64_t k, std::int32_t& excluded) const {
   if (data_) {
-    excluded = static_cast<std::int32_t>(k + 1);
+    excluded = datum(k);
     return data_->point(excluded);
   }
   excluded = kNoExclusion;
@@ -28,7 +34,7 @@ Point Targets::point(std::int64_t k, std::int32_t& excluded) const {
 }
 
 std::string Targets::singular_warning(std::int64_t k, Point target) const {
-  if (data_) return dk::singular_warning("datum " + std::to_string(k + 1), target, "datum");
+  if (data_) return dk::singular_warning("datum " + std::to_string(datum(k)), target, "datum");
   return dk::singular_warning(
       "grid node row " + std::to_string(row(k)) + ", column " + std::to_string(column(k)),
       target, "node");

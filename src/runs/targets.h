@@ -43,6 +43,11 @@ class Targets {
   // Cross-validation: point k is datum k + 1, estimated without itself;
   // `data` must outlive the targets.
   static Targets data(const DataSet& data);
+  // Cross-validation of every `step`-th datum: point k is datum k * step + 1,
+  // estimated without itself (step 1: Targets::data).
+  static Targets data_sample(const DataSet& data, std::int64_t step);
+  // The datum of point k of a cross-validation.
+  std::int32_t datum(std::int64_t k) const { return static_cast<std::int32_t>(k * step_ + 1); }
 
   bool is_grid() const { return data_ == nullptr; }
   std::int64_t count() const { return count_; }
@@ -63,13 +68,15 @@ class Targets {
   std::string singular_warning(std::int64_t k, Point target) const;
 
  private:
-  Targets(const GridGeometry& geo, const DataSet* data, std::int64_t ncol, std::int64_t count)
-      : geo_(geo), data_(data), NCOL_(ncol), count_(count) {}
+  Targets(const GridGeometry& geo, const DataSet* data, std::int64_t ncol, std::int64_t count,
+          std::int64_t step = 1)
+      : geo_(geo), data_(data), NCOL_(ncol), count_(count), step_(step) {}
 
   GridGeometry geo_;
   const DataSet* data_;  // null: a grid
   std::int64_t NCOL_;    // 64 bits: NROW and NCOL may be the largest 32-bit value
   std::int64_t count_;
+  std::int64_t step_;    // data only: the data estimated are 1, 1 + step, ...
 };
 
 }  // namespace dk

@@ -22,13 +22,13 @@ std::string number(double v) {
 
 }  // namespace
 
-Sample deck_sample(const tool::DeckContents& deck, bool raw, std::string& note) {
+Sample deck_sample(const tool::DeckContents& deck, std::int32_t order, bool raw,
+                   std::string& note) {
   Sample s;
   const DataSet& d = deck.data;
   s.x.assign(d.X.begin(), d.X.begin() + d.NDATA);
   s.y.assign(d.Y.begin(), d.Y.begin() + d.NDATA);
   s.z.assign(d.VALUE.begin(), d.VALUE.begin() + d.NDATA);
-  const int order = deck.sp.ISTAT;
   if (raw) {
     note = "none (--raw): the values as they are";
   } else if (order < 0 || order > kMaxTrendOrder) {
@@ -53,7 +53,8 @@ Analysis analyse(const tool::DeckContents& deck, const Options& opt, bool with_m
     throw ToolFailure(name + ": " + std::to_string(deck.data.NDATA) +
                       " data; a variogram needs at least " + std::to_string(kMinData));
   Analysis a;
-  a.sample = deck_sample(deck, opt.raw, a.drift_note);
+  const std::int32_t order = opt.drift.value_or(deck.sp.ISTAT);
+  a.sample = deck_sample(deck, order, opt.raw, a.drift_note);
   if (opt.directions) a.dirs.angles = *opt.directions;
   else a.dirs.angles.assign(std::begin(kDefaultDirections), std::end(kDefaultDirections));
   a.dirs.tolerance = opt.tolerance.value_or(kDefaultTolerance);
@@ -93,29 +94,48 @@ Analysis analyse(const tool::DeckContents& deck, const Options& opt, bool with_m
   setup.cutoff = plan.cutoff;
   setup.variance = var;
   setup.angles = a.dirs.angles;
-  a.choice = choose_model(omni, directional, setup);
+  a.choice = choose_fit(omni, directional, setup);
   a.fit = a.choice.kept;
 
   const VariogramRecord& vg = deck.vg;
   a.deck_model = {vg.NUGGET, vg.SILL, vg.RANGE, vg.ANGLE, vg.RATIO};
   a.fitted_directions = a.choice.anisotropic_kept;
+  a.omni_points = omni;
   a.deck_wss = weighted_squares(a.deck_model, a.fitted_directions ? directional : omni);
-  a.ISTAT = deck.sp.ISTAT;
+  a.ISTAT = order;
   a.raw = opt.raw;
   a.deck_search = deck.sp;
-  a.search = suggest_search(deck.data, deck_record(a.fit.model), deck.sp.NCLOSE, deck.sp.NMIN);
+  const Candidate own{"deck", deck.sp.ISTAT, deck.vg, deck.sp.NCLOSE, deck.sp.RADIUS};
+  if (opt.compare == Options::Compare::None) {
+    const char* kind = a.fit.pure_nugget ? "pure nugget"
+                       : a.choice.anisotropic_kept ? "anisotropic" : "isotropic";
+    a.kept = {kind, order, deck_record(a.fit.model), 0, 0};
+  } else {
+    ChoiceSetup cs;
+    if (opt.keep_drift) cs.ISTAT = deck.sp.ISTAT;
+    else if (opt.drift) cs.ISTAT = *opt.drift;
+    if (opt.nclose) cs.NCLOSE = *opt.nclose;
+    cs.isotropic = opt.isotropic;
+    cs.deck = own;
+    cs.cutoff = opt.cutoff;
+    cs.width = opt.width;
+    cs.tolerance = opt.tolerance;
+    cs.directions = opt.directions;
+    cs.threads = opt.threads;
+    cs.progress = opt.progress;
+    cs.name = name;
+    a.chosen = choose_model(deck.data, cs);
+    a.kept = a.chosen->kept_candidate();
+  }
+  if (a.kept.name == "deck") {
+    a.search.NCLOSE = deck.sp.NCLOSE;
+    a.search.RADIUS = deck.sp.RADIUS;
+  } else {
+    a.search = suggest_search(deck.data, a.kept.vg, a.kept.ISTAT, opt.nclose.value_or(0));
+    a.kept.NCLOSE = a.search.NCLOSE;
+    a.kept.RADIUS = a.search.RADIUS;
+  }
   return a;
-}
-
-DeckModelFit fit_deck_model(const tool::DeckContents& deck, const char* program) {
-  Options opt;
-  opt.deck = deck.path;
-  opt.program = program;
-  const Analysis a = analyse(deck, opt, false);
-  const char* kept = a.fit.pure_nugget           ? "pure nugget"
-                     : a.choice.anisotropic_kept ? "anisotropic"
-                                                 : "isotropic";
-  return {deck_record(a.fit.model), a.search, a.choice.why, kept, a.drift_note};
 }
 
 }  // namespace dk::vario

@@ -8,7 +8,6 @@
 #include "companion/whole_file.h"
 #include "plot/variogram_plots.h"
 #include "variogram/analysis.h"
-#include "variogram/compare.h"
 #include "variogram/deck_rewrite.h"
 #include "variogram/picture.h"
 #include "variogram/report.h"
@@ -40,16 +39,29 @@ std::string run_command(const Options& opt) {
   const tool::DeckContents deck = tool::load_deck(opt.deck);
   Outputs outputs(opt);
   const Analysis a = analyse(deck, opt, outputs.png != nullptr);
-  const std::string record = record_line(a.fit.model);
-  const std::string text = opt.record_only ? record : report_with_comparison(a, deck, opt);
+  const std::string record = record_text(a.kept.vg);
+  const std::string text = opt.record_only ? record : report_text(a, tool::quoted_name(deck.path));
 
   std::string png_bytes, new_deck;
   if (outputs.png) {
-    std::string text = record.substr(0, record.size() - 1);
-    if (a.fit.pure_nugget) text += " (pure nugget)";
+    // The kept model over the lags shown where it is of their drift order,
+    // else the fit to them, and the label says which.
+    Analysis shown = a;
+    std::string text;
+    if (a.kept.ISTAT == a.ISTAT) {
+      const VariogramRecord& k = a.kept.vg;
+      shown.fit.model = {k.NUGGET, k.SILL, k.RANGE, k.ANGLE, k.RATIO};
+      shown.fitted_directions = k.RATIO != 1.0f;
+      text = record.substr(0, record.size() - 1);
+      if (k.NUGGET == k.SILL) text += " (pure nugget)";
+    } else {
+      const std::string fit = record_line(a.fit.model);
+      text = fit.substr(0, fit.size() - 1) + " (ISTAT " + std::to_string(a.ISTAT) +
+             "; kept: ISTAT " + std::to_string(a.kept.ISTAT) + ")";
+    }
     try {
       png_bytes =
-          plot::render_variogram_png(variogram_picture(a, tool::file_name(opt.deck), text));
+          plot::render_variogram_png(variogram_picture(shown, tool::file_name(opt.deck), text));
     } catch (const std::runtime_error& e) {
       throw ToolFailure(tool::quoted_name(opt.png) + ": " + e.what());
     }
@@ -57,13 +69,11 @@ std::string run_command(const Options& opt) {
   if (outputs.deck_out) {
     const std::string deck_bytes = tool::read_whole_file(opt.deck);
     const std::string deck_name = tool::quoted_name(opt.deck);
-    const std::string search = search_line(a.search.NCLOSE, a.search.RADIUS);
-    new_deck = opt.keep_search
-                   ? rewrite_variogram_record(deck_bytes, deck_name,
-                                              record.substr(0, record.size() - 1))
-                   : rewrite_model_records(deck_bytes, deck_name,
-                                           record.substr(0, record.size() - 1),
-                                           search.substr(0, search.size() - 1));
+    const std::string search = search_line(a.kept.NCLOSE, a.kept.RADIUS);
+    const bool new_istat = !opt.keep_drift && a.kept.ISTAT != deck.sp.ISTAT;
+    new_deck = rewrite_records(deck_bytes, deck_name, record.substr(0, record.size() - 1),
+                               opt.keep_search ? "" : search.substr(0, search.size() - 1),
+                               new_istat ? std::to_string(a.kept.ISTAT) : "");
   }
   if (outputs.table) outputs.table->write(table_csv(a.exp));
   if (outputs.png) outputs.png->write(png_bytes);

@@ -12,7 +12,8 @@ struct RecordsRead {
   float vg[5] = {};
   std::int32_t NCLOSE = 0;
   float RADIUS = 0;
-  FreeFormatReader::Span vg_span, search_span;
+  std::int32_t ISTAT = 0;
+  FreeFormatReader::Span vg_span, search_span, istat_span;
 };
 
 // IOPT, the variogram record and the search record, as the program reads them.
@@ -27,6 +28,8 @@ RecordsRead read_records(const std::string& bytes, const std::string& name) {
     r.vg_span = reader.last_read_span();
     reader.read({&r.NCLOSE, &r.RADIUS});
     r.search_span = reader.last_read_span();
+    reader.read({&r.ISTAT});
+    r.istat_span = reader.last_read_span();
   } catch (const RunFailure&) {
     throw tool::ToolFailure(name + ": the deck changed while it was read");
   }
@@ -35,13 +38,14 @@ RecordsRead read_records(const std::string& bytes, const std::string& name) {
 
 // The printed values read on their own, as the deck's reader takes them.
 RecordsRead read_alone(const std::string& record, const std::string& search,
-                       const std::string& name) {
+                       const std::string& istat, const std::string& name) {
   RecordsRead r;
-  StringSource alone(record + "\n" + search + "\n");
+  StringSource alone(record + "\n" + search + "\n" + istat + "\n");
   FreeFormatReader reader(alone, name);
   try {
     reader.read({&r.vg[0], &r.vg[1], &r.vg[2], &r.vg[3], &r.vg[4]});
     if (!search.empty()) reader.read({&r.NCLOSE, &r.RADIUS});
+    if (!istat.empty()) reader.read({&r.ISTAT});
   } catch (const RunFailure& f) {
     throw tool::ToolFailure(name + ": the new records do not read back: " + tool::failure_line(f));
   }
@@ -53,33 +57,37 @@ std::string replaced(const std::string& bytes, const FreeFormatReader::Span& spa
   return bytes.substr(0, span.begin) + text + bytes.substr(span.end);
 }
 
-// `search` empty: the search record stays as it is.
-std::string rewrite(const std::string& deck_bytes, const std::string& deck_name,
-                    const std::string& record, const std::string& search) {
+}  // namespace
+
+// `search` or `istat` empty: that record stays as it is.
+std::string rewrite_records(const std::string& deck_bytes, const std::string& deck_name,
+                            const std::string& record, const std::string& search,
+                            const std::string& istat) {
   const RecordsRead old = read_records(deck_bytes, deck_name);
   std::string out = deck_bytes;
-  if (!search.empty()) out = replaced(out, old.search_span, search);  // the later one first
+  // The later ones first.
+  if (!istat.empty()) out = replaced(out, old.istat_span, istat);
+  if (!search.empty()) out = replaced(out, old.search_span, search);
   out = replaced(out, old.vg_span, record);
   // The new records must read back as printed.
   const RecordsRead now = read_records(out, deck_name);
-  const RecordsRead want = read_alone(record, search, deck_name);
+  const RecordsRead want = read_alone(record, search, istat, deck_name);
   bool same = true;
   for (int k = 0; k < 5; ++k) same = same && now.vg[k] == want.vg[k];
   if (!search.empty()) same = same && now.NCLOSE == want.NCLOSE && now.RADIUS == want.RADIUS;
+  if (!istat.empty()) same = same && now.ISTAT == want.ISTAT;
   if (!same) throw tool::ToolFailure(deck_name + ": the new record does not read back as written");
   return out;
 }
 
-}  // namespace
-
 std::string rewrite_variogram_record(const std::string& deck_bytes, const std::string& deck_name,
                                      const std::string& record) {
-  return rewrite(deck_bytes, deck_name, record, "");
+  return rewrite_records(deck_bytes, deck_name, record, "", "");
 }
 
 std::string rewrite_model_records(const std::string& deck_bytes, const std::string& deck_name,
                                   const std::string& record, const std::string& search) {
-  return rewrite(deck_bytes, deck_name, record, search);
+  return rewrite_records(deck_bytes, deck_name, record, search, "");
 }
 
 }  // namespace dk::vario

@@ -20,4 +20,10 @@ std::string rewrite_variogram_record(const std::string& deck_bytes, const std::s
 std::string rewrite_model_records(const std::string& deck_bytes, const std::string& deck_name,
                                   const std::string& record, const std::string& search);
 
+// Any of the variogram record, the search record and ISTAT (the fourth
+// read); an empty `search` or `istat` leaves that record as it is.
+std::string rewrite_records(const std::string& deck_bytes, const std::string& deck_name,
+                            const std::string& record, const std::string& search,
+                            const std::string& istat);
+
 }  // namespace dk::vario

@@ -192,7 +192,7 @@ bool shows_structure(const FitResult& iso, const std::vector<FitPoint>& omni) {
   return hi - lo > kMinRiseOverScatter * std::sqrt(squares / n);
 }
 
-FitChoice choose_model(const std::vector<FitPoint>& omni, const std::vector<FitPoint>& directional,
+FitChoice choose_fit(const std::vector<FitPoint>& omni, const std::vector<FitPoint>& directional,
                        const FitSetup& setup) {
   FitChoice c;
   FitSetup iso_setup = setup;
@@ -240,7 +240,7 @@ FitChoice choose_model(const std::vector<FitPoint>& omni, const std::vector<FitP
 
 FitResult fit_variogram(const std::vector<FitPoint>& omni, const std::vector<FitPoint>& directional,
                         const FitSetup& setup) {
-  return choose_model(omni, directional, setup).kept;
+  return choose_fit(omni, directional, setup).kept;
 }
 
 }  // namespace dk::vario

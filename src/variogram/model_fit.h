@@ -92,7 +92,7 @@ struct FitChoice {
 // The isotropic fit to `omni`; without structure the pure nugget (the
 // best constant) in its place; otherwise, unless `setup.isotropic`, the
 // anisotropic fit to `directional` as well, kept by the test above.
-FitChoice choose_model(const std::vector<FitPoint>& omni, const std::vector<FitPoint>& directional,
+FitChoice choose_fit(const std::vector<FitPoint>& omni, const std::vector<FitPoint>& directional,
                        const FitSetup& setup);
 
 // choose_model's kept fit.

@@ -8,7 +8,11 @@
 #include "companion/cli.h"
 #include "companion/quoting.h"
 #include "variogram/experimental.h"
+#include "model/search.h"
+#include "variogram/chooser.h"
 #include "variogram/model_fit.h"
+#include "variogram/residuals.h"
+#include "variogram/search_fit.h"
 
 namespace dk::vario {
 namespace {
@@ -52,14 +56,14 @@ std::vector<double> angle_list(const std::string& opt, const std::string& text) 
   return angles;
 }
 
-// Decimal digits only: "1e3" or "4.0" is not a thread count.
-int thread_count(const std::string& opt, const std::string& text) {
+// Decimal digits only: "1e3" or "4.0" is not a whole number.
+int whole_number(const std::string& opt, const std::string& text, int lo, int hi) {
   const bool digits = !text.empty() && text.size() <= 5 &&
                       text.find_first_not_of("0123456789") == std::string::npos;
-  const long n = digits ? std::strtol(text.c_str(), nullptr, 10) : 0;
-  if (!(n >= 1 && n <= kMaxThreads))
-    throw UsageError(opt + " must be a whole number from 1 to " + std::to_string(kMaxThreads) +
-                     ", not '" + text + "'");
+  const long n = digits ? std::strtol(text.c_str(), nullptr, 10) : -1;
+  if (!(n >= lo && n <= hi))
+    throw UsageError(opt + " must be a whole number from " + std::to_string(lo) + " to " +
+                     std::to_string(hi) + ", not '" + text + "'");
   return static_cast<int>(n);
 }
 
@@ -107,9 +111,12 @@ Options parse_arguments(const std::vector<std::string>& args) {
     else if (name == "--png") o.png = file_arg();
     else if (name == "--deck-out") o.deck_out = file_arg();
     else if (name == "--keep-search") flag(o.keep_search);
+    else if (name == "--keep-drift") flag(o.keep_drift);
+    else if (name == "--drift") o.drift = whole_number(name, arg(), 0, kMaxTrendOrder);
+    else if (name == "--nclose") o.nclose = whole_number(name, arg(), 1, kNcloseCap);
     else if (name == "--compare") scan.no_value(), o.compare = Options::Compare::All;
     else if (name == "--no-compare") scan.no_value(), o.compare = Options::Compare::None;
-    else if (name == "--threads") o.threads = thread_count(name, arg());
+    else if (name == "--threads") o.threads = whole_number(name, arg(), 1, kMaxThreads);
     else if (name == "--all-pairs") flag(o.all_pairs);
     else if (scan.is_long()) {
       throw UsageError("unrecognized option '" + scan.word() + "'");
@@ -122,6 +129,10 @@ Options parse_arguments(const std::vector<std::string>& args) {
   if (operands.empty()) throw UsageError("missing deck operand");
   if (operands.size() > 1) throw UsageError("extra operand " + tool::always_quoted_name(operands[1]));
   o.deck = operands[0];
+  if (o.keep_drift && o.drift) throw UsageError("--drift and --keep-drift exclude each other");
+  if (o.nclose && o.drift && *o.nclose <= *o.drift * *o.drift + 2)
+    throw UsageError("--nclose must be above " + std::to_string(*o.drift * *o.drift + 2) +
+                     " for drift order " + std::to_string(*o.drift));
   if (o.cutoff && o.width && *o.cutoff / *o.width > kMaxLags)
     throw UsageError("--cutoff over --width gives more than " + std::to_string(kMaxLags) + " lags");
   return o;
@@ -130,7 +141,12 @@ Options parse_arguments(const std::vector<std::string>& args) {
 static_assert(kDefaultCutoffShareOfDiagonal == 1.0 / 3.0, "the help text says one third");
 static_assert(kMaxAnisotropicShareOfSS == 0.5 && kMaxRangeOverCutoff == 1.25,
               "the help text says half and 1.25 cutoffs");
-static_assert(kMaxDataForDefaultComparison == 3000, "the help text says 3000 data");
+static_assert(kMinEstimatedShare == 0.95 && kNoiseMargin == 0.02 && kMaxCrossValidated == 20000 &&
+                  kMaxFitData == 10000,
+              "the help text says 95 %, 2 %, 20000 and 10000 data");
+static_assert(kCoveredShare == 0.95 && kEdgeShare == 0.99 && kBeyondDrift == 8 &&
+                  kBaseNclose == 16 && kMaxSuggestedNclose == 30,
+              "the help text states the search rule");
 static_assert(kMaxDataForAllPairs == 100000, "the help text says 100000 data");
 
 std::string help_text() {
@@ -141,7 +157,8 @@ std::string help_text() {
          "deck's variogram record NUGGET SILL RANGE ANGLE RATIO.\n"
          "\n"
          "The variogram is that of the residuals of a least-squares polynomial trend of\n"
-         "the deck's order ISTAT (0: the values less their mean).\n"
+         "the deck's order ISTAT or --drift's (0: the values less their mean). Of the\n"
+         "drift orders, models and searches the one that cross-validates best is kept.\n"
          "\n"
          "Lags and directions:\n"
          "  --cutoff D         largest pair distance (default: " +
@@ -162,29 +179,39 @@ std::string help_text() {
          "                     those of a fixed choice of 100000 of them (the same on\n"
          "                     every run), as a note on standard error says\n"
          "\n"
-         "Fit:\n"
-         "  By default the isotropic model is fitted to the omnidirectional variogram\n"
-         "  and the anisotropic one to the directional variograms; the anisotropic one is\n"
-         "  kept only where its weighted SS is at most half that of the best isotropic\n"
-         "  model on the same points. RANGE is at most 1.25 cutoffs.\n"
-         "  --isotropic        fit the omnidirectional variogram only, RATIO 1\n"
-         "\n"
-         "Cross-validation of the candidates (each datum estimated from the others by\n"
-         "driftkrig's engine, each model with its search), by default the deck's model\n"
-         "and the kept one for decks of at most 3000 data:\n"
-         "  --compare          the deck's model, the isotropic and the anisotropic fit,\n"
-         "                     whatever the number of data\n"
-         "  --no-compare       no cross-validation\n"
+         "Model choice (driftkrig-variogram.1 states the rule in full):\n"
+         "  Candidates: for each drift order ISTAT 0, 1, 2 (3 with at least 100 data),\n"
+         "  the pure nugget, the isotropic fit to the omnidirectional variogram of that\n"
+         "  order's trend residuals and the anisotropic fit to their directional ones,\n"
+         "  each with the suggested search; and the deck's own model and search.\n"
+         "  Each is scored by driftkrig's own cross-validation (every datum, or of more\n"
+         "  than 20000 data every k-th, estimated from all the others). A candidate that\n"
+         "  estimates at least 95 % of them is eligible; its score is the mean squared\n"
+         "  error over the data every eligible one estimates. Of those within 2 % of\n"
+         "  the best score the simplest is kept: fewest drift terms, then pure nugget,\n"
+         "  isotropic, anisotropic. The fits take every k-th datum of more than 10000.\n"
+         "  Suggested search: NCLOSE 16 plus 2 per drift term beyond the constant (at\n"
+         "  most 30); RADIUS, in the model's anisotropic distance, the shortest within\n"
+         "  which 95 % of the data have NCLOSE neighbours and 99 % have 8 more than the\n"
+         "  drift's conditions (1, 3, 6, 10), or NCLOSE where that is fewer.\n"
+         "  RANGE is at most 1.25 cutoffs.\n"
+         "  --drift N          try drift order N only (0 to 3); the lags shown are its\n"
+         "  --keep-drift       try the deck's ISTAT only\n"
+         "  --nclose N         NCLOSE of every fitted candidate (1 to 30)\n"
+         "  --isotropic        no anisotropic candidates\n"
+         "  --compare          the same as the default (kept for old scripts)\n"
+         "  --no-compare       no cross-validation: the plain fit to the lags shown is\n"
+         "                     kept (isotropic unless the anisotropic fit's weighted SS\n"
+         "                     is at most half the isotropic one's on the same points)\n"
          "\n"
          "Output:\n"
          "  --record           print only the kept variogram record\n"
          "  --table FILE.csv   the lag tables as CSV\n"
          "  --png FILE.png     curves per direction with the model, and a variogram map\n"
-         "  --deck-out FILE    a copy of the deck with the fitted record and the search\n"
-         "                     suggested for it in place of its own; never replaces an\n"
-         "                     existing file\n"
+         "  --deck-out FILE    a copy of the deck with the kept candidate's variogram\n"
+         "                     record, search record and ISTAT in place of its own;\n"
+         "                     never replaces an existing file\n"
          "  --keep-search      --deck-out keeps the deck's search record NCLOSE RADIUS\n"
-         "                     (default: the suggested one in its place)\n"
          "  --force            replace existing --table and --png files\n"
          "  --threads N        threads for the pairs and the cross-validation, 1 to " +
          std::to_string(kMaxThreads) + "\n"

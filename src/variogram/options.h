@@ -13,9 +13,6 @@ inline constexpr int kMaxLags = 10000;
 // degrees) of kMaxLags lags take about 120 MB per block of data.
 inline constexpr int kMaxDirections = 36;
 inline constexpr int kMaxThreads = 1024;
-// The default cross-validation of the candidates runs for decks of at most
-// this many data (well under a second each); --compare runs it for any.
-inline constexpr int kMaxDataForDefaultComparison = 3000;
 
 struct Options {
   std::string deck;
@@ -26,9 +23,12 @@ struct Options {
   bool record_only = false;
   bool force = false;  // for --table and --png; never for --deck-out
   bool keep_search = false;  // --deck-out keeps the deck's NCLOSE and RADIUS
-  // Cross-validation of the candidates: every candidate for any number of
-  // data (--compare), none (--no-compare), or by default the deck's model
-  // and the kept one for decks of a few thousand data.
+  bool keep_drift = false;   // the deck's ISTAT is the only drift order tried, and kept
+  std::optional<int> drift;  // the one drift order tried (and of the lags shown)
+  std::optional<int> nclose; // NCLOSE of every fitted candidate
+  bool progress = true;      // a progress line where standard error is a terminal
+  // The model chooser by cross-validation (default, or --compare), or none
+  // (--no-compare: the plain fit to the lags shown).
   enum class Compare { Default, All, None } compare = Compare::Default;
   std::string table, png, deck_out;
   int threads = 0;     // 0: every CPU the process may run on

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "companion/cli.h"
+#include "variogram/choice_report.h"
 #include "variogram/residuals.h"
 
 namespace dk::vario {
@@ -47,6 +48,50 @@ std::string model_row(const char* label, const SphericalModel& m, double wss) {
   std::snprintf(buf, sizeof buf, "%-11s%12.6g %12.6g %12.6g %12.6g %12.6g %13.6g\n", label,
                 m.NUGGET, m.SILL, m.RANGE, m.ANGLE, m.RATIO, wss);
   return buf;
+}
+
+void plain_fit_text(const Analysis& a, std::string& s) {
+  const Experimental& e = a.exp;
+  const FitResult& f = a.fit;
+  const FitChoice& c = a.choice;
+  s += "\nModel             NUGGET         SILL        RANGE        ANGLE        RATIO   weighted SS\n";
+  s += model_row("deck", a.deck_model, a.deck_wss);
+  if (c.anisotropic_tried) {
+    s += model_row("isotropic", c.isotropic.model, c.isotropic.wss);
+    s += model_row("anisotropic", c.anisotropic.model, c.anisotropic.wss);
+  } else {
+    s += model_row("fitted", f.model, f.wss);
+  }
+  std::string weights = std::string("Weights pairs/distance^2; the weighted SS of the deck's model on the ") +
+       (a.fitted_directions ? "directional variograms" : "omnidirectional variogram");
+  if (c.anisotropic_tried)
+    weights += ", of the isotropic fit on the omnidirectional, of the anisotropic on the directional";
+  s += wrapped(weights + ".");
+  if (!a.chosen) s += wrapped("Kept (--no-compare, the plain fit): " + c.why + ".");
+  if (f.pure_nugget) {
+    s += "The fit shows no spatial structure (the fitted rise across the lags is within\n"
+         "the scatter of the experimental points).\n";
+  } else {
+    s += "Fit: " + std::string(f.converged ? "converged" : "not converged") + " (" +
+         f.stop_reason + "), best of " + std::to_string(f.starts) + " starts.\n";
+    if (f.range_at_bound) {
+      std::string rise = "The variogram still rises at the cutoff: RANGE is at its bound of " +
+                         format("%g", kMaxRangeOverCutoff) +
+                         " cutoffs. A trend is likely left in the values: ";
+      if (a.raw) rise += "try without --raw";
+      else if (a.ISTAT >= 0 && a.ISTAT < kMaxTrendOrder)
+        rise += "try ISTAT " + std::to_string(a.ISTAT + 1) + " (the next drift order)";
+      else rise += "the drift order cannot go higher";
+      s += wrapped(rise + ", or a longer --cutoff (now " + format("%.6g", e.plan.cutoff) +
+                   ") if the range is longer than the lags show.");
+    }
+    if (f.ratio_at_bound)
+      s += "RATIO is at its bound of " + format("%g", kMaxRatio) +
+           ": no structure across ANGLE within the lags.\n";
+    if (f.model.RATIO > 1)
+      s += "Minor range RANGE/sqrt(RATIO) = " + format("%.6g", f.model.RANGE / std::sqrt(f.model.RATIO)) +
+           " across ANGLE " + format("%.6g", f.model.ANGLE) + ".\n";
+  }
 }
 
 }  // namespace
@@ -95,8 +140,9 @@ VariogramRecord deck_record(const SphericalModel& m) {
   return {v[0], v[1], v[2], v[3], v[4]};
 }
 
-std::string record_line(const SphericalModel& m) {
-  const VariogramRecord r = deck_record(m);
+std::string record_line(const SphericalModel& m) { return record_text(deck_record(m)); }
+
+std::string record_text(const VariogramRecord& r) {
   return deck_number(r.NUGGET) + " " + deck_number(r.SILL) + " " + deck_number(r.RANGE) + " " +
          deck_number(r.ANGLE) + " " + deck_number(r.RATIO) + "\n";
 }
@@ -126,67 +172,58 @@ std::string report_text(const Analysis& a, const std::string& deck_name) {
     s += lag_table(v, a.dirs.tolerance);
   }
 
-  const FitResult& f = a.fit;
-  const FitChoice& c = a.choice;
-  s += "\nModel             NUGGET         SILL        RANGE        ANGLE        RATIO   weighted SS\n";
-  s += model_row("deck", a.deck_model, a.deck_wss);
-  if (c.anisotropic_tried) {
-    s += model_row("isotropic", c.isotropic.model, c.isotropic.wss);
-    s += model_row("anisotropic", c.anisotropic.model, c.anisotropic.wss);
-  } else {
-    s += model_row("fitted", f.model, f.wss);
-  }
-  std::string weights = std::string("Weights pairs/distance^2; the weighted SS of the deck's model on the ") +
-       (a.fitted_directions ? "directional variograms" : "omnidirectional variogram");
-  if (c.anisotropic_tried)
-    weights += ", of the isotropic fit on the omnidirectional, of the anisotropic on the directional";
-  s += wrapped(weights + ".");
-  s += wrapped("Kept: " + c.why + ".");
-  if (f.pure_nugget) {
-    s += "Pure nugget: no spatial structure (the fitted rise across the lags is within the\n"
-         "scatter of the experimental points): NUGGET = SILL = " +
-         format("%.6g", f.model.SILL) +
-         "; RANGE has no effect\n(the cutoff is given) and the search is isotropic.\n";
-  } else {
-    s += "Fit: " + std::string(f.converged ? "converged" : "not converged") + " (" +
-         f.stop_reason + "), best of " + std::to_string(f.starts) + " starts.\n";
-    if (f.range_at_bound) {
-      std::string rise = "The variogram still rises at the cutoff: RANGE is at its bound of " +
-                         format("%g", kMaxRangeOverCutoff) +
-                         " cutoffs. A trend is likely left in the values: ";
-      if (a.raw) rise += "try without --raw";
-      else if (a.ISTAT >= 0 && a.ISTAT < kMaxTrendOrder)
-        rise += "try ISTAT " + std::to_string(a.ISTAT + 1) + " (the next drift order)";
-      else rise += "the drift order cannot go higher";
-      s += wrapped(rise + ", or a longer --cutoff (now " + format("%.6g", e.plan.cutoff) +
-                   ") if the range is longer than the lags show.");
+  // With the model choice, its fits to the lags shown (the same order and
+  // lags); without it, the plain fit and the rule that picked it.
+  const OrderFit* chosen_fit = nullptr;
+  if (a.chosen && !a.raw)
+    for (const OrderFit& o : a.chosen->orders)
+      if (o.ISTAT == a.ISTAT && a.chosen->fit_step == 1) chosen_fit = &o;
+  if (chosen_fit) {
+    const OrderFit& o = *chosen_fit;
+    s += "\nModel             NUGGET         SILL        RANGE        ANGLE        RATIO   weighted SS\n";
+    s += model_row("deck", a.deck_model, weighted_squares(a.deck_model, a.omni_points));
+    s += model_row("pure nugget", o.isotropic.flat_model, o.isotropic.flat_wss);
+    s += model_row("isotropic", o.isotropic.model, o.isotropic.wss);
+    if (o.anisotropic_tried) s += model_row("anisotropic", o.anisotropic.model, o.anisotropic.wss);
+    s += wrapped(std::string("Weights pairs/distance^2; the weighted SS on the omnidirectional "
+                             "variogram") +
+                 (o.anisotropic_tried ? ", of the anisotropic fit on the directional ones" : "") +
+                 ". Each fit is the best of its starts.");
+    for (const FitResult* f : {&o.isotropic, &o.anisotropic}) {
+      if (f == &o.anisotropic && !o.anisotropic_tried) continue;
+      s += wrapped(std::string(f == &o.isotropic ? "The isotropic fit: " : "The anisotropic fit: ") +
+           (f->converged ? "converged" : "not converged") + " (" + f->stop_reason + "), " +
+           std::to_string(f->starts) + " starts" +
+           (f->range_at_bound ? ", RANGE at its bound of " + format("%g", kMaxRangeOverCutoff) +
+                                    " cutoffs"
+                              : std::string()) +
+           (f->ratio_at_bound ? ", RATIO at its bound of " + format("%g", kMaxRatio) : std::string()) +
+           ".");
     }
-    if (f.ratio_at_bound)
-      s += "RATIO is at its bound of " + format("%g", kMaxRatio) +
-           ": no structure across ANGLE within the lags.\n";
-    if (f.model.RATIO > 1)
-      s += "Minor range RANGE/sqrt(RATIO) = " + format("%.6g", f.model.RANGE / std::sqrt(f.model.RATIO)) +
-           " across ANGLE " + format("%.6g", f.model.ANGLE) + ".\n";
+  } else {
+    plain_fit_text(a, s);
   }
-  s += "\nVariogram record (NUGGET SILL RANGE ANGLE RATIO):\n" + record_line(a.fit.model);
+  if (a.chosen) s += "\n" + choice_text(*a.chosen);
+  const Candidate& k = a.kept;
+  s += "\nVariogram record (NUGGET SILL RANGE ANGLE RATIO):\n" + record_text(k.vg);
+  s += "Search record (NCLOSE RADIUS):\n" + search_line(k.NCLOSE, k.RADIUS);
+  s += "Drift order (ISTAT):\n" + std::to_string(k.ISTAT) + "\n";
+  if (k.name == "deck") {
+    s += wrapped("The deck's own records are kept.");
+    return s;
+  }
   const SearchSuggestion& q = a.search;
-  s += "Search record (NCLOSE RADIUS):\n" + search_line(q.NCLOSE, q.RADIUS);
   std::string note = "RADIUS is measured in the model's anisotropic distance (across ANGLE a "
                      "length counts sqrt(RATIO) times). ";
   if (q.enough_data)
     note += "Within it " + std::to_string(q.covered) + " of " + std::to_string(q.queried) +
-            " data have at least " + std::to_string(q.wanted) + " neighbours (NMIN " +
-            std::to_string(a.deck_search.NMIN) + " + 1 + " + std::to_string(kNeighbourMargin) +
-            ", at most NCLOSE); NCLOSE is the deck's. The deck's own search record is " +
-            std::to_string(a.deck_search.NCLOSE) + " " + deck_number(a.deck_search.RADIUS) + ".";
+            " data asked have " + std::to_string(q.NCLOSE) + " neighbours (NCLOSE) and " +
+            std::to_string(q.edge_covered) + " have at least " + std::to_string(q.edge_wanted) + ". " +
+            "The deck's own search record is " + std::to_string(a.deck_search.NCLOSE) + " " +
+            deck_number(a.deck_search.RADIUS) + ".";
   else
-    note += "No datum has " + std::to_string(q.wanted) + " other data (NMIN " +
-            std::to_string(a.deck_search.NMIN) + " + 1 + " + std::to_string(kNeighbourMargin) +
-            ", at most NCLOSE): RADIUS takes in all data" +
-            (a.sample.size() <= static_cast<std::size_t>(std::max(a.deck_search.NMIN, 0)) + 1
-                 ? "; with this drift order no datum can be estimated (a datum needs more than NMIN "
-                   "neighbours)."
-                 : ".");
+    note += "No datum has " + std::to_string(q.edge_wanted) +
+            " other data: RADIUS takes in all data.";
   s += wrapped(note);
   return s;
 }

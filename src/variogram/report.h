@@ -17,6 +17,7 @@ VariogramRecord deck_record(const SphericalModel& m);
 // The record to paste into a deck: NUGGET SILL RANGE ANGLE RATIO, each
 // rounded to float as the deck stores it, and a line end.
 std::string record_line(const SphericalModel& m);
+std::string record_text(const VariogramRecord& r);
 // The search record NCLOSE RADIUS, and a line end.
 std::string search_line(std::int32_t NCLOSE, float RADIUS);
 

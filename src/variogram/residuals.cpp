@@ -30,7 +30,7 @@ std::vector<double> trend_residuals(const std::vector<double>& x, const std::vec
     scale = std::max({scale, std::fabs(x[i] - xm), std::fabs(y[i] - ym)});
   if (scale == 0) scale = 1;
 
-  const int terms = (order + 1) * (order + 2) / 2;
+  const int terms = polynomial_terms(order);
   Eigen::MatrixXd a(n, terms);
   for (Eigen::Index i = 0; i < n; ++i) {
     const double u = (x[i] - xm) / scale, w = (y[i] - ym) / scale;

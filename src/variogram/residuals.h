@@ -12,6 +12,10 @@ namespace dk::vario {
 
 inline constexpr int kMaxTrendOrder = 3;
 
+// The terms of a polynomial in x and y of total order `order`, the constant
+// included: 1, 3, 6, 10 (for a drift order, its conditions on the weights).
+inline constexpr int polynomial_terms(int order) { return (order + 1) * (order + 2) / 2; }
+
 // Residuals of the least-squares polynomial in x and y of total order
 // `order` (0: the values less their mean), in double precision. The
 // coordinates are centred and scaled first, for a well-conditioned fit; a

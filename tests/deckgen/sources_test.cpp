@@ -145,32 +145,37 @@ TEST(Sources, TheOneNumericFieldIsTheValueAndTheWhereFilterSelects) {
                test::read_file(s / "cv.dat"));
 }
 
-TEST(Sources, TheDefaultVariogramIsFittedAndTheDefaultRadiusStatedOnce) {
+TEST(Sources, TheDefaultModelIsChosenAndTheDefaultRadiusStatedOnce) {
   Scratch s;
   write_layer(s / "samples.gpkg", "GPKG", twelve_points());
   const auto r = run_deck(s.dir, {"--value", "zinc", "--cv", "samples.gpkg", "cv.dat"});
   ASSERT_EQ(r.status, 0) << r.err;
-  // 12 points over 94 x 73: sqrt(2 * 16 * 94 * 73 * sqrt(RATIO) / (pi * 12)).
+  // The kept candidate, named with its cross-validated MSE, on standard
+  // error and in the deck's note; its search with the rule's note.
+  EXPECT_NE(r.err.find("driftkrig-deck: model: driftkrig-variogram's model choice kept ISTAT "),
+            std::string::npos) << r.err;
   EXPECT_NE(r.err.find("driftkrig-deck: RADIUS "), std::string::npos) << r.err;
-  EXPECT_NE(r.err.find("about 32 data within it"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("the suggested search for this model"), std::string::npos) << r.err;
   const std::string deck = test::read_file(s / "cv.dat");
-  EXPECT_NE(deck.find("NUGGET SILL RANGE ANGLE RATIO: fitted by driftkrig-variogram's fit"),
+  EXPECT_NE(deck.find("NUGGET SILL RANGE ANGLE RATIO: driftkrig-variogram's model choice kept ISTAT "),
             std::string::npos)
       << deck;
-  EXPECT_NE(deck.find("NCLOSE RADIUS: about 32 data within RADIUS"), std::string::npos) << deck;
+  EXPECT_NE(deck.find(", cross-validated MSE "), std::string::npos) << deck;
+  EXPECT_NE(deck.find("NCLOSE RADIUS: the suggested search for this model"), std::string::npos) << deck;
   const auto check = run_deck(s.dir, {"--check", "cv.dat"});
   EXPECT_EQ(check.status, 0) << check.out;
 }
 
-TEST(Sources, RadiusFollowsTheDensityInTheAnisotropicDistance) {
-  // 12 points over 94 x 73, NCLOSE 16, RATIO 4: sqrt(2*16*94*73*2/(pi*12))
-  // = 107.9..., up to three digits 108.
+TEST(Sources, RadiusIsTheSearchRulesInTheAnisotropicDistance) {
+  // 12 points, fewer than NCLOSE 16 others: RADIUS takes in all 11 others
+  // of 95 % of the points, in the distance of RATIO 4 (across x a length
+  // counts twice): the suggested search's rule, as driftkrig-variogram's.
   Scratch s;
   write_layer(s / "samples.gpkg", "GPKG", twelve_points());
   const auto r = run_deck(s.dir, {"--value", "zinc", "--cv", "--variogram", "0 1 60 0 4",
                                   "samples.gpkg", "cv.dat"});
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_NE(test::read_file(s / "cv.dat").find("\n16 108    NCLOSE RADIUS"), std::string::npos)
+  EXPECT_NE(test::read_file(s / "cv.dat").find("\n16 163.68263    NCLOSE RADIUS"), std::string::npos)
       << test::read_file(s / "cv.dat");
 }
 

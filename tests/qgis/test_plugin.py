@@ -116,17 +116,18 @@ def test_krige_to_raster_gives_the_engines_floats(processing, feedback, samples,
     assert feedback.progress and feedback.progress[-1] == 100
 
 
-def test_the_default_model_is_the_modules_fit(processing, feedback, samples, template, tmp_path):
+def test_the_default_model_is_the_model_choosers(processing, feedback, samples, template,
+                                                  tmp_path):
     out = str(tmp_path / "default.tif")
     _, (est, _) = krige_template(processing, samples, template, out, feedback, model={})
     x, y, v = layer_points(samples)
     ox, oy = _core.lower_left_origin(x, y)
-    vg = driftkrig.fit_variogram(x - ox, y - oy, v)
-    s = _core.suggest_search(x - ox, y - oy, v, vg, 16, 0)
+    m = driftkrig.choose_model(x - ox, y - oy, v)
     grid = _core.grid_of_raster(80, 60, gdal.Open(template).GetGeoTransform(), ox, oy)["grid"]
-    r = driftkrig.krige_grid(x - ox, y - oy, v, vg, grid, drift=0, nclose=s["nclose"],
-                             radius=s["radius"])
+    r = driftkrig.krige_grid(x - ox, y - oy, v, m.variogram, grid, drift=m.drift,
+                             nclose=m.nclose, radius=m.radius)
     assert np.array_equal(est, as_pixels(r.estimate, -3.4028234663852886e38))
+    assert any(m.why in i for i in feedback.infos)
 
 
 def test_agrees_with_the_command_line_to_grid_outs_digits(processing, samples, template,
@@ -347,7 +348,7 @@ def test_variogram_gives_the_records_the_table_and_the_picture(processing, feedb
     vg = driftkrig.fit_variogram(x - ox, y - oy, v, drift=1)
     assert [np.float32(t) for t in r["VARIOGRAM_RECORD"].split()] == \
         [np.float32(t) for t in (vg.nugget, vg.sill, vg.range, vg.angle, vg.ratio)]
-    s = _core.suggest_search(x - ox, y - oy, v, vg, 16, 1)
+    s = _core.suggest_search(x - ox, y - oy, v, vg, 0, 1)
     nclose, radius = r["SEARCH_RECORD"].split()
     assert (int(nclose), np.float32(radius)) == (s["nclose"], np.float32(s["radius"]))
     ev = driftkrig.experimental_variogram(x - ox, y - oy, v, drift=1)

@@ -132,9 +132,10 @@ TEST_F(VariogramCommand, DeckOutKeepsEveryOtherByte) {
     const std::string tail = own_data ? c.tail : c.tail + data_lines;
     const std::string in = "in" + std::to_string(k) + ".dat", out = "out" + std::to_string(k++) + ".dat";
     write_file(dir_ + "/" + in, deck);
-    const RunResult rec = run({"--record", "--cutoff", "2", in});
+    const RunResult rec = run({"--record", "--cutoff", "2", "--keep-drift", in});
     ASSERT_EQ(rec.status, 0) << rec.err;
-    const RunResult r = run({"--record", "--cutoff", "2", "--keep-search", "--deck-out", out, in});
+    const RunResult r =
+        run({"--record", "--cutoff", "2", "--keep-drift", "--keep-search", "--deck-out", out, in});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_BYTES(rec.out, r.out);
     EXPECT_BYTES(c.head + rec.out.substr(0, rec.out.size() - 1) + tail,
@@ -171,7 +172,7 @@ TEST_F(VariogramCommand, DeckOutWritesTheSuggestedSearch) {
     const RunResult r = run({"--cutoff", "2", "--no-compare", "--deck-out", out, in});
     ASSERT_EQ(r.status, 0) << r.err;
     const std::string rec = line_after(r.out, vg_title), search = line_after(r.out, search_title);
-    EXPECT_EQ(search.rfind("10 ", 0), 0u) << search;  // the deck's NCLOSE
+    EXPECT_EQ(search.rfind("16 ", 0), 0u) << search;  // the rule's NCLOSE for ISTAT 0
     EXPECT_NE(search, "10 5.0");
     EXPECT_BYTES(c.head + rec + c.mid + search + c.tail, read_file(dir_ + "/" + out));
   }
@@ -400,7 +401,7 @@ TEST_F(VariogramCommand, OptionValuesAtAndBeyondTheirLimits) {
       {{"--directions", "0,90,180"}, 2,
        "direction '180' given twice in --directions (0 is the same direction)"},
       {{"--cutoff", "3e38"}, 0, ""},  // a pure nugget: RANGE is the cutoff
-      {{"--cutoff", "1e40"}, 1,
+      {{"--no-compare", "--cutoff", "1e40"}, 1,
        "the fitted RANGE 1e+40 is beyond the largest number a deck holds (3.40282e+38): scale "
        "the coordinates or give a shorter --cutoff"},
   };
@@ -423,7 +424,7 @@ TEST_F(VariogramCommand, OptionValuesAtAndBeyondTheirLimits) {
   }
 }
 
-// Fitted values beyond what a deck's float holds: one line naming the field
+// Fitted values beyond what a deck's float holds (the plain fit): one line naming the field
 // (a SILL above the largest float was undefined behaviour and ended in
 // "unexpected internal failure"; one below the smallest normal float printed
 // a record of zeros or of lost digits).
@@ -438,74 +439,98 @@ TEST_F(VariogramCommand, FittedValuesBeyondFloatRangeAreRefusedNamingTheField) {
   write_file(dir_ + "/huge.dat", scaled("e20"));
   write_file(dir_ + "/tiny.dat", scaled("e-25"));
   write_file(dir_ + "/small.dat", scaled("e-15"));
-  RunResult r = run({"--cutoff", "2", "--record", "huge.dat"});
+  RunResult r = run({"--no-compare", "--cutoff", "2", "--record", "huge.dat"});
   EXPECT_EQ(r.status, 1);
   EXPECT_BYTES("", r.out);
   EXPECT_BYTES("driftkrig-variogram: the fitted NUGGET 3.91892e+39 is beyond the largest number "
                "a deck holds (3.40282e+38): scale the values\n",
                r.err);
-  r = run({"--cutoff", "2", "--record", "tiny.dat"});
+  r = run({"--no-compare", "--cutoff", "2", "--record", "tiny.dat"});
   EXPECT_EQ(r.status, 1);
   EXPECT_BYTES("", r.out);
   EXPECT_BYTES("driftkrig-variogram: the fitted SILL 3.91892e-51 is below the smallest number a "
                "deck holds in full (1.17549e-38; it would print as 0): scale the values\n",
                r.err);
   // 1e-15 times the lattice's record, as the deck reads it back.
-  r = run({"--cutoff", "2", "--record", "small.dat"});
+  r = run({"--no-compare", "--cutoff", "2", "--record", "small.dat"});
   EXPECT_EQ(r.status, 0) << r.err;
-  const RunResult plain = run({"--cutoff", "2", "--record", "lattice.dat"});
+  const RunResult plain = run({"--no-compare", "--cutoff", "2", "--record", "lattice.dat"});
   EXPECT_EQ(plain.out, "0.3918919 0.3918919 2 0 1\n");
   EXPECT_EQ(r.out.substr(0, 2), "0.") << r.out;
   EXPECT_NE(r.out.find(" 2 0 1\n"), std::string::npos) << r.out;
 }
 
-// The cross-validation of the candidates: by default the deck's model and
-// the kept one for a few thousand data, every candidate with --compare, none
-// with --no-compare or beyond 3000 data; a deck whose drift order leaves no
-// datum enough neighbours says that no candidate estimates anything.
-TEST_F(VariogramCommand, ComparisonOfTheCandidates) {
-  const std::string title = "Cross-validation, each datum estimated from the others by driftkrig's engine:\n";
-  RunResult r = run({"--cutoff", "2", "lattice.dat"});
+// The model choice: by default every candidate (the deck's model, each
+// drift order's pure nugget and fits) with the kept one marked and named;
+// --drift and --keep-drift try one order; none with --no-compare; a deck
+// whose own drift order leaves no datum enough neighbours lists it as
+// estimating nothing, and keeps another.
+TEST_F(VariogramCommand, ModelChoiceOfTheCandidates) {
+  const std::string title = "Model choice: each datum estimated from the others by driftkrig's engine:\n";
+  write_file(dir_ + "/cv.dat", read_file(std::string(EXAMPLES_DIR) + "/cv.dat"));
+  RunResult r = run({"cv.dat"});
   ASSERT_EQ(r.status, 0) << r.err;
   std::size_t at = r.out.find(title);
   ASSERT_NE(at, std::string::npos);
-  EXPECT_NE(r.out.find("\ndeck              10          5     16/16 ", at), std::string::npos) << r.out.substr(at);
-  EXPECT_NE(r.out.find("\npure nugget *     10 ", at), std::string::npos) << r.out.substr(at);
-  // The example keeps the anisotropic fit; --compare adds the isotropic one.
-  write_file(dir_ + "/cv.dat", read_file(std::string(EXAMPLES_DIR) + "/cv.dat"));
-  r = run({"cv.dat"});
+  const std::string table = r.out.substr(at);
+  for (const char* row : {"\n     1 deck ", "\n     0 pure nugget ", "\n     1 isotropic ",
+                          "\n     2 anisotropic "})
+    EXPECT_NE(table.find(row), std::string::npos) << row << table;
+  const std::size_t mark = table.find("\n*    ");
+  ASSERT_NE(mark, std::string::npos) << table;
+  EXPECT_EQ(table.find("\n*    ", mark + 1), std::string::npos) << table;
+  EXPECT_NE(table.find("Kept: ISTAT "), std::string::npos) << table;
+  r = run({"--drift", "2", "cv.dat"});
   at = r.out.find(title);
   ASSERT_NE(at, std::string::npos);
-  EXPECT_NE(r.out.find("\nanisotropic *     16 ", at), std::string::npos) << r.out.substr(at);
-  EXPECT_EQ(r.out.find("\nisotropic ", at), std::string::npos) << r.out.substr(at);
-  r = run({"--compare", "cv.dat"});
-  at = r.out.find(title);
-  ASSERT_NE(at, std::string::npos);
-  EXPECT_NE(r.out.find("\nisotropic         16 ", at), std::string::npos) << r.out.substr(at);
+  EXPECT_EQ(r.out.find("\n     0 ", at), std::string::npos) << r.out.substr(at);
+  EXPECT_NE(r.out.find("Drift order (ISTAT):\n2\n"), std::string::npos);
   r = run({"--no-compare", "cv.dat"});
   EXPECT_EQ(r.out.find(title), std::string::npos);
-
-  std::string many = "1\n0.1 1.0 5.0 0.0 1.0\n10 5.0\n0\n";
-  for (int i = 0; i < 3001; ++i)
-    many += std::to_string(i % 7) + " " + std::to_string(i / 55) + " " + std::to_string(i % 55) + "\n";
-  write_file(dir_ + "/many.dat", many);
-  r = run({"many.dat"});
-  ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out.find(title), std::string::npos);
+  r = run({"--drift", "1", "--keep-drift", "cv.dat"});
+  EXPECT_EQ(r.status, 2);
 
   // ISTAT 4: NMIN 18, and 15 other data.
   write_file(dir_ + "/none.dat", "1\n0.1 1.0 5.0 0.0 1.0\n10 5.0\n4\n" + lattice_data());
-  r = run({"--cutoff", "2", "--compare", "none.dat"});
+  r = run({"--cutoff", "2", "none.dat"});
   ASSERT_EQ(r.status, 0) << r.err;
   at = r.out.find(title);
   ASSERT_NE(at, std::string::npos);
-  EXPECT_NE(r.out.find("      0/16          -         -         -         -\n", at), std::string::npos)
-      << r.out.substr(at);
-  EXPECT_NE(r.out.find("\nNo candidate estimates any datum: no datum has more than NMIN 18 neighbours\n"
-                       "within RADIUS, or every system is singular.\n",
-                       at),
+  EXPECT_NE(r.out.find("\n     4 deck            19          5        0/16        -         -         -         -\n", at),
             std::string::npos)
       << r.out.substr(at);
+  EXPECT_NE(r.out.find("Kept: ISTAT ", at), std::string::npos);
+}
+
+// --deck-out writes the kept candidate's three records (ISTAT too, where it
+// is not the deck's), as the report prints them, every other byte kept;
+// --keep-drift keeps the deck's ISTAT and tries it alone.
+TEST_F(VariogramCommand, DeckOutWritesTheKeptCandidate) {
+  const std::string deck = read_file(std::string(EXAMPLES_DIR) + "/cv.dat");
+  write_file(dir_ + "/cv.dat", deck);
+  auto after = [](const std::string& text, const std::string& title) {
+    const std::size_t at = text.find(title + "\n") + title.size() + 1;
+    return text.substr(at, text.find('\n', at) - at);
+  };
+  for (const bool keep_drift : {false, true}) {
+    SCOPED_TRACE(keep_drift);
+    const std::string out = keep_drift ? "kept.dat" : "chosen.dat";
+    std::vector<std::string> args = {"--deck-out", out, "cv.dat"};
+    if (keep_drift) args.insert(args.begin(), "--keep-drift");
+    const RunResult r = run(args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string vg = after(r.out, "Variogram record (NUGGET SILL RANGE ANGLE RATIO):");
+    const std::string search = after(r.out, "Search record (NCLOSE RADIUS):");
+    const std::string istat = after(r.out, "Drift order (ISTAT):");
+    if (keep_drift) {
+      EXPECT_EQ(istat, "1");
+    }
+    // cv.dat: IOPT, the variogram record, the search record, ISTAT, one a line.
+    std::size_t at = deck.find('\n') + 1;
+    for (int line = 0; line < 3; ++line) at = deck.find('\n', at) + 1;
+    EXPECT_BYTES("1\n" + vg + "\n" + search + "\n" + istat + "\n" + deck.substr(at),
+                 read_file(dir_ + "/" + out));
+  }
 }
 
 TEST_F(VariogramCommand, HelpAndVersion) {

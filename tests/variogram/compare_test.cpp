@@ -38,11 +38,12 @@ std::string summary_text(const JackknifeTable& t, std::int32_t n) {
   return sink.text;
 }
 
-// On both examples, for the deck's model with its search and for the kept
-// fit with the suggested search: the six statistics of the comparison's
-// table, printed as the report prints them, are the program's own bytes
-// (so every ERROR, VAR and JNIFE agrees), and with every datum estimated
-// the table's means are the report's floats.
+// On both examples, for every candidate of the model choice (the deck's
+// model with its search, each drift order's fits with the suggested
+// search): the six statistics of the comparison's table, printed as the
+// report prints them, are those of the program run on the deck carrying
+// that candidate's records (so every ERROR, VAR and JNIFE agrees), and with
+// every datum estimated the table's means are the report's floats.
 TEST(Comparison, SameFloatsAsTheProgram) {
   for (const char* name : {"cv.dat", "grid.dat"}) {
     SCOPED_TRACE(name);
@@ -53,10 +54,13 @@ TEST(Comparison, SameFloatsAsTheProgram) {
     Options opt;
     opt.deck = dir + "/deck.dat";
     const Analysis a = analyse(deck, opt, false);
-    const std::vector<Candidate> cands = candidates_of(a, deck, true);
-    ASSERT_GE(cands.size(), 3u);
+    ASSERT_TRUE(a.chosen);
+    const std::vector<Candidate>& cands = a.chosen->comparison.candidates;
+    ASSERT_GE(cands.size(), 9u);
     for (const Engine& engine : {Engine{}, Engine{true, 1}}) {
-      const Comparison c = compare_candidates(deck, cands, engine);
+      const Comparison c = compare_candidates(deck.data, cands, engine);
+      for (std::size_t i = 0; i < cands.size(); ++i)  // the chooser's own run, the same floats
+        EXPECT_EQ(c.scores[i].MSE, a.chosen->comparison.scores[i].MSE);
       for (std::size_t i = 0; i < cands.size(); ++i) {
         SCOPED_TRACE(cands[i].name);
         const CandidateScore& s = c.scores[i];
@@ -68,8 +72,9 @@ TEST(Comparison, SameFloatsAsTheProgram) {
         const std::string search = search_line(cands[i].NCLOSE, cands[i].RADIUS);
         const std::string run_deck_bytes =
             i == 0 ? bytes
-                   : rewrite_model_records(bytes, "deck.dat", rec.substr(0, rec.size() - 1),
-                                           search.substr(0, search.size() - 1));
+                   : rewrite_records(bytes, "deck.dat", rec.substr(0, rec.size() - 1),
+                                     search.substr(0, search.size() - 1),
+                                     std::to_string(cands[i].ISTAT));
         const test::ProgramOutcome p = test::run_deck(run_deck_bytes);
         ASSERT_EQ(p.status, 0) << p.err;
         const std::string summary = summary_text(s.table, c.NDATA);
@@ -93,9 +98,10 @@ TEST(Comparison, MeansOverTheEstimatedDataOnly) {
   const std::string dir = test::make_scratch_dir();
   test::write_file(dir + "/deck.dat", example_cv_deck("cv.dat"));
   const tool::DeckContents deck = tool::load_deck(dir + "/deck.dat");
-  Candidate wide{"wide", deck.vg, deck.sp.NCLOSE, 1000.0f, false};
-  Candidate narrow{"narrow", deck.vg, deck.sp.NCLOSE, 9.0f, false};
-  const Comparison c = compare_candidates(deck, {wide, narrow}, Engine{});
+  Candidate wide{"wide", deck.sp.ISTAT, deck.vg, deck.sp.NCLOSE, 1000.0f};
+  Candidate narrow{"narrow", deck.sp.ISTAT, deck.vg, deck.sp.NCLOSE, 9.0f};
+  Comparison c = compare_candidates(deck.data, {wide, narrow}, Engine{});
+  score_common(c, {1, 1});
   const CandidateScore& n = c.scores[1];
   ASSERT_GT(n.count, 10);
   ASSERT_LT(n.count, c.NDATA);
@@ -107,8 +113,7 @@ TEST(Comparison, MeansOverTheEstimatedDataOnly) {
   const CvSummary zeros = summarize(n.table, c.NDATA);
   EXPECT_NEAR(n.MSE, static_cast<double>(zeros.MSE) * c.NDATA / n.count, 1e-5 * n.MSE);
   EXPECT_GT(n.MSE, zeros.MSE);
-  EXPECT_NE(comparison_text(c).find(std::to_string(n.count) + "/" + std::to_string(c.NDATA)),
-            std::string::npos);
+  EXPECT_EQ(n.common_MSE, n.MSE);
   test::remove_tree(dir);
 }
 

@@ -59,7 +59,7 @@ Recovered fit_simulated(const SphericalModel& truth, std::uint64_t seed, bool is
   for (const DirectionalVariogram& v : r.exp.directions) d.push_back(&v);
   double var = 0;
   for (double z : s.z) var += z * z / static_cast<double>(s.size());
-  r.choice = choose_model(fit_points({&r.exp.all}), fit_points(d),
+  r.choice = choose_fit(fit_points({&r.exp.all}), fit_points(d),
                           {isotropic, r.exp.plan.cutoff, var, dirs.angles});
   r.fit = r.choice.kept;
   return r;
@@ -176,10 +176,27 @@ TEST(ModelChoice, RangeBeyondTheLagsStopsAtItsBound) {
   }
 }
 
+// The data that the program's own search, each leaving itself out, finds
+// at least `wanted` neighbours for within `radius`.
+int data_covered(const DataSet& data, const VariogramRecord& rec, float radius,
+                 std::int32_t wanted) {
+  const Variogram vg = angle_setup(rec);
+  SearchParams sp;
+  sp.NCLOSE = wanted;  // the list holds `wanted` when that many lie within
+  sp.RADIUS = radius;
+  NeighbourList list;
+  int n = 0;
+  for (std::int32_t i = 1; i <= data.NDATA; ++i) {
+    search(data, vg, sp, data.point(i), i, list);
+    n += list.NFOUND >= wanted;
+  }
+  return n;
+}
+
 // The suggested search, checked with the program's own search over every
-// datum as the cross-validation leaves it out: at least the stated share
-// have `wanted` neighbours within RADIUS (more than NMIN, so estimated), and
-// a slightly shorter RADIUS would leave that share.
+// datum as the cross-validation leaves it out: at least the stated shares
+// have NCLOSE and the drift's conditions plus kBeyondDrift neighbours within
+// RADIUS, and a slightly shorter RADIUS would leave one of those shares.
 TEST(SearchSuggestion, StatedShareOfTheDataHaveEnoughNeighbours) {
   const SphericalModel truths[] = {{0.2, 1.0, 30.0, 0.0, 1.0}, {0.2, 1.0, 30.0, 40.0, 9.0}};
   for (const SphericalModel& truth : truths)
@@ -195,40 +212,60 @@ TEST(SearchSuggestion, StatedShareOfTheDataHaveEnoughNeighbours) {
       }
       data.NDATA = static_cast<std::int32_t>(s.size());
       const VariogramRecord rec = deck_record(r.fit.model);
-      const std::int32_t NMIN = 3, NCLOSE = 16;  // ISTAT 1
-      const SearchSuggestion q = suggest_search(data, rec, NCLOSE, NMIN);
-      EXPECT_EQ(q.wanted, NMIN + 1 + kNeighbourMargin);
-      const Variogram vg = angle_setup(rec);
-      auto covered = [&](float radius) {
-        SearchParams sp;
-        sp.NCLOSE = q.wanted;  // the list holds `wanted` when that many lie within
-        sp.NMIN = NMIN;
-        sp.RADIUS = radius;
-        NeighbourList list;
-        int n = 0;
-        for (std::int32_t i = 1; i <= data.NDATA; ++i) {
-          search(data, vg, sp, data.point(i), i, list);
-          n += list.NFOUND >= q.wanted;
-        }
-        return n;
+      const SearchSuggestion q = suggest_search(data, rec, 1);
+      EXPECT_EQ(q.NCLOSE, default_nclose(1));
+      EXPECT_EQ(q.NCLOSE, 20);
+      EXPECT_EQ(q.edge_wanted, 3 + kBeyondDrift);
+      auto covered = [&](float radius, std::int32_t wanted) {
+        return data_covered(data, rec, radius, wanted);
       };
       const int need = static_cast<int>(std::ceil(kCoveredShare * data.NDATA));
-      EXPECT_EQ(q.covered, covered(q.RADIUS));
-      EXPECT_GE(covered(q.RADIUS), need);
-      EXPECT_LT(covered(std::nextafter(q.RADIUS, 0.0f)), need);
+      const int edge_need = static_cast<int>(std::ceil(kEdgeShare * data.NDATA));
+      EXPECT_EQ(q.covered, covered(q.RADIUS, q.NCLOSE));
+      EXPECT_EQ(q.edge_covered, covered(q.RADIUS, q.edge_wanted));
+      EXPECT_GE(covered(q.RADIUS, q.NCLOSE), need);
+      EXPECT_GE(covered(q.RADIUS, q.edge_wanted), edge_need);
+      const float shorter = std::nextafter(q.RADIUS, 0.0f);
+      EXPECT_TRUE(covered(shorter, q.NCLOSE) < need || covered(shorter, q.edge_wanted) < edge_need);
       // And the program's cross-validation with that search estimates at
       // least the share.
-      tool::DeckContents deck;
-      deck.data = data;
-      deck.sp.NCLOSE = NCLOSE;
-      deck.sp.ISTAT = 1;
-      deck.sp.NMIN = NMIN;
-      deck.data_extent = {*std::max_element(data.X.begin(), data.X.end()),
-                          *std::max_element(data.Y.begin(), data.Y.end())};
-      const Comparison c = compare_candidates(deck, {{"kept", rec, NCLOSE, q.RADIUS, true}}, {});
+      const Comparison c = compare_candidates(data, {{"kept", 1, rec, q.NCLOSE, q.RADIUS}}, {});
       ASSERT_EQ(c.scores[0].failure, "");
       EXPECT_GE(c.scores[0].count, need);
     }
+}
+
+}  // namespace
+}  // namespace dk::vario
+
+namespace dk::vario {
+namespace {
+
+// Data on a line, one far from the rest, and a few at one place: the
+// suggested RADIUS still covers exactly the stated shares, counted by the
+// program's own search (the bucket grid of the rule finds the same
+// neighbours as a full scan).
+TEST(SearchSuggestion, SharesHoldOnALineWithAFarDatumAndDuplicates) {
+  DataSet data;
+  auto add = [&](float x, float y) {
+    data.X.push_back(x);
+    data.Y.push_back(y);
+    data.VALUE.push_back(x);
+  };
+  for (int i = 0; i < 300; ++i) add(static_cast<float>(i) * 0.37f, 0.0f);
+  for (int i = 0; i < 5; ++i) add(20.0f, 0.0f);
+  add(5000.0f, 0.0f);
+  data.NDATA = static_cast<std::int32_t>(data.X.size());
+  for (const VariogramRecord& rec : {VariogramRecord{0, 1, 10, 0, 1}, VariogramRecord{0, 1, 10, 30, 4}}) {
+    const SearchSuggestion q = suggest_search(data, rec, 0);
+    auto covered = [&](float radius, std::int32_t wanted) {
+      return data_covered(data, rec, radius, wanted);
+    };
+    EXPECT_EQ(q.covered, covered(q.RADIUS, q.NCLOSE));
+    EXPECT_EQ(q.edge_covered, covered(q.RADIUS, q.edge_wanted));
+    EXPECT_GE(q.covered, std::ceil(kCoveredShare * data.NDATA));
+    EXPECT_LT(q.RADIUS, 100.0f);  // the far datum is not what sets it
+  }
 }
 
 }  // namespace

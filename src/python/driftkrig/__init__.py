@@ -14,7 +14,8 @@ cross_validate(x, y, values, variogram, *, drift=0, nclose=16, radius, threads=N
     Each datum estimated from the others, with the jackknife summary.
 read_deck(path)
     A deck, read by the program's own reader.
-experimental_variogram(x, y, values, ...), fit_variogram(x, y, values, ...)
+experimental_variogram(x, y, values, ...), fit_variogram(x, y, values, ...),
+choose_model(x, y, values, ...)
     The computations of driftkrig-variogram (where it is built).
 
 Classes
@@ -51,6 +52,7 @@ Example
 (2, 3)
 """
 
+import collections
 from dataclasses import dataclass, field
 
 import numpy as np
@@ -68,7 +70,8 @@ from ._errors import (
 
 __all__ = [
     "Variogram", "Grid", "krige_grid", "cross_validate", "read_deck",
-    "experimental_variogram", "fit_variogram", "GridResult", "CrossValidation", "Deck",
+    "experimental_variogram", "fit_variogram", "choose_model", "ModelChoice", "GridResult",
+    "CrossValidation", "Deck",
     "KrigingError", "InvalidOperationError", "DivisionByZeroError", "FloatOverflowError",
     "MathFunctionError", "DeckError",
 ]
@@ -432,6 +435,59 @@ def experimental_variogram(x, y, values, *, drift=0, raw=False, cutoff=None, wid
     for key in ("model", "fit", "record", "png"):
         r.pop(key)
     return r
+
+
+ModelChoice = collections.namedtuple(
+    "ModelChoice", "variogram drift nclose radius table why cross_validated step")
+
+
+def choose_model(x, y, values, *, drift=None, nclose=None, isotropic=False, cutoff=None,
+                 width=None, directions=None, tolerance=None, threads=None):
+    """The drift order, variogram and search that cross-validate best, as
+    driftkrig-variogram and driftkrig-deck choose them.
+
+    Parameters
+    ----------
+    x, y, values : array_like, shape (n,)
+        The data (at least 10), as float32 the way a deck holds them.
+    drift : int or None, optional
+        Fix the drift order (0 to 3); by default 0, 1, 2 (and 3 with at
+        least 100 data) are tried.
+    nclose : int or None, optional
+        Fix NCLOSE for every fitted candidate.
+    isotropic : bool, optional
+        No anisotropic candidates.
+    cutoff, width, directions, tolerance, threads
+        As for ``experimental_variogram``.
+
+    Returns
+    -------
+    ModelChoice
+        ``variogram`` (the kept Variogram), ``drift``, ``nclose``, ``radius``
+        (float32 as a deck holds it), ``table`` (one dict per candidate:
+        ``drift``, ``model``, the record, ``nclose``, ``radius``,
+        ``estimated``, ``me``, ``mse``, ``msse``, ``common_mse`` (None where
+        not eligible), ``eligible``, ``kept``, ``wss``, ``failure``), ``why``
+        (the sentence naming the kept candidate), ``cross_validated`` (the
+        data estimated per candidate) and ``step`` (every step-th datum).
+
+    Raises
+    ------
+    ValueError
+        Bad arguments, too few data, or no candidate that can be kept.
+    """
+    if not _core.has_variogram:
+        raise ImportError("driftkrig was built without driftkrig-variogram's library "
+                          "(Eigen, NLopt and cairo)")
+    if directions is not None:
+        directions = [float(d) for d in np.atleast_1d(np.asarray(directions, dtype=float))]
+    r = _core.choose_model(x, y, values, None if drift is None else int(drift),
+                           None if nclose is None else int(nclose), bool(isotropic), cutoff,
+                           width, directions, tolerance, threads)
+    vg = Variogram(np.float32(r["nugget"]), np.float32(r["sill"]), np.float32(r["range"]),
+                   np.float32(r["angle"]), np.float32(r["ratio"]))
+    return ModelChoice(vg, r["drift"], r["nclose"], np.float32(r["radius"]), r["table"],
+                       r["why"], r["cross_validated"], r["step"])
 
 
 def fit_variogram(x, y, values, *, drift=0, raw=False, cutoff=None, width=None,

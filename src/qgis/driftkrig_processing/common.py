@@ -47,8 +47,9 @@ def variogram_param():
                                      defaultValue="", optional=True),
         "The deck's variogram record: five numbers NUGGET SILL RANGE ANGLE RATIO (spherical "
         "model; ANGLE in degrees counterclockwise from the x axis, RATIO the anisotropy of "
-        "the deck). Empty: fitted to the data by driftkrig-variogram's fit, with its "
-        "suggested search.")
+        "the deck). Empty: the model chooser's (driftkrig-variogram's and "
+        "driftkrig-deck's default): the drift order, model and search that "
+        "cross-validate best.")
 
 
 def drift_param(automatic=True):
@@ -56,7 +57,7 @@ def drift_param(automatic=True):
     return with_help(
         QgsProcessingParameterEnum("DRIFT", "Drift order", options=choices, defaultValue=0),
         "ISTAT in the deck: the order of the polynomial drift, 0 to 3"
-        + (" (automatic: the default model's, 0 until the model chooser picks one)."
+        + (" (automatic: the order the model chooser keeps)."
            if automatic else "; the values are detrended by it before the variogram."))
 
 
@@ -69,11 +70,12 @@ def drift_value(alg, parameters, context, automatic=True):
 
 def nclose_param():
     p = QgsProcessingParameterNumber("NCLOSE", "Data per estimate",
-                                     QgsProcessingParameterNumber.Integer, defaultValue=16,
-                                     minValue=1, maxValue=30)
+                                     QgsProcessingParameterNumber.Integer, defaultValue=0,
+                                     minValue=0, maxValue=30)
     return with_help(p, "NCLOSE in the deck's search record: the number of closest data an "
                         "estimate uses (at most 30; raised above drift^2 + 2 as the program "
-                        "does).")
+                        "does). 0: the suggested search's, 16 plus 2 per drift term beyond the "
+                        "constant.")
 
 
 def radius_param():

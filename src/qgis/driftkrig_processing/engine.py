@@ -187,28 +187,24 @@ def parse_variogram(text):
 
 
 def default_model(pts, drift, nclose):
-    """The model and search of a run without VARIOGRAM: the module's current
-    fit (driftkrig-variogram's) for the drift order (automatic: 0, as
-    driftkrig-deck) with the search suggested for it. The one place to
-    change for the model chooser: ``driftkrig.choose_model``."""
+    """The model and search of a run without VARIOGRAM: the model chooser's
+    kept candidate (driftkrig-variogram's and driftkrig-deck's default), the
+    drift order and NCLOSE fixed where given (NCLOSE 0: the chooser's)."""
     dk = module()
-    order = 0 if drift is None else drift
     try:
-        vg, info = dk.fit_variogram(pts.dx, pts.dy, pts.values, drift=order, details=True)
+        m = dk.choose_model(pts.dx, pts.dy, pts.values, drift=drift, nclose=nclose or None)
     except ValueError as e:
-        raise QgsProcessingException(f"the variogram cannot be fitted ({e}); give VARIOGRAM")
-    kept = "pure nugget" if info.get("pure_nugget") else "fitted"
-    search = suggested_search(pts, vg, order, nclose)
-    return Model(vg, order, search.nclose, search.radius,
-                 f"{kept} by driftkrig-variogram's fit, drift order {order}")
+        raise QgsProcessingException(f"no model can be chosen ({e}); give VARIOGRAM")
+    return Model(m.variogram, m.drift, int(m.nclose), float(m.radius), m.why)
 
 
 def suggested_search(pts, vg, drift, nclose):
-    """NCLOSE and RADIUS suggested for model `vg` (driftkrig-variogram's rule)."""
+    """NCLOSE and RADIUS suggested for model `vg` (the chooser's search rule;
+    NCLOSE 0: the rule's for the drift order)."""
     s = core().suggest_search(pts.dx, pts.dy, pts.values, vg, nclose, drift)
     return Model(vg, drift, int(s["nclose"]), float(s["radius"]),
                  f"RADIUS suggested: {s['covered']} of {s['queried']} data asked have "
-                 f"{s['wanted']} neighbours within it")
+                 f"{s['nclose']} neighbours within it")
 
 
 def model_for(pts, variogram_text, drift, nclose, radius, feedback):
@@ -216,17 +212,19 @@ def model_for(pts, variogram_text, drift, nclose, radius, feedback):
     defaults where they are not."""
     vg = parse_variogram(variogram_text)
     if vg is None:
-        feedback.pushInfo("No VARIOGRAM given: fitting one to the data")
+        feedback.pushInfo("No VARIOGRAM given: choosing the model by cross-validation")
         m = default_model(pts, drift, nclose)
         feedback.pushInfo(f"VARIOGRAM {record_text(m.variogram)} ({m.note})")
         if radius > 0:
             m.radius = radius
-            m.nclose = nclose
+            m.nclose = nclose or m.nclose
         else:
             feedback.pushInfo(f"NCLOSE {m.nclose} RADIUS {float_text(m.radius)}")
         return m
     order = 0 if drift is None else drift
     if radius > 0:
+        if nclose == 0:
+            nclose = suggested_search(pts, vg, order, 0).nclose
         return Model(vg, order, nclose, radius, "as given")
     m = suggested_search(pts, vg, order, nclose)
     feedback.pushInfo(f"NCLOSE {m.nclose} RADIUS {float_text(m.radius)} ({m.note})")
