@@ -107,10 +107,11 @@ void explain_failure(Check& c, const FreeFormatReader& r, const RunFailure& fail
       while (start > 0 && !separates(b[start - 1])) --start;
     }
     const std::string text = b.substr(start, end - start);
-    c.say({start, std::max(end, start + 1)}, "\"" + text + "\" in " + reading);
+    c.say({start, std::max(end, start + 1)},
+          "\"" + tool::printable_text(text) + "\" in " + reading);
     hint_ran_on(c);
     if (integer_read && text.find_first_of(".eEdD") != std::string::npos)
-      c.hint(reading + " wants an integer here, and \"" + text +
+      c.hint(reading + " wants an integer here, and \"" + tool::printable_text(text) +
              "\" is a real: a value pulled from another line?");
   }
   if (fail.number == ferr::kEndOfFile) hint_ran_on(c);

@@ -7,14 +7,17 @@
 
 #include "companion/cli.h"
 #include "companion/deck_number.h"
+#include "companion/quoting.h"
 
 namespace dk::deckgen {
 namespace {
 
 using tool::deck_number;
 
+// A note is copied from names and filters the user gave: it must never end
+// the line early and so add values to the deck.
 std::string line(const std::string& values, const std::string& note) {
-  return note.empty() ? values + "\n" : values + "    " + note + "\n";
+  return note.empty() ? values + "\n" : values + "    " + tool::printable_text(note) + "\n";
 }
 
 }  // namespace
