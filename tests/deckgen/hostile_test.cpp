@@ -118,5 +118,36 @@ TEST(HostileCheck, TheTextOfAFailedReadIsQuotedAsNamesAre) {
       << r.out;
 }
 
+// The largest count of rows or of columns the deck holds: every node's
+// shift in float is looked at (2^31 of them, seconds in an optimised build:
+// skipped where the arithmetic is slowed down many times over).
+TEST(HostileSizes, TheLargestRowOrColumnCountIsWrittenAndEnds) {
+#if !defined(__OPTIMIZE__) || defined(__SANITIZE_ADDRESS__) || defined(DRIFTKRIG_SOFT_EXTENDED)
+  GTEST_SKIP() << "2^31 nodes looked at: only in the optimised build";
+#endif
+  Scratch s;
+  test::write_file(s / "p.csv", "x,y,zinc\n1,0.5,1\n2,0.5,2\n3,0.5,4\n");
+  struct Case {
+    std::vector<std::string> bounds;
+    const char* record;
+  } cases[] = {
+      {{"0", "0", "2147483647", "1"}, "1 2147483647 1 2147483648 1 1 "},
+      {{"0", "0", "1", "2147483647"}, "2147483647 1 2147483648 1 1 1 "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.record);
+    std::filesystem::remove(s / "deck.dat");
+    std::vector<std::string> args = {"--variogram", "0 1 10 0 1", "--radius", "5", "--bounds"};
+    args.insert(args.end(), c.bounds.begin(), c.bounds.end());
+    args.insert(args.end(), {"--cell", "1", "p.csv", "deck.dat"});
+    test::RunOptions o;
+    o.program = "/bin/sh";
+    args.insert(args.begin(), {"-c", "SOURCE_DATE_EPOCH=0 exec timeout 120 \"$0\" \"$@\"", DECK_BIN});
+    const auto r = test::run_program_with(s.dir, args, o);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(test::read_file(s / "deck.dat").find("\n" + std::string(c.record)), std::string::npos);
+  }
+}
+
 }  // namespace
 }  // namespace dk::deckgen::testing
