@@ -9,6 +9,7 @@
 #include "mpi/block_work.h"
 #include "mpi/comm.h"
 #include "mpi/deck_relay.h"
+#include "mpi/end_notice.h"
 #include "mpi/messages.h"
 #include "mpi/offset_writer.h"
 #include "mpi/shared_grid_file.h"
@@ -191,6 +192,7 @@ bool Rank0Run::settle() {
     write_lines(p);
     if (p.owner != 0) --kept_[static_cast<std::size_t>(p.owner)];
     writer_.done();
+    if (at_offsets_) note_ordered_prefix(writer_.ordered_prefix());
     keep_spare(std::move(p.arrived));
     pending_.erase(it);
   }
@@ -240,9 +242,36 @@ void Rank0Run::close_grid() {
   if (error) ctx_.grid.note_write_failure(error, true);
 }
 
+// While other ranks may write GRID.OUT: rank 0 holds the file's lock, and
+// an end from outside cuts the file back to its records in order.
+class SharedWriting {
+ public:
+  explicit SharedWriting(int fd) : fd_(fd), held_(hold_writers_lock(fd)) {
+    if (held_) cut_grid_when_ended(fd_);
+  }
+  SharedWriting(const SharedWriting&) = delete;
+  SharedWriting& operator=(const SharedWriting&) = delete;
+  ~SharedWriting() { end(); }
+  // Without the lock, no other rank writes: the records all come here.
+  bool held() const { return held_; }
+  void end() {
+    if (!held_) return;
+    stop_cutting_grid();
+    release_writers_lock(fd_);
+    held_ = false;
+  }
+
+ private:
+  int fd_;
+  bool held_;
+};
+
 void Rank0Run::run() {
+  std::optional<SharedWriting> shared;
   if (at_offsets_) {
-    const std::string file = encode(identify(ctx_.grid.descriptor()));
+    shared.emplace(ctx_.grid.descriptor());
+    const std::string file =
+        encode(shared->held() ? identify(ctx_.grid.descriptor()) : FileIdentity{});
     for (int r = 1; r < ranks_; ++r) send(r, kGridFile, file);
   }
   try {
@@ -260,6 +289,7 @@ void Rank0Run::run() {
   } catch (...) {
     if (at_offsets_) {
       wait_for_writes();
+      shared->end();
       // The records one writer would have written by now.
       writer_.cut_at_early_end();
     }

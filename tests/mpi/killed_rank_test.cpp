@@ -73,6 +73,40 @@ pid_t rank_process(pid_t job, int rank) {
   return found;
 }
 
+// The job `cmd` started in `dir` in a process group of its own, with its
+// standard output and error in files there.
+pid_t start_job(const std::string& dir, std::vector<std::string> cmd) {
+  const pid_t job = fork();
+  if (job != 0) return job;
+  setpgid(0, 0);  // so that a job that hangs can be ended whole
+  if (chdir(dir.c_str()) != 0) _exit(126);
+  const int null = open("/dev/null", O_RDONLY);
+  const int out = open("stdout", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  const int err = open("stderr", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  dup2(null, 0);
+  dup2(out, 1);
+  dup2(err, 2);
+  // mpirun's own grace before it kills what is left, as users have it.
+  setenv("OMPI_MCA_odls_base_sigkill_timeout", "1", 1);
+  std::vector<char*> argv;
+  for (std::string& a : cmd) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  execv(argv[0], argv.data());
+  _exit(127);
+}
+
+// Whether the job ended within `limit`; else it is ended whole.
+bool ended_within(pid_t job, std::chrono::seconds limit, int& wstatus) {
+  const auto start = Clock::now();
+  while (Clock::now() < start + limit) {
+    if (waitpid(job, &wstatus, WNOHANG) == job) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  kill(-job, SIGKILL);
+  waitpid(job, &wstatus, 0);
+  return false;
+}
+
 TEST(KilledRank, EndsTheJobWithinSeconds) {
   for (const int victim : {1, 0}) {
     SCOPED_TRACE("rank " + std::to_string(victim) + " killed");
@@ -80,26 +114,8 @@ TEST(KilledRank, EndsTheJobWithinSeconds) {
     // About 20 CPU seconds of points: far longer than the job may take to end.
     write_file(s / "deck.dat", deck("2\n0.1 2 30 0 1\n8 12\n0\n2500 2500 100 100 0.04 0.04\n",
                                     500, Layout::Random, 23));
-    std::vector<std::string> cmd = job_command({3, 2}, {"deck.dat"});
-    const pid_t job = fork();
+    const pid_t job = start_job(s.dir, job_command({3, 2}, {"deck.dat"}));
     ASSERT_GE(job, 0);
-    if (job == 0) {
-      setpgid(0, 0);  // so that a job that hangs can be ended whole
-      if (chdir(s.dir.c_str()) != 0) _exit(126);
-      const int null = open("/dev/null", O_RDONLY);
-      const int out = open("stdout", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      const int err = open("stderr", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      dup2(null, 0);
-      dup2(out, 1);
-      dup2(err, 2);
-      // mpirun's own grace before it kills what is left, as users have it.
-      setenv("OMPI_MCA_odls_base_sigkill_timeout", "1", 1);
-      std::vector<char*> argv;
-      for (std::string& a : cmd) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      execv(argv[0], argv.data());
-      _exit(127);
-    }
     // Once points are being written, the victim is killed.
     const auto give_up = Clock::now() + std::chrono::seconds(30);
     pid_t pid = -1;
@@ -112,26 +128,72 @@ TEST(KilledRank, EndsTheJobWithinSeconds) {
       waitpid(job, nullptr, 0);
     }
     ASSERT_GT(pid, 0) << "the job did not get going";
-    const auto killed = Clock::now();
     kill(pid, SIGKILL);
 
     int wstatus = 0;
-    bool ended = false;
-    while (Clock::now() < killed + std::chrono::seconds(10)) {
-      if (waitpid(job, &wstatus, WNOHANG) == job) {
-        ended = true;
-        break;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    if (!ended) {
-      kill(-job, SIGKILL);
-      waitpid(job, &wstatus, 0);
-    }
+    const bool ended = ended_within(job, std::chrono::seconds(10), wstatus);
     EXPECT_TRUE(ended) << "the job was still running 10 s after a rank was killed";
     EXPECT_TRUE(WIFEXITED(wstatus) && WEXITSTATUS(wstatus) != 0);
     EXPECT_NE(read_file(s / "stderr"), "") << "no message";
     EXPECT_EQ(read_file(s / "stdout").find("Stop - Program terminated."), std::string::npos);
+  }
+}
+
+// A job ended from outside while blocks are written at their offsets: a
+// rank killed, or the launcher told to end (a cancelled job). One rank is
+// first held up (SIGSTOP) with records the others have written past, the
+// state in which GRID.OUT holds a gap: whatever ends the job, what is left
+// is a prefix of the whole output, cut back to the records on file in order.
+TEST(KilledRank, GridOutIsLeftAPrefixOfTheWholeOutput) {
+  const std::string grid = " 2500 100 100 0.04 0.04\n";
+  auto head = [&](int rows) { return "2\n0.1 2 30 0 1\n8 12\n0\n" + std::to_string(rows) + grid; };
+  struct Case {
+    const char* what;
+    bool launcher;  // else rank 1 is killed
+  } cases[] = {{"rank 1 killed", false}, {"the launcher ended", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Scratch s;
+    write_file(s / "deck.dat", deck(head(2500), 500, Layout::Random, 23));
+    const pid_t job = start_job(s.dir, job_command({3, 2}, {"deck.dat"}));
+    ASSERT_GE(job, 0);
+    const auto give_up = Clock::now() + std::chrono::seconds(30);
+    pid_t held = -1;
+    while (Clock::now() < give_up && (file_size(s / "GRID.OUT") < 100000 || held < 0)) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      held = rank_process(job, 1);
+    }
+    if (held <= 0) {
+      kill(-job, SIGKILL);
+      waitpid(job, nullptr, 0);
+    }
+    ASSERT_GT(held, 0) << "the job did not get going";
+    kill(held, SIGSTOP);
+    // The others write on past rank 1's records until the window is full.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    kill(c.launcher ? job : held, c.launcher ? SIGTERM : SIGKILL);
+    int wstatus = 0;
+    const bool ended = ended_within(job, std::chrono::seconds(20), wstatus);
+    kill(held, SIGKILL);  // if still there
+    EXPECT_TRUE(ended);
+    EXPECT_FALSE(WIFEXITED(wstatus) && WEXITSTATUS(wstatus) == 0);
+    const std::string kept = read_file(s / "GRID.OUT");
+    ASSERT_GT(kept.size(), 0u);
+    EXPECT_EQ(kept.find('\0'), std::string::npos) << "a gap of NUL bytes in GRID.OUT";
+    // The whole output of its rows, by one process: a grid of fewer rows
+    // has the same first rows.
+    Scratch one;
+    write_file(one / "row.dat", deck(head(1), 500, Layout::Random, 23));
+    ASSERT_EQ(run_program_in(one.dir, {"row.dat"}).status, 0);
+    const std::size_t row = read_file(one / "GRID.OUT").size();
+    ASSERT_GT(row, 0u);
+    const int rows = static_cast<int>(kept.size() / row) + 2;
+    unlink((one / "GRID.OUT").c_str());
+    write_file(one / "rows.dat", deck(head(rows), 500, Layout::Random, 23));
+    ASSERT_EQ(run_program_in(one.dir, {"rows.dat"}).status, 0);
+    const std::string whole = read_file(one / "GRID.OUT");
+    ASSERT_GE(whole.size(), kept.size());
+    EXPECT_TRUE(whole.compare(0, kept.size(), kept) == 0) << "not a prefix of the whole output";
   }
 }
 
