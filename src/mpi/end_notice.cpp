@@ -12,13 +12,14 @@
 namespace dk::mpi {
 namespace {
 
+std::atomic<int> grid_fd{-1};
+std::atomic<std::uint64_t> grid_ordered{0};
+
 // Written by the handler, so laid out before.
 char notice[160];
 int notice_length = 0;
 // The thread that runs the rank: the others compute and never write.
 std::atomic<long> main_thread{0};
-std::atomic<int> grid_fd{-1};
-std::atomic<std::uint64_t> grid_ordered{0};
 static_assert(std::atomic<long>::is_always_lock_free && std::atomic<int>::is_always_lock_free &&
               std::atomic<std::uint64_t>::is_always_lock_free);
 
@@ -28,7 +29,7 @@ void on_termination(int sig) {
     syscall(SYS_tgkill, getpid(), main, sig);
     return;
   }
-  if (const int fd = grid_fd.load(); fd >= 0) cut_for_good(fd, grid_ordered.load());
+  cut_grid_now();
   if (notice_length > 0) (void)!write(2, notice, static_cast<std::size_t>(notice_length));
   signal(sig, SIG_DFL);
   raise(sig);
@@ -59,5 +60,9 @@ void cut_grid_when_ended(int fd) {
 void note_ordered_prefix(std::uint64_t bytes) { grid_ordered = bytes; }
 
 void stop_cutting_grid() { grid_fd = -1; }
+
+void cut_grid_now() {
+  if (const int fd = grid_fd.load(); fd >= 0) cut_for_good(fd, grid_ordered.load());
+}
 
 }  // namespace dk::mpi

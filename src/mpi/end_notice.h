@@ -22,5 +22,7 @@ void stop_noticing_termination();
 void cut_grid_when_ended(int fd);
 void note_ordered_prefix(std::uint64_t bytes);
 void stop_cutting_grid();
+// The same cut, at once, for a rank 0 that ends the job itself.
+void cut_grid_now();
 
 }  // namespace dk::mpi

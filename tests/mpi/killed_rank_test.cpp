@@ -177,9 +177,11 @@ TEST(KilledRank, GridOutIsLeftAPrefixOfTheWholeOutput) {
     kill(held, SIGKILL);  // if still there
     EXPECT_TRUE(ended);
     EXPECT_FALSE(WIFEXITED(wstatus) && WEXITSTATUS(wstatus) == 0);
+    // Empty where the first block was rank 1's: an empty file is a prefix.
     const std::string kept = read_file(s / "GRID.OUT");
-    ASSERT_GT(kept.size(), 0u);
-    EXPECT_EQ(kept.find('\0'), std::string::npos) << "a gap of NUL bytes in GRID.OUT";
+    EXPECT_EQ(kept.find('\0'), std::string::npos)
+        << "a gap of NUL bytes in GRID.OUT, " << kept.size() << " bytes; the job's messages:\n"
+        << read_file(s / "stderr");
     // The whole output of its rows, by one process: a grid of fewer rows
     // has the same first rows.
     Scratch one;
