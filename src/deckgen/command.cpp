@@ -1,5 +1,6 @@
 #include "deckgen/command.h"
 
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 
@@ -61,18 +62,34 @@ void report_left_out(const Points& p) {
 }
 
 void report_precision(const Precision& pr, const Points& p, bool shifted) {
+  // --origin auto is worth naming only where it moves the coordinates.
+  const tool::Origin ll = lower_left_origin(p);
+  const bool would_move = ll.x != 0 || ll.y != 0;
   if (pr.too_coarse)
     warn(std::string("warning: coordinates up to ") + number(pr.largest) +
          " are held in float32 to " + number(pr.step) + ", more than 1/" +
          number(1 / kPrecisionFraction) + " of the smallest distance between points (" +
          number(pr.smallest_distance) + ")" +
-         (shifted ? "" : "; --origin auto (" + tool::origin_note(lower_left_origin(p)) +
-                             ") writes them relative to the lower-left corner"));
+         (shifted || !would_move ? ""
+                                 : "; --origin auto (" + tool::origin_note(ll) +
+                                       ") writes them relative to the lower-left corner"));
   if (pr.collapsed > 0)
     warn("warning: " + std::to_string(pr.collapsed) +
          (pr.collapsed == 1 ? " pair" : " pairs") +
          " of distinct points become one location in float32 (first: features " +
          std::to_string(pr.fid_a) + " and " + std::to_string(pr.fid_b) + ")");
+}
+
+// A point's coordinate as the deck holds it; one beyond float32 is refused,
+// named by its feature, as a value there is left out.
+float as_coordinate(const Points& p, std::size_t i, const char* axis, double v, bool shifted) {
+  const float f = static_cast<float>(v);
+  if (!std::isfinite(f))
+    throw ToolFailure("feature " + std::to_string(p.fid[i]) + ": " + axis + " = " +
+                      number(shifted ? v : (axis[0] == 'x' ? p.x[i] : p.y[i])) +
+                      (shifted ? " (relative to the origin)" : "") +
+                      " lies beyond the float32 range of the deck");
+  return f;
 }
 
 }  // namespace
@@ -114,24 +131,30 @@ int run_command(const Options& opt) {
   const Points pts = read_points({opt.points, opt.layer, opt.where, opt.x_column, opt.y_column,
                                   opt.value_field, opt.t_srs});
   report_left_out(pts);
+  if (pts.geographic)
+    warn("warning: the points are in a geographic CRS (" + tool::printable_text(pts.crs) +
+         "): distances, RANGE and RADIUS are then in degrees, unequal on the ground; "
+         "--t_srs reprojects them to a projected CRS");
   if (grid && !grid->crs.empty() && !pts.crs.empty() && grid->crs != pts.crs)
     warn("warning: " + tool::quoted_name(opt.like) + " is in " + grid->crs + ", the points in " + pts.crs +
          (opt.t_srs.empty() ? " (--t_srs reprojects the points)" : ""));
   std::optional<tool::Origin> origin = opt.origin;
   if (opt.origin_auto) origin = lower_left_origin(pts);
   const tool::Origin o = origin.value_or(tool::Origin{});
-  report_precision(check_precision(pts, o), pts, origin.has_value());
 
   DeckPlan plan;
   plan.grid = !opt.cross_validation;
   plan.origin = origin;
-  plan.date = today();
+  std::string date_warning;
+  plan.date = today(date_warning);
+  if (!date_warning.empty()) warn(date_warning);
   DataSet& d = plan.data;
   for (std::size_t i = 0; i < pts.x.size(); ++i) {
     d.VALUE.push_back(static_cast<float>(pts.value[i]));
-    d.Y.push_back(static_cast<float>(pts.y[i] - o.y));
-    d.X.push_back(static_cast<float>(pts.x[i] - o.x));
+    d.Y.push_back(as_coordinate(pts, i, "y", pts.y[i] - o.y, origin.has_value()));
+    d.X.push_back(as_coordinate(pts, i, "x", pts.x[i] - o.x, origin.has_value()));
   }
+  report_precision(check_precision(pts, o), pts, origin.has_value());
   if (pts.x.size() > static_cast<std::size_t>(INT32_MAX))
     throw ToolFailure(tool::quoted_name(opt.points) + ": more points than driftkrig counts");
   d.NDATA = static_cast<std::int32_t>(pts.x.size());
@@ -153,12 +176,19 @@ int run_command(const Options& opt) {
     fit_input.sp.ISTAT = plan.ISTAT;
     fit_input.data = d;
     plan.vg = fit_default(fit_input, plan.vg_note);
+    if (plan.vg.NUGGET == 0 && plan.vg.SILL == 0)
+      warn("warning: the fit gives NUGGET = SILL = 0 (the values do not vary): every kriging "
+           "system is then singular and nothing is estimated; give a model with --variogram");
   }
 
   if (opt.radius) {
     plan.RADIUS = static_cast<float>(*opt.radius);
   } else {
-    plan.RADIUS = static_cast<float>(default_radius(d, plan.NCLOSE, plan.vg.RATIO));
+    const double radius = default_radius(d, plan.NCLOSE, plan.vg.RATIO);
+    if (!(static_cast<float>(radius) <= FLT_MAX))
+      throw ToolFailure("the default RADIUS (" + number(radius) +
+                        ") lies beyond the float32 range: give --radius");
+    plan.RADIUS = static_cast<float>(radius);
     plan.radius_note = "about " + std::to_string(2 * plan.NCLOSE) +
                        " data within RADIUS at the points' mean density";
     warn("RADIUS " + deck_number(plan.RADIUS) + " (in the anisotropic distance): about " +

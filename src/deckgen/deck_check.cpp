@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <sys/stat.h>
+#include <optional>
 #include <vector>
 
 #include "base/byte_source.h"
@@ -296,16 +297,24 @@ CheckResult check_deck(const std::string& path) {
       c.hint("GRID.OUT exists in the current directory: a grid run refuses to start until it is "
              "removed (a failed run leaves it behind)");
   }
+  std::optional<Variogram> v;
   try {
-    const Variogram v = angle_setup(vg);
-    const double spacing = median_spacing(v, xs, ys);
-    if (spacing > 0 && RADIUS < spacing)
-      c.hint("RADIUS " + f(RADIUS) + " is shorter than the data's spacing in the anisotropic "
-             "distance (median nearest neighbour " + f(static_cast<float>(spacing)) +
-             " with ANGLE " + f(vg.ANGLE) + " and RATIO " + f(vg.RATIO) +
-             "): most points find too few data");
+    v = angle_setup(vg);
   } catch (const RunFailure&) {
     c.hint("the anisotropic distance cannot be formed from ANGLE and RATIO");
+  }
+  if (v) {
+    try {
+      const double spacing = median_spacing(*v, xs, ys);
+      if (spacing > 0 && RADIUS < spacing)
+        c.hint("RADIUS " + f(RADIUS) + " is shorter than the data's spacing in the anisotropic "
+               "distance (median nearest neighbour " + f(static_cast<float>(spacing)) +
+               " with ANGLE " + f(vg.ANGLE) + " and RATIO " + f(vg.RATIO) +
+               "): most points find too few data");
+    } catch (const RunFailure&) {
+      c.hint("the distances between the data overflow the float range: coordinates relative "
+             "to a nearby origin keep them (driftkrig-deck --origin)");
+    }
   }
   if (!xs.empty()) {
     Points p;

@@ -33,8 +33,10 @@ struct DeckPlan {
 std::string deck_text(const DeckPlan& p);
 
 // Today in UTC, or the day of SOURCE_DATE_EPOCH when it is set, so that a
-// deck can be made again byte for byte.
-std::string today();
+// deck can be made again byte for byte. A SOURCE_DATE_EPOCH that is no
+// count of seconds since 1970 up to the year 9999 is ignored, with a
+// `warning` said.
+std::string today(std::string& warning);
 
 // RADIUS such that about twice NCLOSE data fall within it on average: the
 // points' mean density over their bounding box, in the anisotropic distance
