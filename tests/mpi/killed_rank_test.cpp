@@ -107,6 +107,22 @@ bool ended_within(pid_t job, std::chrono::seconds limit, int& wstatus) {
   return false;
 }
 
+// The process of `rank` once the job has written 100 kB of GRID.OUT in
+// `dir`; -1, the job ended whole, where it does not get that far.
+pid_t once_writing(pid_t job, const std::string& dir, int rank) {
+  const auto give_up = Clock::now() + std::chrono::seconds(30);
+  pid_t pid = -1;
+  while (Clock::now() < give_up && (file_size(dir + "/GRID.OUT") < 100000 || pid < 0)) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    pid = rank_process(job, rank);
+  }
+  if (pid <= 0) {  // not left running beyond the test
+    kill(-job, SIGKILL);
+    waitpid(job, nullptr, 0);
+  }
+  return pid;
+}
+
 TEST(KilledRank, EndsTheJobWithinSeconds) {
   for (const int victim : {1, 0}) {
     SCOPED_TRACE("rank " + std::to_string(victim) + " killed");
@@ -117,16 +133,7 @@ TEST(KilledRank, EndsTheJobWithinSeconds) {
     const pid_t job = start_job(s.dir, job_command({3, 2}, {"deck.dat"}));
     ASSERT_GE(job, 0);
     // Once points are being written, the victim is killed.
-    const auto give_up = Clock::now() + std::chrono::seconds(30);
-    pid_t pid = -1;
-    while (Clock::now() < give_up && (file_size(s / "GRID.OUT") < 100000 || pid < 0)) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-      pid = rank_process(job, victim);
-    }
-    if (pid <= 0) {  // not left running beyond the test
-      kill(-job, SIGKILL);
-      waitpid(job, nullptr, 0);
-    }
+    const pid_t pid = once_writing(job, s.dir, victim);
     ASSERT_GT(pid, 0) << "the job did not get going";
     kill(pid, SIGKILL);
 
@@ -157,16 +164,7 @@ TEST(KilledRank, GridOutIsLeftAPrefixOfTheWholeOutput) {
     write_file(s / "deck.dat", deck(head(2500), 500, Layout::Random, 23));
     const pid_t job = start_job(s.dir, job_command({3, 2}, {"deck.dat"}));
     ASSERT_GE(job, 0);
-    const auto give_up = Clock::now() + std::chrono::seconds(30);
-    pid_t held = -1;
-    while (Clock::now() < give_up && (file_size(s / "GRID.OUT") < 100000 || held < 0)) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-      held = rank_process(job, 1);
-    }
-    if (held <= 0) {
-      kill(-job, SIGKILL);
-      waitpid(job, nullptr, 0);
-    }
+    const pid_t held = once_writing(job, s.dir, 1);
     ASSERT_GT(held, 0) << "the job did not get going";
     kill(held, SIGSTOP);
     // The others write on past rank 1's records until the window is full.

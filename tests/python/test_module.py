@@ -211,20 +211,25 @@ def test_to_xarray():
     assert isinstance(ds, xr.Dataset) and ds.estimate.dims == ("y", "x")
 
 
+def interrupt_after(seconds, sent):
+    """A thread that sends this process SIGINT after `seconds`, noting when."""
+    def interrupt():
+        time.sleep(seconds)
+        sent.append(time.monotonic())
+        os.kill(os.getpid(), signal.SIGINT)
+
+    t = threading.Thread(target=interrupt)
+    t.start()
+    return t
+
+
 def test_ctrl_c_stops_the_run_quickly_and_leaves_no_thread():
     x, y, v = sample(2000)
     g = Grid(3000, 3000, 100.0, 100.0, 100 / 3000, 100 / 3000)
     tasks = lambda: len(os.listdir("/proc/self/task"))
     before = tasks()
     sent = []
-
-    def interrupt():
-        time.sleep(0.5)
-        sent.append(time.monotonic())
-        os.kill(os.getpid(), signal.SIGINT)
-
-    t = threading.Thread(target=interrupt)
-    t.start()
+    t = interrupt_after(0.5, sent)
     with pytest.raises(KeyboardInterrupt):
         driftkrig.krige_grid(x, y, v, VG, g, nclose=16, radius=10.0)
     elapsed = time.monotonic() - sent[0]
@@ -381,14 +386,7 @@ def test_ctrl_c_while_a_deck_waits_for_its_writer(tmp_path):
     fifo = tmp_path / "deck.fifo"
     os.mkfifo(fifo)
     sent = []
-
-    def interrupt():
-        time.sleep(0.3)
-        sent.append(time.monotonic())
-        os.kill(os.getpid(), signal.SIGINT)
-
-    t = threading.Thread(target=interrupt)
-    t.start()
+    t = interrupt_after(0.3, sent)
     try:
         with pytest.raises(KeyboardInterrupt) as e:
             driftkrig.read_deck(fifo)
