@@ -101,7 +101,9 @@ bool KeptRecords::open(const FileIdentity& file) {
   // Never created, never through a link: only the file rank 0 made.
   const int fd = ::open(GridFile::kName, O_WRONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) return false;
-  if (!same_file(identify(fd), file)) {
+  // Only under rank 0's lock (see hold_writers_lock): where this rank cannot
+  // see it (no locks here), its records go to rank 0.
+  if (!same_file(identify(fd), file) || !rank0_alive(fd)) {
     ::close(fd);
     return false;
   }

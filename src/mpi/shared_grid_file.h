@@ -74,7 +74,8 @@ class KeptRecords {
   KeptRecords& operator=(const KeptRecords&) = delete;
   ~KeptRecords() { close(); }
 
-  // Opens GRID.OUT if it is rank 0's `file`; whether it did.
+  // Opens GRID.OUT if it is rank 0's `file` and rank 0's lock is seen on
+  // it; whether it did.
   bool open(const FileIdentity& file);
   bool is_open() const { return fd_ >= 0; }
   // The records of the block that begins at `first`, taken out of
