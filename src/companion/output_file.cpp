@@ -73,6 +73,12 @@ void OutputFile::finish(const std::vector<std::string>& sidecars,
   for (const auto& s : sidecars)
     if (s != temp_.path() && exists(s)) moves_.emplace_back(s, final_name_for(s));
   moves_.emplace_back(temp_.path(), path_);
+  // A file replaced keeps its mode, as install -C and editors keep it.
+  for (const auto& move : moves_) {
+    struct stat st;
+    if (::stat(move.second.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+      (void)::chmod(move.first.c_str(), st.st_mode & 07777);
+  }
   // The files' data on disk before their names: a crash never leaves a
   // short file under a final name.
   for (const auto& move : moves_) {

@@ -135,4 +135,13 @@ std::string quoted_name(std::string_view name) { return quote(name, false); }
 
 std::string always_quoted_name(std::string_view name) { return quote(name, true); }
 
+std::string printable_text(std::string_view text) {
+  for (std::size_t i = 0; i < text.size();) {
+    const Unit u = unit_at(text, i);
+    if (!u.printable) return quote(text, true);
+    i += u.bytes.size();
+  }
+  return std::string(text);
+}
+
 }  // namespace dk::tool

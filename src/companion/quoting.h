@@ -17,4 +17,10 @@ std::string quoted_name(std::string_view name);
 // set into a sentence, as in "extra operand 'b.dat'".
 std::string always_quoted_name(std::string_view name);
 
+// Free text copied from input into a file or onto a terminal (a note in a
+// deck, a deck's bytes echoed): as it is where every character prints,
+// else quoted as a name is, so that it holds no line end and no control
+// character.
+std::string printable_text(std::string_view text);
+
 }  // namespace dk::tool

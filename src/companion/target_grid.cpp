@@ -85,13 +85,14 @@ double largest_node_shift(const TargetGrid& g, const GridRecord& rec, const Orig
   try {
     const GridGeometry geo(rec);
     // Nodes along the first row and the first column cover every x and y.
-    for (std::int32_t c = 1; c <= rec.NCOL; ++c) {
+    // Wide counters: a count may be the largest int32 itself.
+    for (std::int64_t c = 1; c <= rec.NCOL; ++c) {
       const double want = g.xright - (static_cast<double>(g.ncol - c) + 0.5) * g.dx;
-      worst = std::max(worst, std::fabs(o.x + geo.xnode(c) - want));
+      worst = std::max(worst, std::fabs(o.x + geo.xnode(static_cast<std::int32_t>(c)) - want));
     }
-    for (std::int32_t r = 1; r <= rec.NROW; ++r) {
+    for (std::int64_t r = 1; r <= rec.NROW; ++r) {
       const double want = g.ytop - (static_cast<double>(r) - 0.5) * g.dy;
-      worst = std::max(worst, std::fabs(o.y + geo.ynode(r) - want));
+      worst = std::max(worst, std::fabs(o.y + geo.ynode(static_cast<std::int32_t>(r)) - want));
     }
   } catch (const RunFailure&) {
     throw ToolFailure("the grid's node coordinates overflow the float range");

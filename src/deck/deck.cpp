@@ -32,7 +32,13 @@ int open_deck(const std::string& name) {
     fail_file(ferr::kBadName, FileOp::Open, name);
   constexpr int kFlags = O_CLOEXEC | O_NOCTTY;
   constexpr mode_t kMode = 0644;
-  int fd = ::open(name.c_str(), O_RDWR | O_CREAT | kFlags, kMode);
+  // An existing deck is only read: opened for writing too, a FIFO or a pipe
+  // would have the program as a writer of its own, and never end. The
+  // fall-backs below are for a name that names no file (created empty) and
+  // for a deck that cannot be read, each met as before.
+  int fd = ::open(name.c_str(), O_RDONLY | kFlags);
+  if (fd >= 0) return fd;
+  fd = ::open(name.c_str(), O_RDWR | O_CREAT | kFlags, kMode);
   if (fd < 0 && refused(errno)) fd = ::open(name.c_str(), O_RDONLY | kFlags);
   if (fd < 0 && refused(errno))
     fd = ::open(name.c_str(), O_WRONLY | O_CREAT | kFlags, kMode);

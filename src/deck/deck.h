@@ -16,8 +16,9 @@ std::string trim_blanks(std::string_view text);
 // then trimmed. Empty when the argument is blank.
 std::string deck_name_from_argument(std::string_view arg);
 
-// Open the deck read-write, else read-only, else write-only; a name that
-// names no file creates it empty. Other processes may use the file meanwhile
+// Open an existing deck read-only (a FIFO or a pipe then ends with its
+// writer); else as before, read-write, else read-only, else write-only, so
+// that a name that names no file creates it empty. Other processes may use the file meanwhile
 // (no lock). Returns the descriptor; a failure is an OPEN report.
 int open_deck(const std::string& name);
 

@@ -1,5 +1,6 @@
 #include "deckgen/command.h"
 
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 
@@ -17,10 +18,10 @@
 #include "deckgen/deck_check.h"
 #include "deckgen/deck_text.h"
 #include "deckgen/default_fit.h"
-#include "variogram/search_fit.h"
-#include "deckgen/target_grid.h"
 #include "deckgen/points.h"
 #include "deckgen/precision.h"
+#include "deckgen/target_grid.h"
+#include "variogram/search_fit.h"
 
 namespace dk::deckgen {
 namespace {
@@ -62,19 +63,34 @@ void report_left_out(const Points& p) {
 }
 
 void report_precision(const Precision& pr, const Points& p, bool shifted) {
+  // --origin auto is worth naming only where it moves the coordinates.
+  const tool::Origin ll = tool::lower_left_origin(p.x, p.y);
+  const bool would_move = ll.x != 0 || ll.y != 0;
   if (pr.too_coarse)
     warn(std::string("warning: coordinates up to ") + number(pr.largest) +
          " are held in float32 to " + number(pr.step) + ", more than 1/" +
          number(1 / kPrecisionFraction) + " of the smallest distance between points (" +
          number(pr.smallest_distance) + ")" +
-         (shifted ? ""
-                  : "; --origin auto (" + tool::origin_note(tool::lower_left_origin(p.x, p.y)) +
-                        ") writes them relative to the lower-left corner"));
+         (shifted || !would_move ? ""
+                                 : "; --origin auto (" + tool::origin_note(ll) +
+                                       ") writes them relative to the lower-left corner"));
   if (pr.collapsed > 0)
     warn("warning: " + std::to_string(pr.collapsed) +
          (pr.collapsed == 1 ? " pair" : " pairs") +
          " of distinct points become one location in float32 (first: features " +
          std::to_string(pr.fid_a) + " and " + std::to_string(pr.fid_b) + ")");
+}
+
+// A point's coordinate as the deck holds it; one beyond float32 is refused,
+// named by its feature, as a value there is left out.
+float as_coordinate(const Points& p, std::size_t i, const char* axis, double v, bool shifted) {
+  const float f = static_cast<float>(v);
+  if (!std::isfinite(f))
+    throw ToolFailure("feature " + std::to_string(p.fid[i]) + ": " + axis + " = " +
+                      number(shifted ? v : (axis[0] == 'x' ? p.x[i] : p.y[i])) +
+                      (shifted ? " (relative to the origin)" : "") +
+                      " lies beyond the float32 range of the deck");
+  return f;
 }
 
 }  // namespace
@@ -116,24 +132,30 @@ int run_command(const Options& opt) {
   const Points pts = read_points({opt.points, opt.layer, opt.where, opt.x_column, opt.y_column,
                                   opt.value_field, opt.t_srs});
   report_left_out(pts);
+  if (pts.geographic)
+    warn("warning: the points are in a geographic CRS (" + tool::printable_text(pts.crs) +
+         "): distances, RANGE and RADIUS are then in degrees, unequal on the ground; "
+         "--t_srs reprojects them to a projected CRS");
   if (grid && !grid->crs.empty() && !pts.crs.empty() && grid->crs != pts.crs)
     warn("warning: " + tool::quoted_name(opt.like) + " is in " + grid->crs + ", the points in " + pts.crs +
          (opt.t_srs.empty() ? " (--t_srs reprojects the points)" : ""));
   std::optional<tool::Origin> origin = opt.origin;
   if (opt.origin_auto) origin = tool::lower_left_origin(pts.x, pts.y);
   const tool::Origin o = origin.value_or(tool::Origin{});
-  report_precision(check_precision(pts, o), pts, origin.has_value());
 
   DeckPlan plan;
   plan.grid = !opt.cross_validation;
   plan.origin = origin;
-  plan.date = today();
+  std::string date_warning;
+  plan.date = today(date_warning);
+  if (!date_warning.empty()) warn(date_warning);
   DataSet& d = plan.data;
   for (std::size_t i = 0; i < pts.x.size(); ++i) {
     d.VALUE.push_back(static_cast<float>(pts.value[i]));
-    d.Y.push_back(static_cast<float>(pts.y[i] - o.y));
-    d.X.push_back(static_cast<float>(pts.x[i] - o.x));
+    d.Y.push_back(as_coordinate(pts, i, "y", pts.y[i] - o.y, origin.has_value()));
+    d.X.push_back(as_coordinate(pts, i, "x", pts.x[i] - o.x, origin.has_value()));
   }
+  report_precision(check_precision(pts, o), pts, origin.has_value());
   if (pts.x.size() > static_cast<std::size_t>(INT32_MAX))
     throw ToolFailure(tool::quoted_name(opt.points) + ": more points than driftkrig counts");
   d.NDATA = static_cast<std::int32_t>(pts.x.size());
@@ -158,8 +180,13 @@ int run_command(const Options& opt) {
       plan.vg_note = "from " + tool::file_name(opt.variogram_from);
     }
     plan.ISTAT = opt.drift.value_or(0);
-    const vario::SearchSuggestion q =
-        vario::suggest_search(d, plan.vg, plan.ISTAT, opt.nclose.value_or(0));
+    vario::SearchSuggestion q;
+    try {
+      q = vario::suggest_search(d, plan.vg, plan.ISTAT, opt.nclose.value_or(0));
+    } catch (const RunFailure&) {
+      throw ToolFailure("the distances between the points overflow the float32 range, so no "
+                        "RADIUS can be suggested: give --radius");
+    }
     plan.NCLOSE = q.NCLOSE;
     plan.RADIUS = q.RADIUS;
     plan.radius_note = "the suggested search for this model";
@@ -168,6 +195,8 @@ int run_command(const Options& opt) {
     plan.RADIUS = static_cast<float>(*opt.radius);
     plan.radius_note.clear();
   } else {
+    if (!(plan.RADIUS <= FLT_MAX))
+      throw ToolFailure("the suggested RADIUS lies beyond the float32 range: give --radius");
     warn("RADIUS " + deck_number(plan.RADIUS) + " (in the anisotropic distance): " +
          plan.radius_note + " (driftkrig-variogram's rule)");
   }

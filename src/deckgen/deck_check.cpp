@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <sys/stat.h>
+#include <optional>
 #include <vector>
 
 #include "base/byte_source.h"
@@ -10,8 +11,8 @@
 #include "companion/cli.h"
 #include "companion/deck_input.h"
 #include "companion/deck_number.h"
+#include "companion/input_file.h"
 #include "companion/quoting.h"
-#include "companion/whole_file.h"
 #include "deck/free_format.h"
 #include "deckgen/precision.h"
 #include "model/variogram.h"
@@ -23,15 +24,32 @@ namespace {
 using Span = FreeFormatReader::Span;
 using tool::deck_number;
 
-// Line and column (from 1) of byte offsets.
+// The deck as far as the reader has taken it, kept for the text and the
+// places shown: the reader's own bounds (a line's length) bound it, so an
+// endless input without line ends stops as it does in the program.
+class ReadSoFar final : public ByteSource {
+ public:
+  explicit ReadSoFar(const std::string& path) : file_(path) {}
+  long read(char* buf, std::size_t n) override {
+    const std::size_t got = file_.read(buf, n);
+    bytes_.append(buf, got);
+    return static_cast<long>(got);
+  }
+  const std::string& bytes() const { return bytes_; }
+
+ private:
+  tool::InputFile file_;
+  std::string bytes_;
+};
+
+// Line and column (from 1) of byte offsets into bytes that grow as they
+// are read.
 class Lines {
  public:
-  explicit Lines(const std::string& bytes) {
-    starts_.push_back(0);
-    for (std::size_t i = 0; i < bytes.size(); ++i)
-      if (bytes[i] == '\n') starts_.push_back(i + 1);
-  }
+  explicit Lines(const std::string& bytes) : bytes_(bytes) { starts_.push_back(0); }
   std::size_t line(std::uint64_t off) const {
+    for (; scanned_ < bytes_.size(); ++scanned_)
+      if (bytes_[scanned_] == '\n') starts_.push_back(scanned_ + 1);
     return static_cast<std::size_t>(std::upper_bound(starts_.begin(), starts_.end(), off) -
                                     starts_.begin());
   }
@@ -51,7 +69,9 @@ class Lines {
   }
 
  private:
-  std::vector<std::uint64_t> starts_;
+  const std::string& bytes_;
+  mutable std::size_t scanned_ = 0;
+  mutable std::vector<std::uint64_t> starts_;
 };
 
 bool separates(char c) {
@@ -91,7 +111,11 @@ void hint_ran_on(Check& c) {
 void explain_failure(Check& c, const FreeFormatReader& r, const RunFailure& fail,
                      const std::string& reading, bool integer_read) {
   const std::string& b = c.bytes;
-  if (fail.number == ferr::kEndOfFile) {
+  if (fail.number == ferr::kReadError) {
+    c.out += "line " + std::to_string(c.lines.line(r.position())) + ": more than " +
+             std::to_string(kMaxLineBytes) + " bytes without a line end while reading " +
+             reading + "\n";
+  } else if (fail.number == ferr::kEndOfFile) {
     const std::size_t last = c.lines.line(b.empty() ? 0 : b.size() - 1);
     c.out += "line " + std::to_string(last) + ": the deck ends while " + reading +
              " still needs values\n";
@@ -107,10 +131,11 @@ void explain_failure(Check& c, const FreeFormatReader& r, const RunFailure& fail
       while (start > 0 && !separates(b[start - 1])) --start;
     }
     const std::string text = b.substr(start, end - start);
-    c.say({start, std::max(end, start + 1)}, "\"" + text + "\" in " + reading);
+    c.say({start, std::max(end, start + 1)},
+          "\"" + tool::printable_text(text) + "\" in " + reading);
     hint_ran_on(c);
     if (integer_read && text.find_first_of(".eEdD") != std::string::npos)
-      c.hint(reading + " wants an integer here, and \"" + text +
+      c.hint(reading + " wants an integer here, and \"" + tool::printable_text(text) +
              "\" is a real: a value pulled from another line?");
   }
   if (fail.number == ferr::kEndOfFile) hint_ran_on(c);
@@ -139,9 +164,9 @@ double median_spacing(const Variogram& vg, const std::vector<float>& x, const st
 }  // namespace
 
 CheckResult check_deck(const std::string& path) {
-  const std::string bytes = tool::read_whole_file(path);
+  ReadSoFar source(path);
+  const std::string& bytes = source.bytes();
   Check c{path, bytes, Lines(bytes), {}, {}, {}};
-  StringSource source(bytes);
   // The name the reader's failure reports give: quoted, as in every message.
   FreeFormatReader r(source, tool::quoted_name(path));
   CheckResult result;
@@ -272,16 +297,24 @@ CheckResult check_deck(const std::string& path) {
       c.hint("GRID.OUT exists in the current directory: a grid run refuses to start until it is "
              "removed (a failed run leaves it behind)");
   }
+  std::optional<Variogram> v;
   try {
-    const Variogram v = angle_setup(vg);
-    const double spacing = median_spacing(v, xs, ys);
-    if (spacing > 0 && RADIUS < spacing)
-      c.hint("RADIUS " + f(RADIUS) + " is shorter than the data's spacing in the anisotropic "
-             "distance (median nearest neighbour " + f(static_cast<float>(spacing)) +
-             " with ANGLE " + f(vg.ANGLE) + " and RATIO " + f(vg.RATIO) +
-             "): most points find too few data");
+    v = angle_setup(vg);
   } catch (const RunFailure&) {
     c.hint("the anisotropic distance cannot be formed from ANGLE and RATIO");
+  }
+  if (v) {
+    try {
+      const double spacing = median_spacing(*v, xs, ys);
+      if (spacing > 0 && RADIUS < spacing)
+        c.hint("RADIUS " + f(RADIUS) + " is shorter than the data's spacing in the anisotropic "
+               "distance (median nearest neighbour " + f(static_cast<float>(spacing)) +
+               " with ANGLE " + f(vg.ANGLE) + " and RATIO " + f(vg.RATIO) +
+               "): most points find too few data");
+    } catch (const RunFailure&) {
+      c.hint("the distances between the data overflow the float range: coordinates relative "
+             "to a nearby origin keep them (driftkrig-deck --origin)");
+    }
   }
   if (!xs.empty()) {
     Points p;

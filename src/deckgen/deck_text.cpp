@@ -1,20 +1,24 @@
 #include "deckgen/deck_text.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
 
 #include "companion/cli.h"
 #include "companion/deck_number.h"
+#include "companion/quoting.h"
 
 namespace dk::deckgen {
 namespace {
 
 using tool::deck_number;
 
+// A note is copied from names and filters the user gave: it must never end
+// the line early and so add values to the deck.
 std::string line(const std::string& values, const std::string& note) {
-  return note.empty() ? values + "\n" : values + "    " + note + "\n";
+  return note.empty() ? values + "\n" : values + "    " + tool::printable_text(note) + "\n";
 }
 
 }  // namespace
@@ -48,9 +52,21 @@ std::string deck_text(const DeckPlan& p) {
   return s;
 }
 
-std::string today() {
+std::string today(std::string& warning) {
   std::time_t t = std::time(nullptr);
-  if (const char* e = std::getenv("SOURCE_DATE_EPOCH"); e && *e) t = std::strtoll(e, nullptr, 10);
+  if (const char* e = std::getenv("SOURCE_DATE_EPOCH"); e && *e) {
+    errno = 0;
+    char* end = nullptr;
+    const long long v = std::strtoll(e, &end, 10);
+    const auto at = static_cast<std::time_t>(v);
+    std::tm day{};
+    if (*end != '\0' || errno == ERANGE || v < 0 || !gmtime_r(&at, &day) ||
+        day.tm_year + 1900 > 9999)
+      warning = "warning: SOURCE_DATE_EPOCH " + tool::always_quoted_name(e) +
+                " is not a count of seconds since 1970 (up to the year 9999): ignored";
+    else
+      t = at;
+  }
   std::tm tm{};
   gmtime_r(&t, &tm);
   char buf[32];

@@ -33,8 +33,10 @@ struct DeckPlan {
 std::string deck_text(const DeckPlan& p);
 
 // Today in UTC, or the day of SOURCE_DATE_EPOCH when it is set, so that a
-// deck can be made again byte for byte.
-std::string today();
+// deck can be made again byte for byte. A SOURCE_DATE_EPOCH that is no
+// count of seconds since 1970 up to the year 9999 is ignored, with a
+// `warning` said.
+std::string today(std::string& warning);
 
 
 }  // namespace dk::deckgen

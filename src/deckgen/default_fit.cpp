@@ -1,8 +1,10 @@
 #include "deckgen/default_fit.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "companion/cli.h"
+#include "companion/deck_number.h"
 #include "variogram/chooser.h"
 
 namespace dk::deckgen {
@@ -15,12 +17,20 @@ DefaultModel fit_default(const DataSet& data, std::optional<int> drift, std::opt
   if (nclose) setup.NCLOSE = *nclose;
   setup.progress = true;
   setup.name = name;
+  // Values that do not vary give a variogram of zero, with which every
+  // kriging system is singular: nothing to choose between.
+  if (data.NDATA > 0 && std::all_of(data.VALUE.begin(), data.VALUE.end(),
+                                    [&](float v) { return v == data.VALUE[0]; }))
+    throw tool::ToolFailure(name + ": every value is " + tool::deck_number(data.VALUE[0]) +
+                            ": with a variogram of zero every kriging system is singular; give "
+                            "a model with --variogram or --variogram-from");
   vario::ModelChoice m;
   try {
     m = vario::choose_model(data, setup);
   } catch (const tool::ToolFailure& e) {
-    throw tool::ToolFailure(std::string(e.what()) +
-                            "; give the model with --variogram or --variogram-from");
+    std::string why = e.what();
+    if (!why.empty() && why.back() == '.') why.pop_back();
+    throw tool::ToolFailure(why + "; give the model with --variogram or --variogram-from");
   }
   const vario::Candidate& k = m.kept_candidate();
   const vario::CandidateScore& s = m.comparison.scores[static_cast<std::size_t>(m.kept)];

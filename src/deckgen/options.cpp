@@ -107,6 +107,8 @@ Options parse_arguments(const std::vector<std::string>& args) {
       const double r = number(name, t);
       if (!(r > 0 && r <= 3.4028234663852886e38))
         throw UsageError("--radius must be a positive float, not '" + t + "'");
+      if (static_cast<float>(r) == 0)
+        throw UsageError("--radius " + t + " is 0 as a float (the smallest is about 1.4e-45)");
       o.radius = r;
     } else if (name == "--origin") {
       const std::string x = text();

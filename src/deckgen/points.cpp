@@ -1,9 +1,12 @@
 #include "deckgen/points.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 #include <gdal_priv.h>
@@ -45,6 +48,10 @@ Dataset open_source(const PointQuery& q, geo::GdalSession& gdal, bool csv_column
                                csv_columns ? csv_only : nullptr, opts.List(), nullptr));
   if (!ds) {
     const std::string e = gdal.take_error();
+    // A name that leads to nothing says so, as every tool does.
+    struct stat st;
+    if (::stat(q.source.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR))
+      throw ToolFailure(tool::quoted_name(q.source) + ": " + std::strerror(errno));
     throw ToolFailure(tool::quoted_name(q.source) + ": " + (e.empty() ? "not a vector source GDAL can read" : e));
   }
   gdal.take_error();
@@ -165,8 +172,10 @@ Points read_points(const PointQuery& q) {
       throw ToolFailure("--t_srs '" + q.t_srs + "': " + (e.empty() ? "no transformation" : e));
     }
     p.crs = geo::crs_name(dst.get());
+    p.geographic = dst->IsGeographic();
   } else {
     p.crs = geo::crs_name(src);
+    p.geographic = src && src->IsGeographic();
   }
 
   layer->ResetReading();

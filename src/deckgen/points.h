@@ -17,6 +17,7 @@ struct Points {
   std::string layer;              // the layer read
   std::string field;              // the value field
   std::string crs;                // "EPSG:32631", a name, or "" when unknown
+  bool geographic = false;        // in degrees of longitude and latitude
   // Features left out, by reason: null value, not a number, not finite as a
   // float.
   std::int64_t null_values = 0, not_numbers = 0, not_finite = 0;

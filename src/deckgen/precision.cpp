@@ -59,7 +59,10 @@ Precision check_precision(const Points& p, const tool::Origin& o) {
     r.largest = std::max({r.largest, std::fabs(p.x[i] - o.x), std::fabs(p.y[i] - o.y)});
   }
   const float big = static_cast<float>(r.largest);
-  r.step = static_cast<double>(std::nextafter(big, std::numeric_limits<float>::infinity())) - big;
+  const float above = std::nextafter(big, std::numeric_limits<float>::infinity());
+  // At the largest float the step is the one below it.
+  r.step = std::isinf(above) ? big - static_cast<double>(std::nextafter(big, 0.0f))
+                             : static_cast<double>(above) - big;
   r.smallest_distance = smallest_distance(p.x, p.y);
   r.too_coarse = r.smallest_distance > 0 && r.step > kPrecisionFraction * r.smallest_distance;
 

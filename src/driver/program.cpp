@@ -158,7 +158,8 @@ int run_program(const std::vector<std::string>& args, ProgramIo& io, const Engin
 int run_main(int argc, char** argv, const Engine& engine, const ProgramHooks& hooks) {
   // Before any file is opened: a file opened on a closed standard
   // descriptor would receive that stream (the report appended to the deck).
-  const int out_error = secure_standard_streams();
+  int out_error = secure_standard_streams();
+  if (out_error == 0) out_error = hooks.stdout_error;
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   FdSource in(0);
   FdSink out(1);

@@ -34,6 +34,9 @@ inline constexpr const char* kStopMessage = "Stop - Program terminated.\r\n";
 struct ProgramHooks {
   std::function<std::unique_ptr<ByteSource>(int deck_fd)> deck_source;
   PointRunner* runner = nullptr;
+  // The error a write to standard output is known to meet before any is
+  // made (0: none known), reported as the first write's failure would be.
+  int stdout_error = 0;
 };
 
 // The whole program for the command-line arguments `args` (without the

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <thread>
 
+#include "mpi/end_notice.h"
+
 namespace dk::mpi {
 namespace {
 
@@ -111,6 +113,9 @@ void pause_after(int polls) {
 
 
 void abort_job(const char* what) {
+  // Where rank 0 shares GRID.OUT out, the file is first cut back to its
+  // records in order, as an end from outside leaves it.
+  cut_grid_now();
   std::fprintf(stderr, "driftkrig-mpi: %s failed; the job is aborted\n", what);
   std::fflush(stderr);
   MPI_Abort(MPI_COMM_WORLD, 1);

@@ -20,6 +20,9 @@ int main(int argc, char** argv) {
   if (ranks == 1) {
     status = dk::run_main(argc, argv);
   } else {
+    // A failure of MPI (a rank lost) comes back to the caller, which ends
+    // the job through abort_job, rank 0 after its cut of GRID.OUT.
+    MPI_Comm_set_errhandler(MPI_COMM_WORLD, MPI_ERRORS_RETURN);
     dk::mpi::notice_termination(rank);
     status = rank == 0 ? dk::mpi::run_rank0(argc, argv, ranks) : dk::mpi::run_other_rank();
     dk::mpi::stop_noticing_termination();

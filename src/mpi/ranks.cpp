@@ -6,6 +6,7 @@
 #include "driver/program.h"
 #include "mpi/comm.h"
 #include "mpi/deck_relay.h"
+#include "mpi/launcher_output.h"
 #include "mpi/messages.h"
 #include "mpi/share_out.h"
 
@@ -54,6 +55,7 @@ int run_rank0(int argc, char** argv, int ranks) {
   ProgramHooks hooks;
   hooks.deck_source = [ranks](int fd) { return std::make_unique<DeckSender>(fd, ranks); };
   hooks.runner = &points;
+  hooks.stdout_error = follow_launcher_output();
   const int status = run_main(argc, argv, Engine{}, hooks);
   end_job(ranks, status);
   return status;

@@ -9,7 +9,9 @@
 #include "mpi/block_work.h"
 #include "mpi/comm.h"
 #include "mpi/deck_relay.h"
+#include "mpi/end_notice.h"
 #include "mpi/messages.h"
+#include "mpi/offset_writer.h"
 #include "mpi/shared_grid_file.h"
 #include "runs/progress_line.h"
 #include "runs/report_writer.h"
@@ -34,42 +36,33 @@ void take_terms(const BlockResult& from, JackknifeTable& to) {
 struct Pending {
   ArrivedResult arrived;
   int owner = 0;  // the rank that holds its GRID.OUT records (0: they are in `arrived`)
-  enum class Records { kWaiting, kPlaced, kOnFile, kFailed } records = Records::kWaiting;
-  std::uint64_t offset = 0;   // where they begin in GRID.OUT, once placed
-  std::uint64_t reached = 0;  // how many of them are on file
-  int error = 0;              // of the write that stopped short
 };
 
-// Rank 0's side of a run. GRID.OUT's records are written at their offsets:
-// a block's offset is the length of the records before it, known once
-// those blocks are back, and its records are written there by the rank
-// that holds them (the one that computed them, where it could open the
-// file; else rank 0), while the ranks compute on. A block's report lines
-// go out once its records are on file, so that where a write fails the
-// report ends where one writer's would.
-//
-// A write may fail (a full disk). Writes made side by side can fill the
-// disk out of order and leave records beyond the gap, so then the job waits
-// for every write under way, cuts the file back to what reached it in
-// order, and from there writes one block at a time, in order, as one
-// writer does: the first write that fails then leaves the file as one
-// writer's would, and the lines go on up to the point whose record
-// completed the first 1024-byte block that did not reach the file.
-class Rank0Run {
+// Rank 0's side of a run: hands out blocks, takes them back, and writes
+// their lines in order; GRID.OUT's records go through an OffsetWriter.
+class Rank0Run final : private OffsetWriter::Ports {
  public:
   Rank0Run(int ranks, RunContext& ctx, const KrigingInputs& in, const Targets& targets,
            const PointFormat& format, JackknifeTable* table);
   void run();
 
  private:
+  // The writer's ports: placements as messages, rank 0's writes to its file.
+  void place(int rank, const Placement& p) override { send(rank, kPlace, encode(p)); }
+  int write_at(std::uint64_t offset, std::string_view bytes, std::size_t* written) override {
+    return ctx_.grid.write_at(offset, bytes, written);
+  }
+  void cut_to(std::uint64_t size) override { ctx_.grid.cut_to(size); }
+
   Block block(std::int64_t i) const {
     return Block{i * size_, std::min(points_, (i + 1) * size_)};
   }
-  bool room() const { return next_out_ < blocks_ && next_out_ < next_write_ + window_; }
+  bool room() const {
+    return next_out_ < blocks_ && next_out_ < writer_.next_write() + window_;
+  }
   void hand_out();
   bool take_arrivals();
   void arrived(ArrivedResult&& a, int owner);
-  void place();
   // Whether the writing has to start again from a block already placed.
   bool settle();
   void write_lines(Pending& p);
@@ -88,6 +81,7 @@ class Rank0Run {
   const bool at_offsets_;  // a grid run: GRID.OUT's records written at their offsets
   ProgressLine progress_;
   std::optional<LocalBlocks> local_;
+  OffsetWriter writer_;
 
   std::vector<int> holding_;  // blocks handed out and not back, per rank
   std::vector<int> kept_;     // blocks back whose records the rank keeps, not yet written
@@ -96,26 +90,7 @@ class Rank0Run {
   // Written blocks, kept for their buffers: taking a block from another
   // rank then costs no allocation (and no fresh pages).
   std::vector<ArrivedResult> spare_;
-  std::int64_t next_out_ = 0;    // the next block to hand out
-  std::int64_t next_write_ = 0;  // the next block whose lines go out
-  std::int64_t next_place_ = 0;  // the next block whose records to place
-  std::int64_t offsets_set_ = 0;  // blocks before this have their offset
-  std::uint64_t next_offset_ = 0;  // the offset of block offsets_set_
-  std::uint64_t write_offset_ = 0;  // the offset of block next_write_
-  std::int64_t last_placed_ = -1;  // a block that failed: nothing after it is placed
-  int in_flight_ = 0;            // placed, its answer not yet in
-  bool one_by_one_ = false;      // one write at a time, in order
-  bool draining_ = false;        // a write failed: no more until all are in
-  // The write that failed for good, as one writer's would have: the end of
-  // the 1024-byte block it did not complete, and its error.
-  struct Failed {
-    std::uint64_t block_end = 0;
-    int error = 0;
-  };
-  std::optional<Failed> failed_;
-  // Of the block whose lines are being written: the length of the records
-  // that one writer would have written by now.
-  std::size_t lines_records_ = 0;
+  std::int64_t next_out_ = 0;  // the next block to hand out
 };
 
 Rank0Run::Rank0Run(int ranks, RunContext& ctx, const KrigingInputs& in, const Targets& targets,
@@ -129,6 +104,7 @@ Rank0Run::Rank0Run(int ranks, RunContext& ctx, const KrigingInputs& in, const Ta
       window_(4 * std::int64_t{ranks - 1} + 2),
       at_offsets_(ctx.grid.is_open()),
       progress_(ctx.warnings, ctx.report.sink(), points_, ctx.engine.progress_after),
+      writer_(*this, size_, at_offsets_),
       holding_(static_cast<std::size_t>(ranks), 0),
       kept_(static_cast<std::size_t>(ranks), 0),
       writes_(static_cast<std::size_t>(ranks), false) {
@@ -144,7 +120,7 @@ void Rank0Run::hand_out() {
     for (int r = 1; r < ranks_ && room(); ++r) {
       const auto ur = static_cast<std::size_t>(r);
       if (holding_[ur] >= most || kept_[ur] + holding_[ur] >= kMostKept) continue;
-      send(r, kAssign, encode(Assignment{block(next_out_), next_write_ * size_}));
+      send(r, kAssign, encode(Assignment{block(next_out_), writer_.next_write() * size_}));
       ++holding_[ur];
       ++next_out_;
     }
@@ -175,17 +151,8 @@ bool Rank0Run::take_arrivals() {
     --holding_[static_cast<std::size_t>(from)];
     arrived(std::move(a), from);
   } else if (a.message.tag == kWritten) {
-    const Written w = decode_written(a.message.bytes);
-    const auto it = pending_.find(w.first / size_);
-    if (it == pending_.end() || it->second.records != Pending::Records::kPlaced ||
-        it->second.owner != from)
+    if (!writer_.written(from, decode_written(a.message.bytes)))
       abort_job("a block's write out of step");
-    Pending& p = it->second;
-    p.reached = w.reached;
-    p.error = w.error;
-    p.records = w.error ? Pending::Records::kFailed : Pending::Records::kOnFile;
-    if (w.error) draining_ = true;
-    --in_flight_;
     keep_spare(std::move(a));
   } else {
     abort_job("a message out of step");
@@ -195,79 +162,39 @@ bool Rank0Run::take_arrivals() {
 
 void Rank0Run::arrived(ArrivedResult&& a, int owner) {
   const BlockResult& r = a.result;
-  if (r.first % size_ != 0 || r.first / size_ < next_write_) abort_job("a block out of step");
-  Pending& p = pending_[r.first / size_];
+  if (r.first % size_ != 0 || r.first / size_ < writer_.next_write())
+    abort_job("a block out of step");
+  const std::int64_t i = r.first / size_;
+  Pending& p = pending_[i];
   p.arrived = std::move(a);
-  p.owner = r.records_kept ? owner : 0;
-  if (r.records_kept) {
+  p.owner = p.arrived.result.records_kept ? owner : 0;
+  if (p.arrived.result.records_kept) {
     ++kept_[static_cast<std::size_t>(owner)];
     writes_[static_cast<std::size_t>(owner)] = true;
   }
-}
-
-void Rank0Run::place() {
-  while (at_offsets_ && !failed_ && !draining_ && !(one_by_one_ && in_flight_ > 0) &&
-         (last_placed_ < 0 || next_place_ <= last_placed_)) {
-    const auto it = pending_.find(next_place_);
-    if (it == pending_.end()) return;
-    Pending& p = it->second;
-    const std::uint64_t size = p.arrived.records_size();
-    if (next_place_ == offsets_set_) {
-      p.offset = next_offset_;
-      next_offset_ += size;
-      ++offsets_set_;
-    }
-    if (p.arrived.result.failure) last_placed_ = next_place_;
-    ++next_place_;
-    if (p.reached == size) {
-      p.records = Pending::Records::kOnFile;
-    } else if (p.owner != 0) {
-      send(p.owner, kPlace,
-           encode(Placement{p.arrived.result.first, p.offset, p.reached, next_write_ * size_}));
-      p.records = Pending::Records::kPlaced;
-      ++in_flight_;
-    } else {
-      const std::string_view rest = p.arrived.points().grid.substr(p.reached);
-      std::size_t written = 0;
-      p.error = ctx_.grid.write_at(p.offset + p.reached, rest, &written);
-      p.reached += written;
-      p.records = p.error ? Pending::Records::kFailed : Pending::Records::kOnFile;
-      if (p.error) draining_ = true;
-    }
-  }
+  writer_.arrived(i, p.owner, p.arrived.records_size(),
+                  p.owner == 0 ? p.arrived.points().grid : std::string_view(),
+                  p.arrived.result.failure.has_value());
 }
 
 bool Rank0Run::settle() {
-  for (auto it = pending_.begin(); it != pending_.end() && it->first == next_write_;) {
-    Pending& p = it->second;
-    if (at_offsets_ && !failed_) {
-      if (p.records == Pending::Records::kWaiting || p.records == Pending::Records::kPlaced)
+  for (auto it = pending_.find(writer_.next_write()); it != pending_.end();
+       it = pending_.find(writer_.next_write())) {
+    switch (writer_.turn()) {
+      case OffsetWriter::Turn::kWait:
         return false;
-      if (p.records == Pending::Records::kFailed) {
-        if (!one_by_one_) {
-          if (in_flight_ > 0) return false;
-          ctx_.grid.cut_to(p.offset + p.reached);
-          one_by_one_ = true;
-          draining_ = false;
-          for (auto q = std::next(it); q != pending_.end() && q->first < next_place_; ++q) {
-            q->second.records = Pending::Records::kWaiting;
-            q->second.reached = 0;
-          }
-          p.records = Pending::Records::kWaiting;
-          next_place_ = next_write_;
-          return true;
-        }
-        const std::uint64_t at = p.offset + p.reached;
-        failed_ = Failed{(at / GridFile::kBlock + 1) * GridFile::kBlock, p.error};
-      }
+      case OffsetWriter::Turn::kAgain:
+        return true;
+      case OffsetWriter::Turn::kLines:
+        break;
     }
+    Pending& p = it->second;
     write_lines(p);
     if (p.owner != 0) --kept_[static_cast<std::size_t>(p.owner)];
-    write_offset_ += p.arrived.records_size();
-    lines_records_ = 0;
+    writer_.done();
+    if (at_offsets_) note_ordered_prefix(writer_.ordered_prefix());
     keep_spare(std::move(p.arrived));
-    it = pending_.erase(it);
-    ++next_write_;
+    pending_.erase(it);
   }
   return false;
 }
@@ -278,20 +205,13 @@ void Rank0Run::write_lines(Pending& p) {
   if (!at_offsets_) {
     write_in_order(points, ctx_, progress_);
   } else {
-    if (failed_) {
-      // The point whose record would have completed the block that failed:
-      // its line is the last.
-      const auto meets = std::find_if(points.ends.begin(), points.ends.end(), [&](const auto& e) {
-        return write_offset_ + e.grid >= failed_->block_end;
-      });
-      if (meets != points.ends.end()) {
-        points.ends = points.ends.first(static_cast<std::size_t>(meets - points.ends.begin()) + 1);
-        write_in_order(points, ctx_, progress_, &lines_records_);
-        ctx_.grid.note_write_failure(failed_->error, false);
-        ctx_.grid.raise_write_failure();
-      }
+    if (const std::optional<std::size_t> last = writer_.lines_before_failure(points.ends)) {
+      points.ends = points.ends.first(*last);
+      write_in_order(points, ctx_, progress_, writer_.lines_records());
+      ctx_.grid.note_write_failure(writer_.failed()->error, false);
+      ctx_.grid.raise_write_failure();
     }
-    write_in_order(points, ctx_, progress_, &lines_records_);
+    write_in_order(points, ctx_, progress_, writer_.lines_records());
   }
   if (table_) take_terms(done, *table_);
   if (done.failure) throw *done.failure;
@@ -301,9 +221,9 @@ void Rank0Run::write_lines(Pending& p) {
 // Before the run ends early: every write placed has answered, so that
 // nothing reaches the file after the cut.
 void Rank0Run::wait_for_writes() {
-  for (Message m; in_flight_ > 0;) {
+  for (Message m; writer_.in_flight() > 0;) {
     receive(kAnySource, kAnyTag, m);
-    if (m.tag == kWritten) --in_flight_;
+    if (m.tag == kWritten) writer_.answer_while_ending();
   }
 }
 
@@ -318,32 +238,60 @@ void Rank0Run::close_grid() {
     const int e = decode_status(receive(r, kGridClosed).bytes);
     if (error == 0) error = e;
   }
-  if (failed_) error = failed_->error;
+  if (writer_.failed()) error = writer_.failed()->error;
   if (error) ctx_.grid.note_write_failure(error, true);
 }
 
+// While other ranks may write GRID.OUT: rank 0 holds the file's lock, and
+// an end from outside cuts the file back to its records in order.
+class SharedWriting {
+ public:
+  explicit SharedWriting(int fd) : fd_(fd), held_(hold_writers_lock(fd)) {
+    if (held_) cut_grid_when_ended(fd_);
+  }
+  SharedWriting(const SharedWriting&) = delete;
+  SharedWriting& operator=(const SharedWriting&) = delete;
+  ~SharedWriting() { end(); }
+  // Without the lock, no other rank writes: the records all come here.
+  bool held() const { return held_; }
+  void end() {
+    if (!held_) return;
+    stop_cutting_grid();
+    release_writers_lock(fd_);
+    held_ = false;
+  }
+
+ private:
+  int fd_;
+  bool held_;
+};
+
 void Rank0Run::run() {
+  std::optional<SharedWriting> shared;
   if (at_offsets_) {
-    const std::string file = encode(identify(ctx_.grid.descriptor()));
+    shared.emplace(ctx_.grid.descriptor());
+    const std::string file =
+        encode(shared->held() ? identify(ctx_.grid.descriptor()) : FileIdentity{});
     for (int r = 1; r < ranks_; ++r) send(r, kGridFile, file);
   }
   try {
     hand_out();
-    for (int polls = 0; next_write_ < blocks_;) {
+    for (int polls = 0; writer_.next_write() < blocks_;) {
       if (!take_arrivals()) {
         pause_after(polls++);
         continue;
       }
       polls = 0;
-      do place();
+      do writer_.place();
       while (settle());
       hand_out();
     }
   } catch (...) {
     if (at_offsets_) {
       wait_for_writes();
+      shared->end();
       // The records one writer would have written by now.
-      if (!failed_) ctx_.grid.cut_to(write_offset_ + lines_records_);
+      writer_.cut_at_early_end();
     }
     throw;
   }

@@ -14,6 +14,32 @@
 namespace dk::mpi {
 namespace {
 
+// Rank 0's byte: beyond any file of records, within every off_t.
+constexpr off_t kRank0Byte = off_t{1} << 62;
+
+bool lock(int fd, short type, off_t start, off_t length, bool wait) {
+  struct flock l = {};
+  l.l_type = type;
+  l.l_whence = SEEK_SET;
+  l.l_start = start;
+  l.l_len = length;
+  for (;;) {
+    if (fcntl(fd, wait ? F_SETLKW : F_SETLK, &l) == 0) return true;
+    if (errno != EINTR) return false;
+  }
+}
+
+// Whether rank 0 still holds its byte.
+bool rank0_alive(int fd) {
+  struct flock l = {};
+  l.l_type = F_WRLCK;
+  l.l_whence = SEEK_SET;
+  l.l_start = kRank0Byte;
+  l.l_len = 1;
+  if (fcntl(fd, F_GETLK, &l) != 0) return false;
+  return l.l_type != F_UNLCK;
+}
+
 std::string host_name() {
   char name[HOST_NAME_MAX + 1] = {};
   if (gethostname(name, sizeof name - 1) != 0) return {};
@@ -58,12 +84,26 @@ bool same_file(const FileIdentity& here, const FileIdentity& there) {
          here.inode == there.inode && here.dir_inode == there.dir_inode;
 }
 
+bool hold_writers_lock(int fd) { return lock(fd, F_WRLCK, kRank0Byte, 1, false); }
+
+void release_writers_lock(int fd) { lock(fd, F_UNLCK, kRank0Byte, 1, false); }
+
+void cut_for_good(int fd, std::uint64_t size) noexcept {
+  // Every record's byte, up to rank 0's own: held until this process ends.
+  lock(fd, F_WRLCK, 0, kRank0Byte, true);
+  struct stat st;
+  if (fstat(fd, &st) == 0 && static_cast<std::uint64_t>(st.st_size) > size)
+    (void)!ftruncate(fd, static_cast<off_t>(size));
+}
+
 bool KeptRecords::open(const FileIdentity& file) {
   close();
   // Never created, never through a link: only the file rank 0 made.
   const int fd = ::open(GridFile::kName, O_WRONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) return false;
-  if (!same_file(identify(fd), file)) {
+  // Only under rank 0's lock (see hold_writers_lock): where this rank cannot
+  // see it (no locks here), its records go to rank 0.
+  if (!same_file(identify(fd), file) || !rank0_alive(fd)) {
     ::close(fd);
     return false;
   }
@@ -91,9 +131,21 @@ Written KeptRecords::write(const Placement& p) {
     return w;
   }
   const std::string_view rest = std::string_view(it->second).substr(p.from);
+  const auto at = static_cast<off_t>(p.offset + p.from);
+  const auto length = static_cast<off_t>(rest.size());
+  // Under the lock of its bytes, and only while rank 0 is there to cut the
+  // file back should the job be ended from outside.
+  w.reached = p.from;
+  if (rest.empty()) return w;
+  if (!lock(fd_, F_WRLCK, at, length, true) || !rank0_alive(fd_)) {
+    lock(fd_, F_UNLCK, at, length, false);
+    w.error = EIO;
+    return w;
+  }
   std::size_t written = 0;
   w.error = write_fully_at(fd_, rest.data(), rest.size(), p.offset + p.from, ENOSPC, &written);
   w.reached = p.from + written;
+  lock(fd_, F_UNLCK, at, length, false);
   return w;
 }
 

@@ -50,6 +50,22 @@ struct Written {
   int error = 0;
 };
 
+// While rank 0 lives, it holds a lock on one byte far beyond any record
+// (POSIX record locks, which end with the process that holds them, on any
+// machine that shares the file). Another rank writes a block only under a
+// lock of the block's bytes, and only while rank 0's lock is there: rank 0,
+// ended from outside, takes the lock of all the records, so that the write
+// under way ends first, cuts the file back to the records on file in
+// order, and no rank writes after it.
+//
+// Rank 0: takes the lock; false where the file system has no locks (the
+// records then all go to rank 0, which writes them in order).
+bool hold_writers_lock(int fd);
+void release_writers_lock(int fd);
+// Rank 0, ended from outside (async-signal-safe): waits for the writes
+// under way, then cuts the file to `size` where it is longer.
+void cut_for_good(int fd, std::uint64_t size) noexcept;
+
 // A rank's blocks' records, kept until rank 0 says where they go.
 class KeptRecords {
  public:
@@ -58,7 +74,8 @@ class KeptRecords {
   KeptRecords& operator=(const KeptRecords&) = delete;
   ~KeptRecords() { close(); }
 
-  // Opens GRID.OUT if it is rank 0's `file`; whether it did.
+  // Opens GRID.OUT if it is rank 0's `file` and rank 0's lock is seen on
+  // it; whether it did.
   bool open(const FileIdentity& file);
   bool is_open() const { return fd_ >= 0; }
   // The records of the block that begins at `first`, taken out of

@@ -37,18 +37,23 @@ std::int32_t to_int32(const char* name, std::int64_t v) { return binding::checke
 
 std::vector<float> to_floats(const char* name, py::handle obj) {
   if (obj.is_none()) refuse(std::string(name) + " is None: it must be an array of numbers");
+  const std::string not_array = std::string(name) + " must be an array-like of numbers";
   py::array a;
   try {
-    a = py::array::ensure(obj);
-  } catch (const py::error_already_set&) {
-  }
-  if (!a) {
-    PyErr_Clear();
-    refuse(std::string(name) + " must be an array-like of numbers");
+    // numpy.asarray, as py::array::ensure converts, but keeping the error.
+    a = py::module_::import("numpy").attr("asarray")(obj);
+  } catch (py::error_already_set& e) {
+    // The input's own exception (raised in its __array__, say) goes with ours.
+    py::raise_from(e, PyExc_ValueError, not_array.c_str());
+    throw py::error_already_set();
   }
   if (a.ndim() != 1)
     refuse(std::string(name) + " must be one-dimensional (got " + std::to_string(a.ndim()) +
            " dimensions)");
+  // Before any element is converted: a count beyond 32 bits is refused at once.
+  if (a.shape(0) > std::numeric_limits<std::int32_t>::max())
+    refuse(std::string(name) + " holds " + std::to_string(a.shape(0)) +
+           " elements, more data than a 32-bit count holds");
   if (!a.dtype().attr("isnative").cast<bool>())
     a = a.attr("astype")(a.dtype().attr("newbyteorder")("="));
   const char kind = a.dtype().kind();
@@ -71,8 +76,11 @@ std::vector<float> to_floats(const char* name, py::handle obj) {
 }
 
 DataSet to_data(py::handle x, py::handle y, py::handle values) {
-  return binding::checked_data(to_floats("x", x), to_floats("y", y), to_floats("values", values),
-                               "x, y and values");
+  // One at a time, so that the first bad argument is the one named.
+  std::vector<float> xs = to_floats("x", x);
+  std::vector<float> ys = to_floats("y", y);
+  std::vector<float> vs = to_floats("values", values);
+  return binding::checked_data(std::move(xs), std::move(ys), std::move(vs), "x, y and values");
 }
 
 SearchParams to_search(std::int64_t nclose, double radius, std::int64_t drift) {
@@ -86,7 +94,13 @@ int to_threads(const py::object& threads) {
     PyErr_Clear();
     throw py::type_error("threads must be an integer or None");
   }
-  const auto n = py::reinterpret_steal<py::int_>(index).cast<std::int64_t>();
+  const auto value = py::reinterpret_steal<py::int_>(index);
+  int overflow = 0;
+  const long long n = PyLong_AsLongLongAndOverflow(value.ptr(), &overflow);
+  // "At most this many": any count beyond the CPUs, however large, is all of them.
+  if (overflow > 0) return binding::checked_threads(std::numeric_limits<std::int64_t>::max());
+  if (overflow < 0)
+    refuse("threads = " + py::str(py::object(value)).cast<std::string>() + " is below 1");
   return binding::checked_threads(n);
 }
 

@@ -1,12 +1,20 @@
 #include <pybind11/numpy.h>
 
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "companion/cli.h"
 #include "companion/deck_input.h"
+#include "companion/quoting.h"
 #include "python/bindings.h"
+#include "python/interruptible.h"
 
 namespace py = pybind11;
 using namespace pybind11::literals;
@@ -20,16 +28,26 @@ py::array_t<float> float_array(const std::vector<float>& v) {
   return a;
 }
 
+[[noreturn]] void deck_error(const std::string& message) {
+  py::object errors = py::module_::import("driftkrig._errors");
+  PyErr_SetString(errors.attr("DeckError").ptr(), message.c_str());
+  throw py::error_already_set();
+}
+
 py::dict read_deck(const std::string& path) {
-  tool::DeckContents d;
+  // A folder opens, and its first read fails: the system's word for it.
+  struct stat st;
+  if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+    deck_error(tool::quoted_name(path) + ": " + std::strerror(EISDIR));
+  // Read on a thread of its own, so that Ctrl-C is taken at once even where
+  // the read waits (a FIFO without its writer).
+  const auto read = std::make_shared<tool::DeckContents>();
   try {
-    py::gil_scoped_release free;
-    d = tool::load_deck(path);
+    wait_interruptibly([read, path] { *read = tool::load_deck(path); });
   } catch (const tool::ToolFailure& e) {
-    py::object errors = py::module_::import("driftkrig._errors");
-    PyErr_SetString(errors.attr("DeckError").ptr(), e.what());
-    throw py::error_already_set();
+    deck_error(e.what());
   }
+  const tool::DeckContents& d = *read;
   const bool grid = d.IOPT == tool::kGridEstimation;
   const auto n = static_cast<std::size_t>(d.data.NDATA);
   auto first = [&](const std::vector<float>& v) {

@@ -22,4 +22,11 @@ binding::ArrayRun run_interruptibly(
     const std::function<binding::ArrayRun(const binding::Poll&)>& run,
     const std::function<void(std::int64_t, std::int64_t)>& progress = {});
 
+// Called with the GIL held; `work` (which touches no Python object) runs
+// without it on a thread of its own. A raising signal handler raises
+// py::error_already_set at once, and `work`, which cannot be stopped (a
+// read blocked on a FIFO until its writer comes), is left to end by itself
+// and its outcome dropped. Otherwise rethrows what `work` threw.
+void wait_interruptibly(std::function<void()> work);
+
 }  // namespace dk::python

@@ -132,7 +132,8 @@ ValueError. The attributes give the float32 values back as Python floats.
              return same_bits(a.NUGGET, b.NUGGET) && same_bits(a.SILL, b.SILL) &&
                     same_bits(a.RANGE, b.RANGE) && same_bits(a.ANGLE, b.ANGLE) &&
                     same_bits(a.RATIO, b.RATIO);
-           })
+           },
+           py::is_operator())
       .def(py::pickle(
           [](const VariogramRecord& v) {
             return py::make_tuple(v.NUGGET, v.SILL, v.RANGE, v.ANGLE, v.RATIO);
@@ -216,7 +217,8 @@ Grid
              return a.NROW == b.NROW && a.NCOL == b.NCOL && same_bits(a.YTOP, b.YTOP) &&
                     same_bits(a.XRIGHT, b.XRIGHT) && same_bits(a.DY, b.DY) &&
                     same_bits(a.DX, b.DX);
-           })
+           },
+           py::is_operator())
       .def(py::pickle(
           [](const GridRecord& g) {
             return py::make_tuple(g.NROW, g.NCOL, g.YTOP, g.XRIGHT, g.DY, g.DX);

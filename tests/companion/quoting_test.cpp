@@ -61,5 +61,17 @@ TEST(Quoting, AlwaysQuotedForNamesInASentence) {
   EXPECT_EQ(always_quoted_name(""), "''");
 }
 
+// Free text stays as it is, blanks, quotes and UTF-8 too, until a character
+// would not print: then all of it is quoted as a name.
+TEST(Quoting, TextThatPrintsStaysAsItIsAndOtherTextIsQuoted) {
+  EXPECT_EQ(printable_text("zinc of p.csv, where w IN (1, 2) and n = 'it''s' \xc3\xa9"),
+            "zinc of p.csv, where w IN (1, 2) and n = 'it''s' \xc3\xa9");
+  EXPECT_EQ(printable_text(""), "");
+  EXPECT_EQ(printable_text("w IN (1,\n2)"), "'w IN (1,'$'\\n''2)'");
+  EXPECT_EQ(printable_text("a\tb"), "'a'$'\\t''b'");
+  EXPECT_EQ(printable_text("\x1b[2J"), "''$'\\033''[2J'");
+  EXPECT_EQ(printable_text("a\xff"), "'a'$'\\377'");
+}
+
 }  // namespace
 }  // namespace dk::tool

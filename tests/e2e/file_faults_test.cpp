@@ -154,3 +154,52 @@ TEST(FileFaults, UnwritableStandardOutputIsAFailure) {
 
 }  // namespace
 }  // namespace dk::test
+
+namespace dk::test {
+namespace {
+
+// A deck on a FIFO or a pipe ends where its writer stops, as a file's end:
+// the program is no writer of its own deck. `timeout` turns a hang into a
+// failure (status 124) rather than a test that never ends.
+TEST(FileFaults, ADeckOnAFifoOrAPipeEndsWithItsWriter) {
+  Scratch s;
+  write_file(s / "deck.dat", grid_deck());
+  const RunResult file = run_program_in(s.dir, {"deck.dat"});
+  ASSERT_EQ(file.status, 0);
+  const std::string records = read_file(s / "GRID.OUT");
+  ASSERT_EQ(unlink((s / "GRID.OUT").c_str()), 0);
+  ASSERT_EQ(mkfifo((s / "deck.fifo").c_str(), 0600), 0);
+  const char* const shapes[] = {
+      "cat deck.dat > deck.fifo & exec timeout 30 \"$0\" deck.fifo",
+      "cat deck.dat | exec timeout 30 \"$0\" /dev/stdin",
+  };
+  for (const char* shape : shapes) {
+    SCOPED_TRACE(shape);
+    RunOptions o;
+    o.program = "/bin/sh";
+    const RunResult r = run_program_with(s.dir, {"-c", shape, DRIFTKRIG_BIN}, o);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_BYTES(file.out, r.out);
+    EXPECT_BYTES(records, read_file(s / "GRID.OUT"));
+    unlink((s / "GRID.OUT").c_str());
+  }
+}
+
+// A name that names no file still creates the empty deck, which then fails
+// at its first read; an existing deck is left as it was, its time too.
+TEST(FileFaults, AMissingDeckIsCreatedAndAnExistingOneLeftAlone) {
+  Scratch s;
+  const RunResult r = run_program_in(s.dir, {"new.dat"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "\r\nrun-time error F6501: READ(new.dat)\r\n- end of file encountered\r\n");
+  EXPECT_EQ(read_file(s / "new.dat"), "");
+  write_file(s / "ro.dat", "3\n");
+  ASSERT_EQ(chmod((s / "ro.dat").c_str(), 0444), 0);
+  const RunResult ro = run_program_in(s.dir, {"ro.dat"});
+  EXPECT_EQ(ro.status, 0);
+  EXPECT_EQ(read_file(s / "ro.dat"), "3\n");
+}
+
+}  // namespace
+}  // namespace dk::test

@@ -82,9 +82,14 @@ std::vector<std::string> job_command(const JobShape& shape,
 RunResult run_job_in(const std::string& dir, const JobShape& shape,
                      const std::vector<std::string>& args,
                      const std::optional<std::string>& input) {
-  std::vector<std::string> cmd = job_command(shape, args);
   RunOptions o;
   o.input = input;
+  return run_job_with(dir, shape, args, o);
+}
+
+RunResult run_job_with(const std::string& dir, const JobShape& shape,
+                       const std::vector<std::string>& args, RunOptions o) {
+  std::vector<std::string> cmd = job_command(shape, args);
   o.program = cmd.front();
   cmd.erase(cmd.begin());
   RunResult r = run_program_with(dir, cmd, o);

@@ -31,5 +31,8 @@ std::vector<std::string> job_command(const JobShape& shape, const std::vector<st
 RunResult run_job_in(const std::string& dir, const JobShape& shape,
                      const std::vector<std::string>& args,
                      const std::optional<std::string>& input = std::nullopt);
+// The same with the options of run_program_with (the program is the job's).
+RunResult run_job_with(const std::string& dir, const JobShape& shape,
+                       const std::vector<std::string>& args, RunOptions o);
 
 }  // namespace dk::test

@@ -160,6 +160,39 @@ TEST(FailuresUnderMpi, FullDiskEndsGridOutAndReportAsOneProcess) {
   }
 }
 
+// The launcher writes the job's standard output and exits 0 when that
+// fails; rank 0 sees a closed standard output or /dev/full behind it and
+// fails as one process does, before writing anything.
+TEST(FailuresUnderMpi, AStandardOutputThatCannotBeWrittenIsAFailure) {
+  const std::string deck = test::deck("2\n0.1 2 30 0 1\n8 12\n0\n20 20 100 100 5 5\n", 100,
+                                      Layout::Random, 22);
+  struct Case {
+    const char* what;
+    RunOptions o;
+  } cases[2];
+  cases[0].what = "/dev/full";
+  cases[0].o.stdout_path = "/dev/full";
+  cases[1].what = "closed";
+  cases[1].o.closed = {1};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Scratch one;
+    write_file(one / "deck.dat", deck);
+    RunOptions o = c.o;
+    const RunResult want = run_program_with(one.dir, {"deck.dat"}, o);
+    ASSERT_EQ(want.status, 1);
+    for (const JobShape& shape : {JobShape{2, 1}, JobShape{3, 2}}) {
+      SCOPED_TRACE(describe(shape));
+      Scratch s;
+      write_file(s / "deck.dat", deck);
+      const RunResult got = run_job_with(s.dir, shape, {"deck.dat"}, c.o);
+      EXPECT_EQ(got.status, want.status);
+      EXPECT_EQ(got.err, want.err);
+      EXPECT_EQ(file_exists(s / "GRID.OUT"), file_exists(one / "GRID.OUT"));
+    }
+  }
+}
+
 // Ranks whose working directory is not rank 0's (not shared, say) find no
 // GRID.OUT there, or another one: they never create, open or change it,
 // and their records go to rank 0 instead.

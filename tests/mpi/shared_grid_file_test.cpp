@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -59,8 +60,48 @@ class KeptRecordsIn : public ::testing::Test {
   std::filesystem::path back_;
 };
 
+// Rank 0 as the other ranks see it: another process that holds GRID.OUT's
+// lock while it lives.
+class Rank0 {
+ public:
+  Rank0() {
+    int ready[2];
+    if (pipe(ready) != 0 || pipe(hold_) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      ::close(hold_[1]);
+      ::close(ready[0]);
+      const int fd = ::open("GRID.OUT", O_RDWR);
+      char c = hold_writers_lock(fd) ? 'y' : 'n';
+      (void)!::write(ready[1], &c, 1);
+      (void)!::read(hold_[0], &c, 1);  // until the end is asked
+      _exit(0);
+    }
+    ::close(ready[1]);
+    ::close(hold_[0]);
+    char c = 0;
+    held_ = ::read(ready[0], &c, 1) == 1 && c == 'y';
+    ::close(ready[0]);
+  }
+  ~Rank0() { end(); }
+  bool held() const { return held_; }
+  void end() {
+    if (pid_ <= 0) return;
+    ::close(hold_[1]);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int hold_[2] = {-1, -1};
+  bool held_ = false;
+};
+
 TEST_F(KeptRecordsIn, WritesAtTheirOffsetsFromWhereTheyStoppedAndLetsGo) {
   const FileIdentity file = create();
+  Rank0 rank0;
+  ASSERT_TRUE(rank0.held());
   KeptRecords kept;
   ASSERT_TRUE(kept.open(file));
   std::string a = "AAAA", b = "BBBBBB";
@@ -76,6 +117,36 @@ TEST_F(KeptRecordsIn, WritesAtTheirOffsetsFromWhereTheyStoppedAndLetsGo) {
   kept.drop_before(16);
   EXPECT_EQ(kept.write({0, 0, 0, 0}).error, EIO);  // gone
   EXPECT_EQ(kept.close(), 0);
+}
+
+// Once rank 0 has ended, no rank writes: what rank 0 cut back stays so.
+TEST_F(KeptRecordsIn, NothingIsWrittenOnceRankZeroHasEnded) {
+  const FileIdentity file = create();
+  Rank0 rank0;
+  ASSERT_TRUE(rank0.held());
+  KeptRecords kept;
+  ASSERT_TRUE(kept.open(file));
+  std::string a = "AAAA", b = "BBBB";
+  kept.keep(0, a);
+  kept.keep(16, b);
+  EXPECT_EQ(kept.write({0, 0, 0, 0}).error, 0);
+  rank0.end();
+  const Written w = kept.write({16, 4, 0, 0});
+  EXPECT_NE(w.error, 0);
+  EXPECT_EQ(w.reached, 0u);
+  EXPECT_EQ(test::read_file("GRID.OUT"), "AAAA");
+}
+
+// The cut of an end from outside only ever shortens the file.
+TEST_F(KeptRecordsIn, TheCutForGoodShortensOnly) {
+  test::write_file("GRID.OUT", "0123456789");
+  const int fd = ::open("GRID.OUT", O_RDWR);
+  ASSERT_GE(fd, 0);
+  cut_for_good(fd, 20);
+  EXPECT_EQ(test::read_file("GRID.OUT"), "0123456789");
+  cut_for_good(fd, 4);
+  EXPECT_EQ(test::read_file("GRID.OUT"), "0123");
+  ::close(fd);
 }
 
 TEST_F(KeptRecordsIn, NeverOpensAnotherFileOrALink) {

@@ -211,20 +211,25 @@ def test_to_xarray():
     assert isinstance(ds, xr.Dataset) and ds.estimate.dims == ("y", "x")
 
 
+def interrupt_after(seconds, sent):
+    """A thread that sends this process SIGINT after `seconds`, noting when."""
+    def interrupt():
+        time.sleep(seconds)
+        sent.append(time.monotonic())
+        os.kill(os.getpid(), signal.SIGINT)
+
+    t = threading.Thread(target=interrupt)
+    t.start()
+    return t
+
+
 def test_ctrl_c_stops_the_run_quickly_and_leaves_no_thread():
     x, y, v = sample(2000)
     g = Grid(3000, 3000, 100.0, 100.0, 100 / 3000, 100 / 3000)
     tasks = lambda: len(os.listdir("/proc/self/task"))
     before = tasks()
     sent = []
-
-    def interrupt():
-        time.sleep(0.5)
-        sent.append(time.monotonic())
-        os.kill(os.getpid(), signal.SIGINT)
-
-    t = threading.Thread(target=interrupt)
-    t.start()
+    t = interrupt_after(0.5, sent)
     with pytest.raises(KeyboardInterrupt):
         driftkrig.krige_grid(x, y, v, VG, g, nclose=16, radius=10.0)
     elapsed = time.monotonic() - sent[0]
@@ -390,3 +395,76 @@ def test_cv_summary_is_the_runs_arithmetic():
         driftkrig._core.cv_summary([1.0], [1.0], [1.0])
     with pytest.raises(ValueError, match="one length"):
         driftkrig._core.cv_summary([1.0, 2.0], [1.0], [1.0])
+
+
+def test_equality_with_another_type_is_false():
+    g = Grid(3, 4, 90.0, 80.0, 30.0, 20.0)
+    assert (g == None) is False and g != None and (VG == "x") is False  # noqa: E711
+    assert g in [None, g] and VG in ["x", VG] and g != VG
+    x, y, v = sample(30)
+    r1 = driftkrig.krige_grid(x, y, v, VG, g, radius=50.0)
+    r2 = driftkrig.krige_grid(x, y, v, VG, g, radius=50.0)
+    assert r1 == r2 and r1 != "x" and r1 != None  # noqa: E711
+    cv = driftkrig.cross_validate(x, y, v, VG, radius=50.0)
+    assert cv == driftkrig.cross_validate(x, y, v, VG, radius=50.0) and cv != r1
+    other = driftkrig.krige_grid(x, y, v + 1, VG, g, radius=50.0)
+    assert r1 != other
+
+
+def test_decks_compare_by_their_contents(tmp_path):
+    deck = tmp_path / "cv.dat"
+    deck.write_text("1\n0 1 10 0 1\n16 50\n0\n1 2 3\n2 3 4\n3 5 6\n")
+    a, b = driftkrig.read_deck(deck), driftkrig.read_deck(deck)
+    assert a == b and a != None and a != "cv.dat"  # noqa: E711
+    deck.write_text("1\n0 1 10 0 1\n16 50\n0\n1 2 3\n2 3 4\n3 5 7\n")
+    assert driftkrig.read_deck(deck) != a
+
+
+def test_a_count_beyond_32_bits_is_refused_before_any_conversion():
+    # 2**31 elements that take no memory: refused on their count alone (a
+    # conversion first would take 8 GB, and stop at the NaN).
+    big = np.broadcast_to(np.float32(np.nan), (2**31,))
+    with pytest.raises(ValueError, match=r"x holds 2147483648 elements, more data than a 32-bit count"):
+        driftkrig.cross_validate(big, big, big, VG, radius=1.0)
+
+
+def test_threads_beyond_any_count_and_an_input_that_raises():
+    x, y, v = sample(30)
+    g = Grid(2, 2, 90.0, 80.0, 30.0, 20.0)
+    assert driftkrig.krige_grid(x, y, v, VG, g, radius=50.0, threads=10**30) == \
+        driftkrig.krige_grid(x, y, v, VG, g, radius=50.0)
+    with pytest.raises(ValueError, match="threads = -1000000000000000000000000000000 is below 1"):
+        driftkrig.krige_grid(x, y, v, VG, g, radius=50.0, threads=-10**30)
+
+    class Raises:
+        def __array__(self, *args, **kwargs):
+            raise RuntimeError("the input's own failure")
+
+    with pytest.raises(ValueError, match="x must be an array-like of numbers") as e:
+        driftkrig.krige_grid(Raises(), y, v, VG, g, radius=50.0)
+    assert isinstance(e.value.__cause__, RuntimeError)
+    assert str(e.value.__cause__) == "the input's own failure"
+
+
+def test_a_directory_is_named_so(tmp_path):
+    with pytest.raises(driftkrig.DeckError) as e:
+        driftkrig.read_deck(tmp_path)
+    assert str(e.value) == f"{tmp_path}: Is a directory"
+
+
+def test_ctrl_c_while_a_deck_waits_for_its_writer(tmp_path):
+    fifo = tmp_path / "deck.fifo"
+    os.mkfifo(fifo)
+    sent = []
+    t = interrupt_after(0.3, sent)
+    try:
+        with pytest.raises(KeyboardInterrupt) as e:
+            driftkrig.read_deck(fifo)
+        elapsed = time.monotonic() - sent[0]
+        assert elapsed < 0.5, f"KeyboardInterrupt {elapsed:.3f} s after SIGINT"
+        assert e.value.__context__ is None  # no DeckError with it
+    finally:
+        t.join()
+        # The reading left behind meets its writer and ends.
+        with open(fifo, "w") as w:
+            w.write("3\n")

@@ -53,7 +53,7 @@ Example
 """
 
 import collections
-from dataclasses import dataclass, field
+from dataclasses import dataclass, field, fields
 
 import numpy as np
 
@@ -78,12 +78,30 @@ __all__ = [
 
 _fields = _core.fields
 
+
+def _same_fields(a, b):
+    """Equality of the result classes: field by field, arrays by dtype, shape
+    and bytes (as Variogram and Grid compare their floats); another type is
+    not equal."""
+    if type(a) is not type(b):
+        return NotImplemented
+    for f in fields(a):
+        u, v = getattr(a, f.name), getattr(b, f.name)
+        if isinstance(u, np.ndarray) or isinstance(v, np.ndarray):
+            if not (isinstance(u, np.ndarray) and isinstance(v, np.ndarray)
+                    and u.dtype == v.dtype and u.shape == v.shape
+                    and u.tobytes() == v.tobytes()):
+                return False
+        elif u != v:
+            return False
+    return True
+
 # The classes are documented as the package's own.
 for _cls in (Variogram, Grid):
     _cls.__module__ = __name__
 
 
-@dataclass
+@dataclass(eq=False)
 class GridResult:
     """Estimates at the nodes of a grid.
 
@@ -103,6 +121,8 @@ class GridResult:
     estimate: np.ndarray
     variance: np.ndarray
     warnings: list = field(default_factory=list)
+
+    __eq__ = _same_fields
 
     def to_xarray(self):
         """The estimate and variance as an ``xarray.Dataset`` on coordinates y and x.
@@ -128,7 +148,7 @@ class GridResult:
         )
 
 
-@dataclass
+@dataclass(eq=False)
 class CrossValidation:
     """Each datum estimated from the others.
 
@@ -153,6 +173,8 @@ class CrossValidation:
     variance: np.ndarray
     summary: dict = None
     warnings: list = field(default_factory=list)
+
+    __eq__ = _same_fields
 
     def to_xarray(self):
         """The per-datum arrays as an ``xarray.Dataset`` along dimension "datum".
@@ -279,7 +301,7 @@ def cross_validate(x, y, values, variogram, *, drift=0, nclose=16, radius, threa
                 x, y, values, variogram, drift, nclose, radius, threads, False, progress)
 
 
-@dataclass
+@dataclass(eq=False)
 class Deck:
     """A deck as the program reads it.
 
@@ -314,6 +336,8 @@ class Deck:
     values: np.ndarray
     xmax: float
     ymax: float
+
+    __eq__ = _same_fields
 
     def arguments(self):
         """The keyword arguments of the deck's run.
@@ -368,6 +392,9 @@ def read_deck(path):
         "deck.dat: run-time error F6103: READ(deck.dat): invalid real".
     ValueError
         A path with a NUL byte in it (the system would open the name before it).
+    KeyboardInterrupt
+        On Ctrl-C, at once, even while the read waits (a FIFO without its
+        writer).
     """
     import os
 
