@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 
+#include "companion/origin_note.h"
 #include "deck/readers.h"
 
 namespace dk::tool {
@@ -22,6 +23,14 @@ struct GridFrame {
   // 0-based picture row (from the top) and column (from the left) of a node.
   std::int64_t pixel_row(std::int32_t ROW) const { return flip_rows ? nrow - ROW : ROW - 1; }
   std::int64_t pixel_col(std::int32_t COL) const { return flip_cols ? ncol - COL : COL - 1; }
+
+  // The same cells in the original coordinates of a deck written relative
+  // to `o`: its edges moved by the origin, in double.
+  GridFrame placed_at(const Origin& o) const {
+    GridFrame f = *this;
+    f.x_min += o.x, f.x_max += o.x, f.y_min += o.y, f.y_max += o.y;
+    return f;
+  }
 
   // GDAL's affine transform: the top-left corner, cells |DX| by |DY|.
   std::array<double, 6> geotransform() const {

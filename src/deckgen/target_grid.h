@@ -27,8 +27,7 @@ struct TargetGrid {
 // geotransform, or a rotated one.
 TargetGrid grid_like(const std::string& raster);
 
-// Cells of DX by DY from (XMIN, YMIN), as many as cover XMAX and YMAX (at
-// least one each way).
+// The bounds' grid by the one rule for it (companion/bounds_grid.h).
 TargetGrid grid_over(double xmin, double ymin, double xmax, double ymax, double dx, double dy);
 
 // The grid record with coordinates relative to `origin`, each number

@@ -7,14 +7,6 @@
 
 namespace dk::exporter {
 
-GridFrame at_origin(GridFrame f, const tool::Origin& o) {
-  f.x_min += o.x;
-  f.x_max += o.x;
-  f.y_min += o.y;
-  f.y_max += o.y;
-  return f;
-}
-
 void require_nodes(const GridRecord& g, const std::string& deck) {
   if (g.NROW < 1 || g.NCOL < 1)
     throw tool::ToolFailure(deck + ": the grid has no nodes (NROW " + std::to_string(g.NROW) +

@@ -14,9 +14,6 @@ namespace dk::exporter {
 using tool::GridFrame;
 using tool::grid_frame;
 
-// The frame in the original coordinates of a deck written relative to `o`.
-GridFrame at_origin(GridFrame f, const tool::Origin& o);
-
 // A ToolFailure naming the deck unless the grid has at least one node.
 void require_nodes(const GridRecord& g, const std::string& deck);
 

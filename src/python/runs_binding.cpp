@@ -13,6 +13,7 @@
 #include "python/conversions.h"
 #include "python/failures.h"
 #include "python/interruptible.h"
+#include "python/placed_grid.h"
 #include "runs/grid_run.h"
 #include "runs/jackknife.h"
 #include "runs/point_loop.h"
@@ -60,7 +61,7 @@ void run_or_raise(const KrigingInputs& in, const Engine& engine, const Targets& 
 }
 
 py::dict krige_grid(py::handle x, py::handle y, py::handle values, const VariogramRecord& vgr,
-                    const GridRecord& rec, std::int64_t drift, std::int64_t nclose, double radius,
+                    const PlacedGrid& rec, std::int64_t drift, std::int64_t nclose, double radius,
                     const py::object& threads, bool plain) {
   const DataSet data = to_data(x, y, values);
   const SearchParams sp = to_search(nclose, radius, drift);

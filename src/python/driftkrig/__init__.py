@@ -11,9 +11,13 @@ krige_grid(x, y, values, variogram, grid, *, drift=0, nclose=16, radius, threads
 cross_validate(x, y, values, variogram, *, drift=0, nclose=16, radius, threads=None)
     Each datum estimated from the others, with the jackknife summary.
 read_deck(path)
-    A deck, read by the program's own reader.
+    A deck, read by the program's own reader (with its origin).
 experimental_variogram(x, y, values, ...), fit_variogram(x, y, values, ...)
     The computations of driftkrig-variogram (where it is built).
+data_bounds(x, y), data_origin(x, y), check_precision(x, y), suggest_radius(x, y, ...)
+    driftkrig-deck's rules for data in real coordinates (where it is built):
+    the bounds, the origin of --origin auto, the float32 precision check
+    (a PrecisionWarning) and the suggested search radius.
 
 Classes
 -------
@@ -21,10 +25,18 @@ Variogram, Grid
     The variogram record and the grid record, in the deck's terms.
 GridResult, CrossValidation, Deck
     What the functions return.
-KrigingError
-    Raised where the program ends with a failure report (a subclass per
+
+Exceptions and warnings
+-----------------------
+driftkrig.KrigingError (an ArithmeticError)
+    Raised where the program ends with a failure report; a subclass per
     kind: InvalidOperationError, DivisionByZeroError, FloatOverflowError,
-    MathFunctionError).
+    MathFunctionError. ``help(driftkrig.KrigingError)`` for its attributes.
+driftkrig.DeckError (a ValueError)
+    A deck ``read_deck`` cannot read.
+driftkrig.CoverageWarning, driftkrig.PrecisionWarning (UserWarning)
+    A run that estimates no target or fewer than half of them; coordinates
+    that float32 holds too coarsely for the data's spacing.
 
 Inputs
 ------
@@ -35,6 +47,21 @@ radius or an ``nclose`` beyond the program's limit raise ValueError naming
 the argument. The GIL is released during a run, which uses every CPU the
 process may use unless ``threads`` limits it; Ctrl-C stops it at once with
 KeyboardInterrupt.
+
+Real coordinates
+----------------
+The engine holds coordinates as float32, as the program does: subtract an
+origin first (``data_origin``), give the grid that origin so that its
+``transform`` places the results, and take the search from the data's
+density (``suggest_radius``)::
+
+    x0, y0 = driftkrig.data_origin(x, y)
+    u, w = x - x0, y - y0                  # in double, rounded to float32 once
+    driftkrig.check_precision(u, w)
+    grid = driftkrig.Grid.from_bounds(*driftkrig.data_bounds(x, y), dx=25, origin=(x0, y0))
+    vg = driftkrig.fit_variogram(u, w, v, drift=1)
+    r = driftkrig.krige_grid(u, w, v, vg, grid, drift=1,
+                             radius=driftkrig.suggest_radius(u, w, variogram=vg))
 
 Example
 -------
@@ -49,6 +76,7 @@ Example
 (2, 3)
 """
 
+import warnings
 from dataclasses import dataclass, field
 
 import numpy as np
@@ -64,18 +92,48 @@ from ._errors import (
     MathFunctionError,
 )
 
+__version__ = _core.version
+
+# What help(driftkrig) shows; the exceptions and warnings are described in
+# the docstring above (their inherited methods would fill most of it).
 __all__ = [
     "Variogram", "Grid", "krige_grid", "cross_validate", "read_deck",
-    "experimental_variogram", "fit_variogram", "GridResult", "CrossValidation", "Deck",
-    "KrigingError", "InvalidOperationError", "DivisionByZeroError", "FloatOverflowError",
-    "MathFunctionError", "DeckError",
+    "experimental_variogram", "fit_variogram", "data_bounds", "data_origin",
+    "check_precision", "suggest_radius", "GridResult", "CrossValidation", "Deck",
 ]
 
 _fields = _core.fields
 
 # The classes are documented as the package's own.
-for _cls in (Variogram, Grid):
-    _cls.__module__ = __name__
+Variogram.__module__ = Grid.__module__ = __name__
+
+
+class CoverageWarning(UserWarning):
+    """A run that estimates no target, or fewer than half of them."""
+
+
+class PrecisionWarning(UserWarning):
+    """Coordinates that float32 holds too coarsely for the data's spacing."""
+
+
+# Below this share of targets estimated a run warns.
+_SMALL_SHARE = 0.5
+
+
+def _warn_coverage(estimate, what, search):
+    total = estimate.size
+    if total == 0:
+        return
+    done = int(np.count_nonzero(~np.isnan(estimate)))
+    if done == 0:
+        text = f"no {what} of {total} estimated"
+    elif done < _SMALL_SHARE * total:
+        text = f"only {done} of {total} {what}s estimated ({100.0 * done / total:.1f} %)"
+    else:
+        return
+    warnings.warn(f"{text}: too few data within radius {search} of them (the grid and the "
+                  "data in different coordinates, or a radius short for the data's spacing?"
+                  " suggest_radius gives driftkrig-deck's)", CoverageWarning, stacklevel=3)
 
 
 @dataclass
@@ -106,7 +164,10 @@ class GridResult:
         -------
         xarray.Dataset
             Variables ``estimate`` and ``variance`` (float32) with dimensions
-            ("y", "x") and coordinates from ``grid.y`` and ``grid.x``.
+            ("y", "x") on the nodes' coordinates in the original ones,
+            ``grid.y_placed`` and ``grid.x_placed`` (float64: the grid's
+            origin plus the program's floats), and the attribute
+            ``transform``, ``grid.transform`` (origin included).
 
         Raises
         ------
@@ -115,7 +176,7 @@ class GridResult:
         """
         import xarray as xr
 
-        coords = {"y": self.grid.y, "x": self.grid.x}
+        coords = {"y": self.grid.y_placed, "x": self.grid.x_placed}
         return xr.Dataset(
             {"estimate": (("y", "x"), self.estimate), "variance": (("y", "x"), self.variance)},
             coords=coords,
@@ -208,6 +269,11 @@ def krige_grid(x, y, values, variogram, grid, *, drift=0, nclose=16, radius, thr
         ``estimate`` and ``variance`` of shape ``grid.shape``, float32, NaN
         where there is no estimate; ``warnings``.
 
+    Warns
+    -----
+    CoverageWarning
+        Where no node, or fewer than half the nodes, is estimated.
+
     Raises
     ------
     ValueError
@@ -219,9 +285,11 @@ def krige_grid(x, y, values, variogram, grid, *, drift=0, nclose=16, radius, thr
     KeyboardInterrupt
         On Ctrl-C; the run's threads have ended when it is raised.
     """
-    return _run(_core.krige_grid,
-                lambda r: GridResult(grid, r["estimate"], r["variance"], r["warnings"]),
-                x, y, values, variogram, grid, drift, nclose, radius, threads, False)
+    result = _run(_core.krige_grid,
+                  lambda r: GridResult(grid, r["estimate"], r["variance"], r["warnings"]),
+                  x, y, values, variogram, grid, drift, nclose, radius, threads, False)
+    _warn_coverage(result.estimate, "node", radius)
+    return result
 
 
 def cross_validate(x, y, values, variogram, *, drift=0, nclose=16, radius, threads=None):
@@ -249,6 +317,11 @@ def cross_validate(x, y, values, variogram, *, drift=0, nclose=16, radius, threa
         (float32, NaN where not estimated); ``summary`` with the six
         statistics; ``warnings``.
 
+    Warns
+    -----
+    CoverageWarning
+        Where no datum, or fewer than half the data, is estimated.
+
     Raises
     ------
     ValueError
@@ -260,10 +333,12 @@ def cross_validate(x, y, values, variogram, *, drift=0, nclose=16, radius, threa
     KeyboardInterrupt
         On Ctrl-C.
     """
-    return _run(_core.cross_validate,
-                lambda r: CrossValidation(r["estimate"], r["error"], r["jackknife"],
-                                          r["variance"], r["summary"], r["warnings"]),
-                x, y, values, variogram, drift, nclose, radius, threads, False)
+    result = _run(_core.cross_validate,
+                  lambda r: CrossValidation(r["estimate"], r["error"], r["jackknife"],
+                                            r["variance"], r["summary"], r["warnings"]),
+                  x, y, values, variogram, drift, nclose, radius, threads, False)
+    _warn_coverage(result.estimate, "datum", radius)
+    return result
 
 
 @dataclass
@@ -281,7 +356,14 @@ class Deck:
     nclose, radius, drift, nmin
         The search as the reader leaves it (NCLOSE capped and raised).
     grid : Grid or None
-        The grid record (grid decks only).
+        The grid record (grid decks only), with the deck's origin.
+    origin : (float, float)
+        The origin (x, y) the deck's coordinates are relative to, from the
+        note on its first line ("origin X Y", as driftkrig-deck --origin
+        writes it and driftkrig-export reads it); (0.0, 0.0) where the deck
+        names none. ``grid.transform`` and the results' ``to_xarray`` place
+        the grid by it; ``x``, ``y`` and the runs stay in the deck's own
+        coordinates.
     x, y, values : numpy.ndarray of float32
         The data.
     xmax, ymax : float
@@ -296,6 +378,7 @@ class Deck:
     drift: int
     nmin: int
     grid: Grid
+    origin: tuple
     x: np.ndarray
     y: np.ndarray
     values: np.ndarray
@@ -461,3 +544,103 @@ def fit_variogram(x, y, values, *, drift=0, raw=False, cutoff=None, width=None,
         info["model"] = m
         return vg, info
     return vg
+
+
+def _deck_rules():
+    if not _core.has_deck_rules:
+        raise ImportError("driftkrig was built without driftkrig-deck's library "
+                          "(GDAL and what driftkrig-variogram needs)")
+    return _core
+
+
+def data_bounds(x, y):
+    """The data's bounds, for ``Grid.from_bounds``.
+
+    Returns
+    -------
+    tuple of 4 floats
+        (xmin, ymin, xmax, ymax) of the coordinates as given.
+    """
+    x = np.asarray(x, dtype=float)
+    y = np.asarray(y, dtype=float)
+    return float(x.min()), float(y.min()), float(x.max()), float(y.max())
+
+
+def data_origin(x, y):
+    """The origin driftkrig-deck --origin auto takes: the data's lower-left
+    corner rounded down to whole units.
+
+    Subtract it from the coordinates (in float64) before a run, and give it
+    to the grid (``Grid.from_bounds(..., origin=...)``), so that float32
+    holds the coordinates to the data's spacing.
+
+    Returns
+    -------
+    tuple of 2 floats
+        (x0, y0).
+    """
+    return tuple(_deck_rules().data_origin(x, y))
+
+
+def check_precision(x, y):
+    """driftkrig-deck's check that float32 holds the coordinates well.
+
+    Parameters
+    ----------
+    x, y : array_like
+        The coordinates as the run will take them (after any origin is
+        subtracted), in float64.
+
+    Returns
+    -------
+    dict
+        ``largest`` (the largest absolute coordinate), ``step`` (float32's
+        step there), ``smallest_distance`` (between distinct points),
+        ``too_coarse`` (``step`` above ``fraction`` of it), ``collapsed``
+        (pairs of distinct points that become one in float32) and
+        ``first_pair`` (the indices of the first such pair, or None).
+
+    Warns
+    -----
+    PrecisionWarning
+        Where the coordinates are too coarse or points collapse, as
+        driftkrig-deck warns.
+    """
+    r = _deck_rules().precision(x, y)
+    if r["too_coarse"]:
+        warnings.warn(f"coordinates up to {r['largest']:.9g} are held in float32 to "
+                      f"{r['step']:.9g}, more than {r['fraction']:g} of the smallest distance "
+                      f"between points ({r['smallest_distance']:.9g}); subtract "
+                      "data_origin(x, y) first", PrecisionWarning, stacklevel=2)
+    if r["collapsed"]:
+        warnings.warn(f"{r['collapsed']} pairs of distinct points become one location in "
+                      f"float32 (first: points {r['first_pair'][0]} and {r['first_pair'][1]})",
+                      PrecisionWarning, stacklevel=2)
+    return r
+
+
+def _suggested_search(x, y, nclose, variogram):
+    # The one call of the deck maker's search rule.
+    ratio = 1.0 if variogram is None else variogram.ratio
+    return _deck_rules().suggested_radius(x, y, int(nclose), float(ratio))
+
+
+def suggest_radius(x, y, *, nclose=16, variogram=None):
+    """The search radius driftkrig-deck writes when none is given: about
+    twice ``nclose`` data within it at the data's mean density, in the
+    anisotropic distance of the variogram's ratio.
+
+    Parameters
+    ----------
+    x, y : array_like
+        The coordinates as the run takes them.
+    nclose : int, optional
+    variogram : Variogram or None, optional
+        Its ratio stretches the search (None: isotropic).
+
+    Returns
+    -------
+    float
+        The radius, rounded to float32 as a deck holds it.
+    """
+    return _suggested_search(x, y, nclose, variogram)
