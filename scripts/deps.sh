@@ -17,6 +17,12 @@ command -v dpkg-shlibdeps >/dev/null 2>&1 || need+=(dpkg-dev)
 ls /usr/include/python3*/Python.h >/dev/null 2>&1 || need+=(python3-dev)
 /usr/bin/python3 -c "import numpy" 2>/dev/null || need+=(python3-numpy)
 /usr/bin/python3 -c "import pytest" 2>/dev/null || need+=(python3-pytest)
+# The README's virtual environment and `pip install . --no-build-isolation`:
+# venv (with ensurepip), setuptools 61 or later and wheel.
+/usr/bin/python3 -c "import ensurepip, venv" 2>/dev/null || need+=(python3-venv)
+/usr/bin/python3 -c "import setuptools, sys; sys.exit(int(setuptools.__version__.split('.')[0]) < 61)" \
+  2>/dev/null || need+=(python3-setuptools)
+/usr/bin/python3 -c "import wheel" 2>/dev/null || need+=(python3-wheel)
 # GDAL's Python bindings, for the test that reads a GeoTIFF back from Python.
 /usr/bin/python3 -c "from osgeo import gdal" 2>/dev/null || need+=(python3-gdal)
 # driftkrig-mpi and its tests: OpenMPI's compiler wrappers and mpirun.
