@@ -24,13 +24,15 @@ set(DRIFTKRIG_MAINTAINER "${dk_maintainer}" CACHE STRING "The packages' maintain
 set(dk_copyright ${CMAKE_SOURCE_DIR}/cmake/copyright)
 string(TIMESTAMP dk_changelog_date "%a, %d %b %Y %H:%M:%S +0000" UTC)
 configure_file(${CMAKE_SOURCE_DIR}/cmake/changelog.in ${CMAKE_BINARY_DIR}/changelog @ONLY)
-function(dk_package_docs component package)
-  install(FILES ${dk_copyright} DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${package}
-          COMPONENT ${component})
-  dk_install_gzipped(${CMAKE_BINARY_DIR}/changelog ${CMAKE_INSTALL_DATADIR}/doc/${package}
-                     ${component} "")
+# Installed with the package's program or module only (`built`).
+function(dk_package_docs component package built)
+  set(doc ${CMAKE_INSTALL_DATADIR}/doc/${package})
+  install(CODE "if(EXISTS \"${built}\")
+  file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${doc}\" TYPE FILE FILES \"${dk_copyright}\")
+endif()" COMPONENT ${component})
+  dk_install_gzipped(${CMAKE_BINARY_DIR}/changelog ${doc} ${component} "${built}")
 endfunction()
-dk_package_docs(commands driftkrig)
+dk_package_docs(commands driftkrig "$<TARGET_FILE:driftkrig>")
 
 set(CPACK_PACKAGE_NAME driftkrig)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -75,10 +77,10 @@ if(DK_PYTHON_VERSION)
   math(EXPR dk_py_next "${dk_py_minor} + 1")
   set(CPACK_DEBIAN_PYTHON_PACKAGE_DEPENDS
       "python3 (>= ${DK_PYTHON_VERSION}), python3 (<< ${dk_py_major}.${dk_py_next}), python3-numpy")
-  dk_package_docs(python python3-driftkrig)
+  dk_package_docs(python python3-driftkrig "$<TARGET_FILE:driftkrig_python>")
 endif()
 if(TARGET driftkrig-mpi)
-  dk_package_docs(mpi driftkrig-mpi)
+  dk_package_docs(mpi driftkrig-mpi "$<TARGET_FILE:driftkrig-mpi>")
 endif()
 
 # The components to package, decided when cpack runs: those whose program

@@ -34,5 +34,8 @@ done
 [ ! -e "$tmp/root/bin/driftkrig-mpi" ] || fail "driftkrig-mpi installed but not built"
 ! find "$tmp/root" -name "driftkrig-mpi.1*" | grep -q . || fail "driftkrig-mpi's man page without the program"
 ! find "$tmp/root" -path "*driftkrig/__init__.py" | grep -q . || fail "the Python package without its module"
+[ ! -e "$tmp/root/share/doc/python3-driftkrig" ] && [ ! -e "$tmp/root/share/doc/driftkrig-mpi" ] ||
+  fail "the documents of a package that was not built"
+[ -f "$tmp/root/share/doc/driftkrig/copyright" ] || fail "no copyright file"
 "$tmp/root/bin/driftkrig" </dev/null >/dev/null 2>&1 || true
 echo "check_install: installed ${commands[*]} and their man pages, nothing that was not built"
