@@ -12,6 +12,8 @@ command -v pkg-config >/dev/null 2>&1 || need+=(pkg-config)
 [ -f /usr/include/nlopt.h ] || need+=(libnlopt-dev)
 [ -f /usr/include/eigen3/Eigen/Dense ] || need+=(libeigen3-dev)
 command -v dpkg-shlibdeps >/dev/null 2>&1 || need+=(dpkg-dev)
+# The packages' test checks them with lintian.
+command -v lintian >/dev/null 2>&1 || need+=(lintian)
 # The Python module: pybind11, Python's headers, NumPy and pytest.
 [ -f /usr/include/pybind11/pybind11.h ] || need+=(pybind11-dev python3-pybind11)
 ls /usr/include/python3*/Python.h >/dev/null 2>&1 || need+=(python3-dev)
