@@ -220,11 +220,9 @@ transform : tuple of 6 floats
                   R"(Grid.from_bounds(xmin, ymin, xmax, ymax, dx, dy=None, origin=(0.0, 0.0))
 
 The grid that driftkrig-deck --bounds XMIN YMIN XMAX YMAX --cell DX DY
-writes: cells of ``dx`` by ``dy`` (``dy`` None: ``dx``) laid from the
-lower-left corner (xmin, ymin), ceil((xmax - xmin) / dx) columns and
-ceil((ymax - ymin) / dy) rows (at least one of each), so that ``ytop`` is
-ymin + nrow * dy and ``xright`` xmin + ncol * dx. The bounds are in the
-original coordinates; with an ``origin`` the record is written relative to
+writes, by the same rule (see driftkrig-deck(1)): cells of ``dx`` by ``dy``
+(``dy`` None: ``dx``) laid from the lower-left corner (xmin, ymin), as many
+as cover the bounds. The bounds are in the original coordinates; with an ``origin`` the record is written relative to
 it (``ytop`` - origin y, ``xright`` - origin x, then rounded to float32),
 as the deck maker writes it.
 
