@@ -23,11 +23,13 @@ all=("$tmp"/pkg/*.deb)
 for d in "${all[@]}"; do
   name=$(dpkg-deb -f "$d" Package)
   [ "$(dpkg-deb -f "$d" Version)" = "$version" ] || fail "$name: version is not $version"
-  dpkg-deb -f "$d" Depends | grep -q libc6 || fail "$name: no dependencies from the linked libraries"
+  grep -q libc6 <<<"$(dpkg-deb -f "$d" Depends)" || fail "$name: no dependencies from the linked libraries"
   # The long description: each line indented by one space only.
   dpkg-deb -f "$d" Description | sed 1d | grep -q '^  ' && fail "$name: description lines indented twice"
-  dpkg-deb -c "$d" | grep -q "/usr/share/doc/$name/copyright\$" || fail "$name: no copyright file"
-  ! dpkg-deb -c "$d" | grep -E '/man/man1/[^ ]*\.1$' || fail "$name: man pages not gzipped"
+  # Listed once: grep -q ending a pipe early would fail it (pipefail).
+  files=$(dpkg-deb -c "$d")
+  grep -q "/usr/share/doc/$name/copyright\$" <<<"$files" || fail "$name: no copyright file"
+  ! grep -E '/man/man1/[^ ]*\.1$' <<<"$files" || fail "$name: man pages not gzipped"
   dpkg -x "$d" "$tmp/root"
 done
 if command -v lintian >/dev/null; then
@@ -47,7 +49,8 @@ for cmd in driftkrig driftkrig-export driftkrig-variogram driftkrig-deck driftkr
       fail "$cmd --version does not print $version"
   fi
 done
-dpkg-deb -c "$deb" | grep -q 'bin/driftkrig-mpi$' && fail "driftkrig-mpi is in the driftkrig package"
+main_files=$(dpkg-deb -c "$deb")
+grep -q 'bin/driftkrig-mpi$' <<<"$main_files" && fail "driftkrig-mpi is in the driftkrig package"
 
 # The module: in python3-driftkrig, where Debian's python3 looks, with
 # python3 and NumPy among its dependencies.
@@ -62,7 +65,7 @@ if [ -n "$module" ]; then
   dist=$tmp/root/usr/lib/python3/dist-packages
   [ "$(cd "$tmp" && PYTHONPATH=$dist /usr/bin/python3 -c 'import driftkrig; print(driftkrig.__version__, driftkrig.__file__)')" = \
     "$version $dist/driftkrig/__init__.py" ] || fail "the packaged module does not import"
-  dpkg-deb -c "$deb" | grep -q '__init__.py' && fail "the module is in the driftkrig package"
+  grep -q '__init__.py' <<<"$main_files" && fail "the module is in the driftkrig package"
 fi
 
 for deck in grid.dat cv.dat; do

@@ -32,8 +32,8 @@ for cmd in "${commands[@]}"; do
   gzip -t "$tmp/root/share/man/man1/$cmd.1.gz" || fail "$cmd.1.gz is not gzip"
 done
 [ ! -e "$tmp/root/bin/driftkrig-mpi" ] || fail "driftkrig-mpi installed but not built"
-! find "$tmp/root" -name "driftkrig-mpi.1*" | grep -q . || fail "driftkrig-mpi's man page without the program"
-! find "$tmp/root" -path "*driftkrig/__init__.py" | grep -q . || fail "the Python package without its module"
+[ -z "$(find "$tmp/root" -name "driftkrig-mpi.1*")" ] || fail "driftkrig-mpi's man page without the program"
+[ -z "$(find "$tmp/root" -path "*driftkrig/__init__.py")" ] || fail "the Python package without its module"
 [ ! -e "$tmp/root/share/doc/python3-driftkrig" ] && [ ! -e "$tmp/root/share/doc/driftkrig-mpi" ] ||
   fail "the documents of a package that was not built"
 [ -f "$tmp/root/share/doc/driftkrig/copyright" ] || fail "no copyright file"
