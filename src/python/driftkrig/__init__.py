@@ -609,7 +609,7 @@ def check_precision(x, y):
     r = _deck_rules().precision(x, y)
     if r["too_coarse"]:
         warnings.warn(f"coordinates up to {r['largest']:.9g} are held in float32 to "
-                      f"{r['step']:.9g}, more than {r['fraction']:g} of the smallest distance "
+                      f"{r['step']:.9g}, more than 1/{1 / r['fraction']:g} of the smallest distance "
                       f"between points ({r['smallest_distance']:.9g}); subtract "
                       "data_origin(x, y) first", PrecisionWarning, stacklevel=2)
     if r["collapsed"]:
