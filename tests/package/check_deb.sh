@@ -63,7 +63,10 @@ if [ -n "$module" ]; then
     grep -qE "(^|, )$want( |,|\$)" <<<"$deps" || fail "python3-driftkrig does not depend on $want"
   done
   dist=$tmp/root/usr/lib/python3/dist-packages
-  [ "$(cd "$tmp" && PYTHONPATH=$dist /usr/bin/python3 -c 'import driftkrig; print(driftkrig.__version__, driftkrig.__file__)')" = \
+  # A sanitized build's module needs the sanitizers' runtimes preloaded.
+  preload=()
+  [ -n "${DK_PYTHON_PRELOAD:-}" ] && preload=(env "LD_PRELOAD=$DK_PYTHON_PRELOAD" ASAN_OPTIONS=detect_leaks=0)
+  [ "$(cd "$tmp" && PYTHONPATH=$dist "${preload[@]}" /usr/bin/python3 -c 'import driftkrig; print(driftkrig.__version__, driftkrig.__file__)')" = \
     "$version $dist/driftkrig/__init__.py" ] || fail "the packaged module does not import"
   grep -q '__init__.py' <<<"$main_files" && fail "the module is in the driftkrig package"
 fi
