@@ -25,7 +25,9 @@ class CMakeBuild(build_ext):
         subprocess.run(["cmake", "-S", str(ROOT), "-B", str(build),
                         "-DCMAKE_BUILD_TYPE=RelWithDebInfo", "-DDRIFTKRIG_TESTS=OFF",
                         f"-DPython3_EXECUTABLE={sys.executable}"], check=True)
-        jobs = os.environ.get("CMAKE_BUILD_PARALLEL_LEVEL", str(os.cpu_count() or 1))
+        # The CPUs this process may use (taskset, cgroups' cpusets), not the machine's.
+        usable = len(os.sched_getaffinity(0)) if hasattr(os, "sched_getaffinity") else os.cpu_count()
+        jobs = os.environ.get("CMAKE_BUILD_PARALLEL_LEVEL", str(usable or 1))
         subprocess.run(["cmake", "--build", str(build), "--target", "driftkrig_python",
                         "-j", jobs], check=True)
         built = next((build / "python" / "driftkrig").glob("_core*.so"))

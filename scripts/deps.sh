@@ -12,11 +12,19 @@ command -v pkg-config >/dev/null 2>&1 || need+=(pkg-config)
 [ -f /usr/include/nlopt.h ] || need+=(libnlopt-dev)
 [ -f /usr/include/eigen3/Eigen/Dense ] || need+=(libeigen3-dev)
 command -v dpkg-shlibdeps >/dev/null 2>&1 || need+=(dpkg-dev)
+# The packages' test checks them with lintian.
+command -v lintian >/dev/null 2>&1 || need+=(lintian)
 # The Python module: pybind11, Python's headers, NumPy and pytest.
 [ -f /usr/include/pybind11/pybind11.h ] || need+=(pybind11-dev python3-pybind11)
 ls /usr/include/python3*/Python.h >/dev/null 2>&1 || need+=(python3-dev)
 /usr/bin/python3 -c "import numpy" 2>/dev/null || need+=(python3-numpy)
 /usr/bin/python3 -c "import pytest" 2>/dev/null || need+=(python3-pytest)
+# The README's virtual environment and `pip install . --no-build-isolation`:
+# venv (with ensurepip), setuptools 61 or later and wheel.
+/usr/bin/python3 -c "import ensurepip, venv" 2>/dev/null || need+=(python3-venv)
+/usr/bin/python3 -c "import setuptools, sys; sys.exit(int(setuptools.__version__.split('.')[0]) < 61)" \
+  2>/dev/null || need+=(python3-setuptools)
+/usr/bin/python3 -c "import wheel" 2>/dev/null || need+=(python3-wheel)
 # GDAL's Python bindings, for the test that reads a GeoTIFF back from Python.
 /usr/bin/python3 -c "from osgeo import gdal" 2>/dev/null || need+=(python3-gdal)
 # The QGIS plugin's tests: QGIS with its Python bindings and providers

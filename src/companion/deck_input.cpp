@@ -7,6 +7,7 @@
 #include "base/byte_source.h"
 #include "base/failure.h"
 #include "companion/cli.h"
+#include "companion/crs_note.h"
 #include "companion/input_file.h"
 #include "companion/quoting.h"
 #include "deck/free_format.h"
@@ -45,7 +46,7 @@ class HeadSource final : public ByteSource {
   }
 
   // The line from byte `offset` on, without its line end, at most a few
-  // kilobytes; then the first bytes are no longer kept.
+  // kilobytes.
   std::string rest_of_line(std::uint64_t offset) {
     constexpr std::size_t kMost = 4096;
     const auto from = static_cast<std::size_t>(
@@ -60,10 +61,31 @@ class HeadSource final : public ByteSource {
       ahead_.append(buf, static_cast<std::size_t>(got));
     }
     std::string line = head_.substr(from, kMost);
-    line = line.substr(0, line.find_first_of("\r\n"));
+    return line.substr(0, line.find_first_of("\r\n"));
+  }
+
+  // The line after the one that holds byte `offset`, as above ("" at the
+  // end of the deck or past a line of more than a few kilobytes).
+  std::string next_line(std::uint64_t offset) {
+    const std::uint64_t end = offset + rest_of_line(offset).size();
+    auto at = [&](std::uint64_t k) {
+      return k >= base_ && k - base_ < head_.size() ? head_[static_cast<std::size_t>(k - base_)]
+                                                   : '\0';
+    };
+    std::uint64_t next = end;
+    if (at(next) == '\r') ++next;
+    std::string line = rest_of_line(next);  // reads on past a CR at the end of a block
+    if (line.empty() && at(next) == '\n' && (next == end || at(end) == '\r')) {
+      ++next;
+      line = rest_of_line(next);
+    }
+    return next == end ? std::string() : line;
+  }
+
+  // No more looks: the first bytes are no longer kept.
+  void stop_keeping() {
     keeping_ = false;
     head_.clear();
-    return line;
   }
 
  private:
@@ -87,9 +109,14 @@ DeckContents read_deck_from(ByteSource& bytes, const std::string& path) {
     deck.read({&d.IOPT});
     if (const auto o = origin_in_note(source.rest_of_line(deck.last_read_span().end)))
       d.origin = *o;
-    if (d.IOPT != kCrossValidation && d.IOPT != kGridEstimation) return d;
+    if (d.IOPT != kCrossValidation && d.IOPT != kGridEstimation) {
+      source.stop_keeping();
+      return d;
+    }
     read_parameters(deck, d.vg, d.sp);
     if (d.IOPT == kGridEstimation) read_grid_record(deck, d.grid);
+    d.crs = crs_in_note(source.next_line(deck.last_read_span().end));
+    source.stop_keeping();
     DataRecordHolder holder;
     read_data(deck, holder, d.data, d.data_extent);
   } catch (const RunFailure& f) {

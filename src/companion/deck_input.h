@@ -29,6 +29,9 @@ struct DeckContents {
   // From the note after IOPT (driftkrig-deck --origin): the deck's
   // coordinates are relative to it. (0, 0) when the deck names none.
   Origin origin;
+  // From the note on the first data line (driftkrig-deck): the data's
+  // coordinate system, "" when the deck names none.
+  std::string crs;
 };
 
 // Reads the whole deck; a deck of neither mode is read up to IOPT only, as a

@@ -25,12 +25,4 @@ GridFrame grid_frame(const GridRecord& g) {
   return f;
 }
 
-GridFrame at_origin(GridFrame f, const Origin& o) {
-  f.x_min += o.x;
-  f.x_max += o.x;
-  f.y_min += o.y;
-  f.y_max += o.y;
-  return f;
-}
-
 }  // namespace dk::tool

@@ -25,6 +25,14 @@ struct GridFrame {
   std::int64_t pixel_row(std::int32_t ROW) const { return flip_rows ? nrow - ROW : ROW - 1; }
   std::int64_t pixel_col(std::int32_t COL) const { return flip_cols ? ncol - COL : COL - 1; }
 
+  // The same cells in the original coordinates of a deck written relative
+  // to `o`: its edges moved by the origin, in double.
+  GridFrame placed_at(const Origin& o) const {
+    GridFrame f = *this;
+    f.x_min += o.x, f.x_max += o.x, f.y_min += o.y, f.y_max += o.y;
+    return f;
+  }
+
   // GDAL's affine transform: the top-left corner, cells |DX| by |DY|.
   std::array<double, 6> geotransform() const {
     return {x_min, cell_width, 0.0, y_max, 0.0, -cell_height};
@@ -39,8 +47,5 @@ inline constexpr float kNoData = -FLT_MAX;
 // The grid record's cells: NCOL cells of DX to the left of XRIGHT, NROW
 // cells of DY below YTOP (for negative steps, to the right and above).
 GridFrame grid_frame(const GridRecord& g);
-
-// The frame in the original coordinates of a deck written relative to `o`.
-GridFrame at_origin(GridFrame f, const Origin& o);
 
 }  // namespace dk::tool

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "base/failure.h"
+#include "companion/bounds_grid.h"
 #include "companion/cli.h"
 #include "runs/grid_run.h"
 
@@ -36,20 +37,19 @@ TargetGrid grid_of_raster(std::int64_t ncol, std::int64_t nrow, const std::array
 }
 
 TargetGrid grid_over(double xmin, double ymin, double xmax, double ymax, double dx, double dy) {
-  TargetGrid g;
-  const double nc = std::max(1.0, std::ceil((xmax - xmin) / dx));
-  const double nr = std::max(1.0, std::ceil((ymax - ymin) / dy));
+  const BoundsGrid cover = grid_over_bounds(xmin, ymin, xmax, ymax, dx, dy);
   constexpr double kMax = std::numeric_limits<std::int32_t>::max();
-  if (!(nc <= kMax && nr <= kMax))
-    throw ToolFailure("--bounds over --cell gives " + whole(nr) + " rows and " + whole(nc) +
-                      " columns; driftkrig counts at most " +
+  if (!(cover.ncol <= kMax && cover.nrow <= kMax))
+    throw ToolFailure("--bounds over --cell gives " + whole(cover.nrow) + " rows and " +
+                      whole(cover.ncol) + " columns; driftkrig counts at most " +
                       std::to_string(std::numeric_limits<std::int32_t>::max()) + " each way");
-  g.ncol = static_cast<std::int64_t>(nc);
-  g.nrow = static_cast<std::int64_t>(nr);
+  TargetGrid g;
+  g.ncol = static_cast<std::int64_t>(cover.ncol);
+  g.nrow = static_cast<std::int64_t>(cover.nrow);
   g.dx = dx;
   g.dy = dy;
-  g.xright = xmin + nc * dx;
-  g.ytop = ymin + nr * dy;
+  g.xright = cover.xright;
+  g.ytop = cover.ytop;
   g.note = "cells covering the bounds from their lower-left corner";
   return g;
 }

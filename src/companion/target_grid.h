@@ -30,8 +30,8 @@ struct TargetGrid {
 TargetGrid grid_of_raster(std::int64_t ncol, std::int64_t nrow, const std::array<double, 6>& gt,
                           const std::string& name);
 
-// Cells of DX by DY from (XMIN, YMIN), as many as cover XMAX and YMAX (at
-// least one each way).
+// The bounds' grid by the one rule for it (companion/bounds_grid.h), its
+// counts checked against the program's integer range.
 TargetGrid grid_over(double xmin, double ymin, double xmax, double ymax, double dx, double dy);
 
 // The grid record with coordinates relative to `origin`, each number

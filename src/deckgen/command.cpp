@@ -7,6 +7,7 @@
 #include "base/byte_source.h"
 #include "base/failure.h"
 #include "companion/cli.h"
+#include "companion/crs_note.h"
 #include "companion/deck_input.h"
 #include "companion/deck_number.h"
 #include "companion/file_identity.h"
@@ -160,7 +161,7 @@ int run_command(const Options& opt) {
     throw ToolFailure(tool::quoted_name(opt.points) + ": more points than driftkrig counts");
   d.NDATA = static_cast<std::int32_t>(pts.x.size());
   plan.data_note = pts.field + " of " + tool::file_name(opt.points) + " layer " + pts.layer +
-                   (pts.crs.empty() ? "" : ", CRS " + pts.crs) +
+                   (pts.crs.empty() ? "" : ", " + tool::crs_note(pts.crs)) +
                    (opt.where.empty() ? "" : ", where " + opt.where);
   const bool chosen = !opt.variogram && opt.variogram_from.empty();
   if (chosen) {

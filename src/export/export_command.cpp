@@ -1,5 +1,6 @@
 #include "export/export_command.h"
 
+#include <cstdio>
 #include <vector>
 
 #include "companion/cli.h"
@@ -19,7 +20,9 @@
 namespace dk::exporter {
 namespace {
 
-void export_grid(const tool::DeckContents& deck, tool::InputFile& results, const CommandLine& cl,
+// True for a raster written without a coordinate system, which the command
+// says once the output is in place.
+bool export_grid(const tool::DeckContents& deck, tool::InputFile& results, const CommandLine& cl,
                  const OutputFormat& format, tool::OutputSet& outputs) {
   switch (format.kind) {
     case OutputKind::raster: {
@@ -27,10 +30,12 @@ void export_grid(const tool::DeckContents& deck, tool::InputFile& results, const
       // output's extension, which the temporary file keeps.
       if (tool::extension(cl.output).empty())
         throw tool::ToolFailure(tool::quoted_name(cl.output) + ": a raster's name needs an extension");
-      RasterRequest request{format.driver, cl.crs, cl.creation_options, cl.bands};
+      // The deck's own coordinate system unless --crs names one.
+      const std::string crs = cl.crs.empty() ? deck.crs : cl.crs;
+      RasterRequest request{format.driver, crs, cl.creation_options, cl.bands};
       check_raster_request(request);
       write_grid_raster(deck, results, outputs.add(cl.output, cl.force), request);
-      break;
+      return crs.empty();
     }
     case OutputKind::csv:
       write_grid_csv(deck, results, outputs.add(cl.output, cl.force));
@@ -39,6 +44,7 @@ void export_grid(const tool::DeckContents& deck, tool::InputFile& results, const
       write_grid_png(deck, results, outputs.add(cl.output, cl.force));
       break;
   }
+  return false;
 }
 
 void export_cross_validation(const tool::DeckContents& deck, tool::InputFile& results,
@@ -78,8 +84,9 @@ int run_export(const CommandLine& cl) {
   if (const auto id = tool::identity_of(results.fd())) open_inputs.push_back(*id);
   tool::OutputSet outputs({cl.deck}, "is the run's deck or results, which stay as they are",
                           open_inputs);
+  bool without_crs = false;
   if (deck.IOPT == tool::kGridEstimation) {
-    export_grid(deck, results, cl, format, outputs);
+    without_crs = export_grid(deck, results, cl, format, outputs);
   } else if (deck.IOPT == tool::kCrossValidation) {
     export_cross_validation(deck, results, cl, format, outputs);
   } else {
@@ -88,6 +95,10 @@ int run_export(const CommandLine& cl) {
                             std::to_string(deck.IOPT));
   }
   outputs.commit();
+  if (without_crs)
+    std::fprintf(stderr, "driftkrig-export: %s: no coordinate system written: the deck names "
+                         "none (--crs names one)\n",
+                 tool::quoted_name(cl.output).c_str());
   return 0;
 }
 

@@ -13,7 +13,6 @@ namespace dk::exporter {
 // The frame arithmetic lives with the companions, which share it.
 using tool::GridFrame;
 using tool::grid_frame;
-using tool::at_origin;
 
 // A ToolFailure naming the deck unless the grid has at least one node.
 void require_nodes(const GridRecord& g, const std::string& deck);

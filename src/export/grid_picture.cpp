@@ -8,7 +8,7 @@
 namespace dk::exporter {
 
 plot::GridMapSetup grid_map_setup(const tool::DeckContents& deck) {
-  const GridFrame f = at_origin(grid_frame(deck.grid), deck.origin);
+  const GridFrame f = grid_frame(deck.grid).placed_at(deck.origin);
   plot::GridMapSetup setup;
   setup.title = tool::file_name(deck.path);
   setup.nrow = f.nrow;

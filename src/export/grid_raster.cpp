@@ -122,7 +122,7 @@ void write_grid_raster(const tool::DeckContents& deck, tool::InputFile& results,
   if (bands == Bands::both && one_band_format(name)) bands = Bands::estimate;
   const int nbands = bands == Bands::both ? 2 : 1;
 
-  const GridFrame frame = at_origin(raster_frame(deck.grid, tool::quoted_name(deck.path)), deck.origin);
+  const GridFrame frame = raster_frame(deck.grid, tool::quoted_name(deck.path)).placed_at(deck.origin);
   require_countable(frame, nbands, out.path());
   GridResultsReader reader(results, deck);
   const CPLStringList options = option_list(request.creation_options);

@@ -18,5 +18,8 @@ void bind_placement(pybind11::module_& m);
 void bind_fields(pybind11::module_& f);
 // The variogram companion's analysis (where its library is built).
 void bind_variogram(pybind11::module_& m);
+// driftkrig-deck's origin, precision and search rules (where its library is
+// built).
+void bind_deck_rules(pybind11::module_& m);
 
 }  // namespace dk::python

@@ -15,6 +15,7 @@
 #include "companion/quoting.h"
 #include "python/bindings.h"
 #include "python/interruptible.h"
+#include "python/placed_grid.h"
 
 namespace py = pybind11;
 using namespace pybind11::literals;
@@ -49,6 +50,9 @@ py::dict read_deck(const std::string& path) {
   }
   const tool::DeckContents& d = *read;
   const bool grid = d.IOPT == tool::kGridEstimation;
+  PlacedGrid placed;
+  static_cast<GridRecord&>(placed) = d.grid;
+  placed.origin = d.origin;
   const auto n = static_cast<std::size_t>(d.data.NDATA);
   auto first = [&](const std::vector<float>& v) {
     return float_array(std::vector<float>(v.begin(), v.begin() + static_cast<long>(n)));
@@ -57,7 +61,8 @@ py::dict read_deck(const std::string& path) {
   return py::dict("path"_a = py::bytes(d.path), "mode"_a = d.IOPT, "variogram"_a = d.vg,
                   "nclose"_a = d.sp.NCLOSE, "radius"_a = d.sp.RADIUS, "drift"_a = d.sp.ISTAT,
                   "nmin"_a = d.sp.NMIN,
-                  "grid"_a = grid ? py::cast(d.grid) : py::object(py::none()),
+                  "grid"_a = grid ? py::cast(placed) : py::object(py::none()),
+                  "origin"_a = py::make_tuple(d.origin.x, d.origin.y),
                   "x"_a = first(d.data.X), "y"_a = first(d.data.Y),
                   "values"_a = first(d.data.VALUE), "xmax"_a = d.data_extent.XMAX,
                   "ymax"_a = d.data_extent.YMAX);

@@ -3,11 +3,13 @@
 // __init__.py gives them their documented form).
 #include <pybind11/pybind11.h>
 
+#include "companion/cli.h"
 #include "python/bindings.h"
 
 PYBIND11_MODULE(_core, m) {
   using namespace dk::python;
   m.doc() = "The engine of driftkrig on arrays; use the package driftkrig, not this module.";
+  m.attr("version") = dk::tool::version_number();
   bind_records(m);
   bind_runs(m);
   bind_deck(m);
@@ -19,5 +21,11 @@ PYBIND11_MODULE(_core, m) {
   m.attr("has_variogram") = true;
 #else
   m.attr("has_variogram") = false;
+#endif
+#ifdef DK_HAVE_DECK_RULES
+  bind_deck_rules(m);
+  m.attr("has_deck_rules") = true;
+#else
+  m.attr("has_deck_rules") = false;
 #endif
 }

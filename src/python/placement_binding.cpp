@@ -13,6 +13,7 @@
 #include "companion/origin_note.h"
 #include "companion/target_grid.h"
 #include "python/bindings.h"
+#include "python/placed_grid.h"
 
 namespace py = pybind11;
 using namespace pybind11::literals;
@@ -34,10 +35,12 @@ py::tuple lower_left_origin(const py::handle& x, const py::handle& y) {
   return py::make_tuple(o.x, o.y);
 }
 
-// The record relative to the origin, and how far its nodes lie from the
-// cells' centres meant.
+// The record relative to the origin (which the grid carries), and how far
+// its nodes lie from the cells' centres meant.
 py::dict placed(const tool::TargetGrid& g, const tool::Origin& o) {
-  const GridRecord rec = tool::grid_record(g, o);
+  PlacedGrid rec;
+  static_cast<GridRecord&>(rec) = tool::grid_record(g, o);
+  rec.origin = o;
   return py::dict("grid"_a = rec, "node_shift"_a = tool::largest_node_shift(g, rec, o));
 }
 
@@ -60,8 +63,8 @@ py::dict grid_over(double xmin, double ymin, double xmax, double ymax, double dx
   }
 }
 
-py::dict raster_frame(const GridRecord& g, double ox, double oy) {
-  const tool::GridFrame f = tool::at_origin(tool::grid_frame(g), {ox, oy});
+py::dict raster_frame(const PlacedGrid& g, double ox, double oy) {
+  const tool::GridFrame f = tool::grid_frame(g).placed_at({ox, oy});
   const auto t = f.geotransform();
   return py::dict("geotransform"_a = py::make_tuple(t[0], t[1], t[2], t[3], t[4], t[5]),
                   "flip_rows"_a = f.flip_rows, "flip_cols"_a = f.flip_cols,

@@ -11,10 +11,12 @@
 #include <string>
 #include <utility>
 
+#include "companion/bounds_grid.h"
 #include "companion/grid_frame.h"
 #include "python/bindings.h"
 #include "python/conversions.h"
 #include "python/failures.h"
+#include "python/placed_grid.h"
 #include "runs/point_estimate.h"
 #include "runs/targets.h"
 
@@ -39,21 +41,34 @@ std::string variogram_repr(const VariogramRecord& v) {
 
 bool same_bits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
-GridRecord make_grid(std::int64_t nrow, std::int64_t ncol, double ytop, double xright, double dy,
-                     double dx) {
-  return GridRecord{to_int32("nrow", nrow), to_int32("ncol", ncol), to_float("ytop", ytop),
-                    to_float("xright", xright), to_float("dy", dy), to_float("dx", dx)};
+// As Python shows the float.
+std::string double_text(double v) { return py::repr(py::float_(v)).cast<std::string>(); }
+
+tool::Origin to_origin(const std::pair<double, double>& xy) {
+  for (double v : {xy.first, xy.second})
+    if (!std::isfinite(v)) throw py::value_error("origin must be finite, not " + double_text(v));
+  return {xy.first, xy.second};
 }
 
-std::int32_t cells(const char* name, double extent, double step) {
-  const double n = std::ceil(extent / step);
+PlacedGrid make_grid(std::int64_t nrow, std::int64_t ncol, double ytop, double xright, double dy,
+                     double dx, const std::pair<double, double>& origin) {
+  PlacedGrid g;
+  static_cast<GridRecord&>(g) =
+      GridRecord{to_int32("nrow", nrow), to_int32("ncol", ncol), to_float("ytop", ytop),
+                 to_float("xright", xright), to_float("dy", dy), to_float("dx", dx)};
+  g.origin = to_origin(origin);
+  return g;
+}
+
+std::int32_t cells(const char* name, double n) {
   if (!(n <= std::numeric_limits<std::int32_t>::max()))
     throw py::value_error(std::string("the bounds hold more than 2^31 - 1 cells of ") + name);
-  return n < 1 ? 1 : static_cast<std::int32_t>(n);
+  return static_cast<std::int32_t>(n);
 }
 
-GridRecord grid_from_bounds(double xmin, double ymin, double xmax, double ymax, double dx,
-                            std::optional<double> dy_arg) {
+PlacedGrid grid_from_bounds(double xmin, double ymin, double xmax, double ymax, double dx,
+                            std::optional<double> dy_arg,
+                            const std::pair<double, double>& origin_arg) {
   const double dy = dy_arg.value_or(dx);
   const std::initializer_list<std::pair<const char*, double>> given = {
       {"xmin", xmin}, {"ymin", ymin}, {"xmax", xmax}, {"ymax", ymax}, {"dx", dx}, {"dy", dy}};
@@ -62,9 +77,23 @@ GridRecord grid_from_bounds(double xmin, double ymin, double xmax, double ymax, 
   if (!(dy > 0)) throw py::value_error("dy must be positive");
   if (!(xmax >= xmin)) throw py::value_error("xmax must not be below xmin");
   if (!(ymax >= ymin)) throw py::value_error("ymax must not be below ymin");
-  const std::int32_t ncol = cells("dx", xmax - xmin, dx);
-  const std::int32_t nrow = cells("dy", ymax - ymin, dy);
-  return make_grid(nrow, ncol, ymax, xmin + static_cast<double>(ncol) * dx, dy, dx);
+  const tool::BoundsGrid cover = tool::grid_over_bounds(xmin, ymin, xmax, ymax, dx, dy);
+  const tool::Origin o = to_origin(origin_arg);
+  return make_grid(cells("dy", cover.nrow), cells("dx", cover.ncol), cover.ytop - o.y,
+                   cover.xright - o.x, dy, dx, origin_arg);
+}
+
+bool same_origin(const PlacedGrid& a, const PlacedGrid& b) {
+  return a.origin.x == b.origin.x && a.origin.y == b.origin.y;
+}
+
+// Node coordinates in the original ones: the origin plus the program's
+// float, in double (as driftkrig-export places them).
+py::array_t<double> placed(const py::array_t<float>& nodes, double origin) {
+  py::array_t<double> a(nodes.size());
+  double* p = a.mutable_data();
+  for (py::ssize_t k = 0; k < nodes.size(); ++k) p[k] = origin + nodes.data()[k];
+  return a;
 }
 
 // The coordinates of nodes 1..count, as node(geometry, k) gives them.
@@ -144,7 +173,7 @@ ValueError. The attributes give the float32 values back as Python floats.
                                   t[4].cast<double>());
           }));
 
-  py::class_<GridRecord>(m, "Grid", R"(Grid(nrow, ncol, ytop, xright, dy, dx)
+  py::class_<PlacedGrid>(m, "Grid", R"(Grid(nrow, ncol, ytop, xright, dy, dx, origin=(0.0, 0.0))
 
 A regular grid of cells, in the deck's own terms (the grid record): ``ncol``
 cells of width ``dx`` to the left of ``xright`` and ``nrow`` cells of height
@@ -158,75 +187,103 @@ nrow, ncol : int
     Rows and columns (32-bit; a count below 1 gives a grid without nodes,
     as the program has it).
 ytop, xright : float
-    The top and right edges of the grid.
+    The top and right edges of the grid, relative to ``origin``.
 dy, dx : float
     The cell height and width (rounded to float32).
+origin : (float, float), optional
+    The point (x, y) the grid's coordinates and the data's are relative to,
+    as driftkrig-deck --origin writes them; ``read_deck`` takes it from the
+    deck's first line. It places the results (``transform``, ``x_placed``,
+    ``y_placed``, ``GridResult.to_xarray``) and never enters a run.
 
 Attributes
 ----------
 x : numpy.ndarray of float32, shape (ncol,)
-    The nodes' x, exactly as the program computes them.
+    The nodes' x relative to the origin, exactly as the program computes
+    them.
 y : numpy.ndarray of float32, shape (nrow,)
     The nodes' y, row 0 first.
+x_placed, y_placed : numpy.ndarray of float64
+    The same nodes in the original coordinates: origin plus ``x`` or ``y``,
+    added in double.
 shape : tuple of int
     (nrow, ncol), 0 for a count below 1.
 transform : tuple of 6 floats
-    The GDAL geotransform that driftkrig-export writes: the top-left corner
-    of the grid's cells and the cell size, north up (for a negative ``dy`` or
-    ``dx`` the raster's rows or columns are the arrays' reversed).
+    The GDAL geotransform that driftkrig-export writes, origin included:
+    the top-left corner of the grid's cells and the cell size, north up (for
+    a negative ``dy`` or ``dx`` the raster's rows or columns are the arrays'
+    reversed).
 )")
-      .def(py::init(&make_grid), "nrow"_a, "ncol"_a, "ytop"_a, "xright"_a, "dy"_a, "dx"_a)
+      .def(py::init(&make_grid), "nrow"_a, "ncol"_a, "ytop"_a, "xright"_a, "dy"_a, "dx"_a,
+           "origin"_a = std::pair<double, double>(0.0, 0.0))
       .def_static("from_bounds", &grid_from_bounds, "xmin"_a, "ymin"_a, "xmax"_a, "ymax"_a,
-                  "dx"_a, "dy"_a = py::none(),
-                  R"(Grid.from_bounds(xmin, ymin, xmax, ymax, dx, dy=None)
+                  "dx"_a, "dy"_a = py::none(), "origin"_a = std::pair<double, double>(0.0, 0.0),
+                  R"(Grid.from_bounds(xmin, ymin, xmax, ymax, dx, dy=None, origin=(0.0, 0.0))
 
-The grid of cells of ``dx`` by ``dy`` (``dy`` None: ``dx``) whose top-left
-corner is (xmin, ymax) and which covers the bounds: ceil((xmax - xmin) / dx)
-columns and ceil((ymax - ymin) / dy) rows, at least one of each.
+The grid that driftkrig-deck --bounds XMIN YMIN XMAX YMAX --cell DX DY
+writes, by the same rule (see driftkrig-deck(1)): cells of ``dx`` by ``dy``
+(``dy`` None: ``dx``) laid from the lower-left corner (xmin, ymin), as many
+as cover the bounds. The bounds are in the original coordinates; with an ``origin`` the record is written relative to
+it (``ytop`` - origin y, ``xright`` - origin x, then rounded to float32),
+as the deck maker writes it.
 
 Returns
 -------
 Grid
 )")
-      .def_property_readonly("nrow", [](const GridRecord& g) { return g.NROW; })
-      .def_property_readonly("ncol", [](const GridRecord& g) { return g.NCOL; })
-      .def_property_readonly("ytop", [](const GridRecord& g) { return g.YTOP; })
-      .def_property_readonly("xright", [](const GridRecord& g) { return g.XRIGHT; })
-      .def_property_readonly("dy", [](const GridRecord& g) { return g.DY; })
-      .def_property_readonly("dx", [](const GridRecord& g) { return g.DX; })
+      .def_property_readonly("nrow", [](const PlacedGrid& g) { return g.NROW; })
+      .def_property_readonly("ncol", [](const PlacedGrid& g) { return g.NCOL; })
+      .def_property_readonly("ytop", [](const PlacedGrid& g) { return g.YTOP; })
+      .def_property_readonly("xright", [](const PlacedGrid& g) { return g.XRIGHT; })
+      .def_property_readonly("dy", [](const PlacedGrid& g) { return g.DY; })
+      .def_property_readonly("dx", [](const PlacedGrid& g) { return g.DX; })
+      .def_property_readonly("origin",
+                             [](const PlacedGrid& g) { return py::make_tuple(g.origin.x, g.origin.y); })
       .def_property_readonly("shape",
-                             [](const GridRecord& g) {
+                             [](const PlacedGrid& g) {
                                return py::make_tuple(std::max<std::int32_t>(g.NROW, 0),
                                                      std::max<std::int32_t>(g.NCOL, 0));
                              })
-      .def_property_readonly("x", &grid_x)
-      .def_property_readonly("y", &grid_y)
+      .def_property_readonly("x", [](const PlacedGrid& g) { return grid_x(g); })
+      .def_property_readonly("y", [](const PlacedGrid& g) { return grid_y(g); })
+      .def_property_readonly("x_placed",
+                             [](const PlacedGrid& g) { return placed(grid_x(g), g.origin.x); })
+      .def_property_readonly("y_placed",
+                             [](const PlacedGrid& g) { return placed(grid_y(g), g.origin.y); })
       .def_property_readonly("transform",
-                             [](const GridRecord& g) {
-                               const auto t = tool::grid_frame(g).geotransform();
+                             [](const PlacedGrid& g) {
+                               const auto t = tool::grid_frame(g).placed_at(g.origin).geotransform();
                                return py::make_tuple(t[0], t[1], t[2], t[3], t[4], t[5]);
                              })
       .def("__repr__",
-           [](const GridRecord& g) {
+           [](const PlacedGrid& g) {
+             const bool shifted = g.origin.x != 0 || g.origin.y != 0;
              return "Grid(nrow=" + std::to_string(g.NROW) + ", ncol=" + std::to_string(g.NCOL) +
                     ", ytop=" + float_text(g.YTOP) + ", xright=" + float_text(g.XRIGHT) +
-                    ", dy=" + float_text(g.DY) + ", dx=" + float_text(g.DX) + ")";
+                    ", dy=" + float_text(g.DY) + ", dx=" + float_text(g.DX) +
+                    (shifted ? ", origin=(" + double_text(g.origin.x) + ", " +
+                                   double_text(g.origin.y) + ")"
+                             : "") +
+                    ")";
            })
       .def("__eq__",
-           [](const GridRecord& a, const GridRecord& b) {
+           [](const PlacedGrid& a, const PlacedGrid& b) {
              return a.NROW == b.NROW && a.NCOL == b.NCOL && same_bits(a.YTOP, b.YTOP) &&
                     same_bits(a.XRIGHT, b.XRIGHT) && same_bits(a.DY, b.DY) &&
-                    same_bits(a.DX, b.DX);
+                    same_bits(a.DX, b.DX) && same_origin(a, b);
            },
            py::is_operator())
       .def(py::pickle(
-          [](const GridRecord& g) {
-            return py::make_tuple(g.NROW, g.NCOL, g.YTOP, g.XRIGHT, g.DY, g.DX);
+          [](const PlacedGrid& g) {
+            return py::make_tuple(g.NROW, g.NCOL, g.YTOP, g.XRIGHT, g.DY, g.DX,
+                                  py::make_tuple(g.origin.x, g.origin.y));
           },
           [](const py::tuple& t) {
+            const auto origin = t.size() > 6 ? t[6].cast<std::pair<double, double>>()
+                                             : std::pair<double, double>(0.0, 0.0);
             return make_grid(t[0].cast<std::int64_t>(), t[1].cast<std::int64_t>(),
                              t[2].cast<double>(), t[3].cast<double>(), t[4].cast<double>(),
-                             t[5].cast<double>());
+                             t[5].cast<double>(), origin);
           }));
 }
 

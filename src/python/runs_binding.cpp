@@ -12,6 +12,7 @@
 #include "python/conversions.h"
 #include "python/failures.h"
 #include "python/interruptible.h"
+#include "python/placed_grid.h"
 #include "runs/jackknife.h"
 
 namespace py = pybind11;
@@ -54,7 +55,7 @@ py::list warning_list(const std::vector<std::string>& w) {
 }
 
 py::dict krige_grid(py::handle x, py::handle y, py::handle values, const VariogramRecord& vgr,
-                    const GridRecord& rec, std::int64_t drift, std::int64_t nclose, double radius,
+                    const PlacedGrid& rec, std::int64_t drift, std::int64_t nclose, double radius,
                     const py::object& threads, bool plain, const py::object& progress) {
   const DataSet data = to_data(x, y, values);
   const SearchParams sp = to_search(nclose, radius, drift);

@@ -61,12 +61,14 @@ TEST(LoadDeck, ReadFailureIsOneLineNamingTheDeck) {
   ::unlink(path.c_str());
 }
 
-// The origin note on IOPT's line, from a regular file and from a FIFO that
-// can be read only once, written a byte at a time so that the note arrives
-// after the reader has taken IOPT.
+// The origin note on IOPT's line (and the CRS note on the first data
+// line), from a regular file and from a FIFO that can be read only once,
+// written a byte at a time so that the note arrives after the reader has
+// taken IOPT.
 TEST(LoadDeck, OriginNoteIsReadFromAFileAndFromAFifo) {
   const std::string text =
-      "2    origin 1000.5 -2000.25\n0.5 2 100 0 1\n16 50\n0\n3 4 30 40 10 10\n1.5 5 5\n";
+      "2    origin 1000.5 -2000.25\n0.5 2 100 0 1\n16 50\n0\n3 4 30 40 10 10\n"
+      "1.5 5 5    VALUE Y X: zinc of s.gpkg layer s, CRS EPSG:32631\n";
   const std::string path = deck_file(text);
   const DeckContents file = load_deck(path);
   EXPECT_EQ(file.origin.x, 1000.5);
@@ -92,8 +94,43 @@ TEST(LoadDeck, OriginNoteIsReadFromAFileAndFromAFifo) {
   EXPECT_EQ(piped.origin.y, -2000.25);
   ASSERT_EQ(piped.data.NDATA, 1);
   EXPECT_EQ(piped.data.x(1), 5.0f);
+  EXPECT_EQ(piped.crs, "EPSG:32631");
   ::unlink(fifo.c_str());
   ::rmdir(dir);
+}
+
+// The CRS note on the first data line, whatever the line ends, for both
+// modes; a note on a later line is not the deck's.
+TEST(LoadDeck, CrsNoteIsReadFromTheFirstDataLine) {
+  const std::string grid = "2\n0.5 2 100 0 1\n16 50\n0\n3 4 30 40 10 10\n";
+  const std::string cv = "1    origin 10 20\n0.5 2 100 0 1\n16 50\n0\n";
+  const std::string note = "    VALUE Y X: zinc of s.gpkg layer s, CRS ";
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string crs;
+  };
+  const Case cases[] = {
+      {"grid deck", grid + "1.5 5 5" + note + "EPSG:32631\n2 6 6\n", "EPSG:32631"},
+      {"cross-validation deck", cv + "1.5 5 5" + note + "EPSG:32631\n", "EPSG:32631"},
+      {"a where filter after it", grid + "1.5 5 5" + note + "EPSG:4326, where a, CRS b\n",
+       "EPSG:4326"},
+      {"a name with blanks", grid + "1.5 5 5" + note + "NAD83 / UTM zone 10N  \n",
+       "NAD83 / UTM zone 10N"},
+      {"CR LF line ends", "2\r\n0.5 2 100 0 1\r\n16 50\r\n0\r\n3 4 30 40 10 10\r\n1.5 5 5" +
+                               note + "EPSG:32631\r\n",
+       "EPSG:32631"},
+      {"no line end at the end", grid + "1.5 5 5" + note + "EPSG:32631", "EPSG:32631"},
+      {"no note", grid + "1.5 5 5\n", ""},
+      {"a note on a later line only", grid + "1.5 5 5\n2 6 6" + note + "EPSG:32631\n", ""},
+      {"no data", grid, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const DeckContents d = load_deck_bytes("deck.dat", c.text);
+    EXPECT_EQ(d.crs, c.crs);
+    EXPECT_GE(d.data.NDATA, c.crs.empty() ? 0 : 1);
+  }
 }
 
 TEST(LoadDeck, MissingDeckIsNotCreated) {

@@ -147,4 +147,9 @@ Raster read_raster(const std::string& path) {
 
 bool same_float(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
+std::string no_crs_line(const std::string& output) {
+  return "driftkrig-export: " + output +
+         ": no coordinate system written: the deck names none (--crs names one)\n";
+}
+
 }  // namespace dk::exporter::testing

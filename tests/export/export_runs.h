@@ -32,6 +32,9 @@ std::vector<std::string> files_in(const Scratch& s);
 void run_driftkrig(const Scratch& s, const std::string& deck, bool may_fail = false);
 
 test::RunResult run_export(const Scratch& s, const std::vector<std::string>& args);
+// What the export says after a raster of a deck that names no coordinate
+// system (the test decks name none).
+std::string no_crs_line(const std::string& output);
 
 struct GridNode {
   std::int32_t row = 0, col = 0;

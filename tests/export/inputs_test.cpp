@@ -96,7 +96,7 @@ TEST(ExportInputs, ResultsFromAFifoAreReadOnce) {
       r = run_export(s, {"deck.dat", "fifo", c.output});
     }
     EXPECT_EQ(r.status, 0) << c.name << ": " << r.err;
-    EXPECT_EQ(r.err, "") << c.name;
+    EXPECT_EQ(r.err, c.output == "out.tif" ? no_crs_line("out.tif") : "") << c.name;
     if (c.output == "out.tif") {
       const Raster from_file = read_raster(s / ("file." + c.output));
       const Raster from_fifo = read_raster(s / c.output);

@@ -2,6 +2,8 @@
 // program reads it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <ogr_spatialref.h>
 
 #include <cfloat>
@@ -56,7 +58,7 @@ TEST(Raster, GeoTiffHoldsEveryRecordBitForBitAndNodataAtTheNodesWithout) {
   run_driftkrig(s, grid_deck());
   const auto r = run_export(s, {"deck.dat", "GRID.OUT", "out.tif"});
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.err, no_crs_line("out.tif"));
   EXPECT_EQ(r.out, "");
   const Raster raster = read_raster(s / "out.tif");
   const Pixels px = expected_pixels(s, false);
@@ -152,7 +154,8 @@ TEST(Raster, OtherGdalFormatsHoldTheSameNumbers) {
   for (const Case& c : cases) {
     const auto r = run_export(s, c.args);
     ASSERT_EQ(r.status, 0) << c.file << ": " << r.err;
-    EXPECT_EQ(r.err, "") << c.file;
+    const bool crs_given = std::find(c.args.begin(), c.args.end(), "--crs") != c.args.end();
+    EXPECT_EQ(r.err, crs_given ? "" : no_crs_line(c.file)) << c.file;
     const Raster raster = read_raster((s / c.file));
     ASSERT_EQ(raster.bands, static_cast<int>(c.bands.size())) << c.file;
     EXPECT_EQ(raster.descriptions, c.descriptions) << c.file;

@@ -372,7 +372,9 @@ def test_placement_rules_of_the_companions():
     # --like: a node at each cell centre; the record relative to the origin.
     r = core.grid_of_raster(80, 60, (500000.0, 25.0, 0.0, 5001500.0, 0.0, -25.0),
                             500015.0, 5000000.0)
-    assert r["grid"] == Grid(60, 80, 1500.0, 1985.0, 25.0, 25.0) and r["node_shift"] == 0
+    assert r["grid"] == Grid(60, 80, 1500.0, 1985.0, 25.0, 25.0, origin=(500015.0, 5000000.0))
+    assert r["node_shift"] == 0 and r["grid"].transform == (500000.0, 25.0, 0.0, 5001500.0, 0.0,
+                                                            -25.0)
     with pytest.raises(ValueError, match="rotated"):
         core.grid_of_raster(8, 6, (0.0, 1.0, 0.5, 6.0, 0.0, -1.0), 0.0, 0.0)
     # --bounds --cell: cells from the lower-left corner.

@@ -13,10 +13,14 @@ cross_validate(x, y, values, variogram, *, drift=0, nclose=16, radius, threads=N
                progress=None)
     Each datum estimated from the others, with the jackknife summary.
 read_deck(path)
-    A deck, read by the program's own reader.
+    A deck, read by the program's own reader (with its origin).
 experimental_variogram(x, y, values, ...), fit_variogram(x, y, values, ...),
 choose_model(x, y, values, ...)
     The computations of driftkrig-variogram (where it is built).
+data_bounds(x, y), data_origin(x, y), check_precision(x, y), suggest_search(x, y, values, variogram, ...)
+    driftkrig-deck's rules for data in real coordinates (where it is built):
+    the bounds, the origin of --origin auto, the float32 precision check
+    (a PrecisionWarning) and the suggested search radius.
 
 Classes
 -------
@@ -24,10 +28,18 @@ Variogram, Grid
     The variogram record and the grid record, in the deck's terms.
 GridResult, CrossValidation, Deck
     What the functions return.
-KrigingError
-    Raised where the program ends with a failure report (a subclass per
+
+Exceptions and warnings
+-----------------------
+driftkrig.KrigingError (an ArithmeticError)
+    Raised where the program ends with a failure report; a subclass per
     kind: InvalidOperationError, DivisionByZeroError, FloatOverflowError,
-    MathFunctionError).
+    MathFunctionError. ``help(driftkrig.KrigingError)`` for its attributes.
+driftkrig.DeckError (a ValueError)
+    A deck ``read_deck`` cannot read.
+driftkrig.CoverageWarning, driftkrig.PrecisionWarning (UserWarning)
+    A run that estimates no target or fewer than half of them; coordinates
+    that float32 holds too coarsely for the data's spacing.
 
 Inputs
 ------
@@ -38,6 +50,22 @@ radius or an ``nclose`` beyond the program's limit raise ValueError naming
 the argument. The GIL is released during a run, which uses every CPU the
 process may use unless ``threads`` limits it; Ctrl-C stops it at once with
 KeyboardInterrupt.
+
+Real coordinates
+----------------
+The engine holds coordinates as float32, as the program does: subtract an
+origin first (``data_origin``), give the grid that origin so that its
+``transform`` places the results, and let ``choose_model`` choose the drift
+order, the variogram and the search (or ``suggest_search`` give the search
+for a model of your own)::
+
+    x0, y0 = driftkrig.data_origin(x, y)
+    u, w = x - x0, y - y0                  # in double, rounded to float32 once
+    driftkrig.check_precision(u, w)
+    grid = driftkrig.Grid.from_bounds(*driftkrig.data_bounds(x, y), dx=25, origin=(x0, y0))
+    m = driftkrig.choose_model(u, w, v)
+    r = driftkrig.krige_grid(u, w, v, m.variogram, grid, drift=m.drift, nclose=m.nclose,
+                             radius=m.radius)
 
 Example
 -------
@@ -52,7 +80,7 @@ Example
 (2, 3)
 """
 
-import collections
+import warnings
 from dataclasses import dataclass, field, fields
 
 import numpy as np
@@ -68,12 +96,14 @@ from ._errors import (
     MathFunctionError,
 )
 
+__version__ = _core.version
+
+# What help(driftkrig) shows; the exceptions and warnings are described in
+# the docstring above (their inherited methods would fill most of it).
 __all__ = [
     "Variogram", "Grid", "krige_grid", "cross_validate", "read_deck",
-    "experimental_variogram", "fit_variogram", "choose_model", "ModelChoice", "GridResult",
-    "CrossValidation", "Deck",
-    "KrigingError", "InvalidOperationError", "DivisionByZeroError", "FloatOverflowError",
-    "MathFunctionError", "DeckError",
+    "experimental_variogram", "fit_variogram", "choose_model", "ModelChoice", "data_bounds",
+    "data_origin", "check_precision", "suggest_search", "GridResult", "CrossValidation", "Deck",
 ]
 
 _fields = _core.fields
@@ -97,8 +127,35 @@ def _same_fields(a, b):
     return True
 
 # The classes are documented as the package's own.
-for _cls in (Variogram, Grid):
-    _cls.__module__ = __name__
+Variogram.__module__ = Grid.__module__ = __name__
+
+
+class CoverageWarning(UserWarning):
+    """A run that estimates no target, or fewer than half of them."""
+
+
+class PrecisionWarning(UserWarning):
+    """Coordinates that float32 holds too coarsely for the data's spacing."""
+
+
+# Below this share of targets estimated a run warns.
+_SMALL_SHARE = 0.5
+
+
+def _warn_coverage(estimate, what, search):
+    total = estimate.size
+    if total == 0:
+        return
+    done = int(np.count_nonzero(~np.isnan(estimate)))
+    if done == 0:
+        text = f"no {what} of {total} estimated"
+    elif done < _SMALL_SHARE * total:
+        text = f"only {done} of {total} {what}s estimated ({100.0 * done / total:.1f} %)"
+    else:
+        return
+    warnings.warn(f"{text}: too few data within radius {search} of them (the grid and the "
+                  "data in different coordinates, or a radius short for the data's spacing?"
+                  " suggest_search gives driftkrig-deck's)", CoverageWarning, stacklevel=3)
 
 
 @dataclass(eq=False)
@@ -131,7 +188,10 @@ class GridResult:
         -------
         xarray.Dataset
             Variables ``estimate`` and ``variance`` (float32) with dimensions
-            ("y", "x") and coordinates from ``grid.y`` and ``grid.x``.
+            ("y", "x") on the nodes' coordinates in the original ones,
+            ``grid.y_placed`` and ``grid.x_placed`` (float64: the grid's
+            origin plus the program's floats), and the attribute
+            ``transform``, ``grid.transform`` (origin included).
 
         Raises
         ------
@@ -140,7 +200,7 @@ class GridResult:
         """
         import xarray as xr
 
-        coords = {"y": self.grid.y, "x": self.grid.x}
+        coords = {"y": self.grid.y_placed, "x": self.grid.x_placed}
         return xr.Dataset(
             {"estimate": (("y", "x"), self.estimate), "variance": (("y", "x"), self.variance)},
             coords=coords,
@@ -242,6 +302,11 @@ def krige_grid(x, y, values, variogram, grid, *, drift=0, nclose=16, radius, thr
         ``estimate`` and ``variance`` of shape ``grid.shape``, float32, NaN
         where there is no estimate; ``warnings``.
 
+    Warns
+    -----
+    CoverageWarning
+        Where no node, or fewer than half the nodes, is estimated.
+
     Raises
     ------
     ValueError
@@ -253,9 +318,12 @@ def krige_grid(x, y, values, variogram, grid, *, drift=0, nclose=16, radius, thr
     KeyboardInterrupt
         On Ctrl-C; the run's threads have ended when it is raised.
     """
-    return _run(_core.krige_grid,
-                lambda r: GridResult(grid, r["estimate"], r["variance"], r["warnings"]),
-                x, y, values, variogram, grid, drift, nclose, radius, threads, False, progress)
+    result = _run(_core.krige_grid,
+                  lambda r: GridResult(grid, r["estimate"], r["variance"], r["warnings"]),
+                  x, y, values, variogram, grid, drift, nclose, radius, threads, False,
+                  progress)
+    _warn_coverage(result.estimate, "node", radius)
+    return result
 
 
 def cross_validate(x, y, values, variogram, *, drift=0, nclose=16, radius, threads=None,
@@ -284,6 +352,11 @@ def cross_validate(x, y, values, variogram, *, drift=0, nclose=16, radius, threa
         (float32, NaN where not estimated); ``summary`` with the six
         statistics; ``warnings``.
 
+    Warns
+    -----
+    CoverageWarning
+        Where no datum, or fewer than half the data, is estimated.
+
     Raises
     ------
     ValueError
@@ -295,10 +368,13 @@ def cross_validate(x, y, values, variogram, *, drift=0, nclose=16, radius, threa
     KeyboardInterrupt
         On Ctrl-C.
     """
-    return _run(_core.cross_validate,
-                lambda r: CrossValidation(r["estimate"], r["error"], r["jackknife"],
-                                          r["variance"], r["summary"], r["warnings"]),
-                x, y, values, variogram, drift, nclose, radius, threads, False, progress)
+    result = _run(_core.cross_validate,
+                  lambda r: CrossValidation(r["estimate"], r["error"], r["jackknife"],
+                                            r["variance"], r["summary"], r["warnings"]),
+                  x, y, values, variogram, drift, nclose, radius, threads, False,
+                  progress)
+    _warn_coverage(result.estimate, "datum", radius)
+    return result
 
 
 @dataclass(eq=False)
@@ -316,7 +392,14 @@ class Deck:
     nclose, radius, drift, nmin
         The search as the reader leaves it (NCLOSE capped and raised).
     grid : Grid or None
-        The grid record (grid decks only).
+        The grid record (grid decks only), with the deck's origin.
+    origin : (float, float)
+        The origin (x, y) the deck's coordinates are relative to, from the
+        note on its first line ("origin X Y", as driftkrig-deck --origin
+        writes it and driftkrig-export reads it); (0.0, 0.0) where the deck
+        names none. ``grid.transform`` and the results' ``to_xarray`` place
+        the grid by it; ``x``, ``y`` and the runs stay in the deck's own
+        coordinates.
     x, y, values : numpy.ndarray of float32
         The data.
     xmax, ymax : float
@@ -331,6 +414,7 @@ class Deck:
     drift: int
     nmin: int
     grid: Grid
+    origin: tuple
     x: np.ndarray
     y: np.ndarray
     values: np.ndarray
@@ -464,8 +548,19 @@ def experimental_variogram(x, y, values, *, drift=0, raw=False, cutoff=None, wid
     return r
 
 
-ModelChoice = collections.namedtuple(
-    "ModelChoice", "variogram drift nclose radius table why cross_validated step")
+@dataclass(frozen=True)
+class ModelChoice:
+    """What ``choose_model`` keeps: the model, the drift order and the
+    search, with the table of every candidate and the sentence that says why."""
+
+    variogram: Variogram
+    drift: int
+    nclose: int
+    radius: np.float32
+    table: list
+    why: str
+    cross_validated: int
+    step: int
 
 
 def choose_model(x, y, values, *, drift=None, nclose=None, isotropic=False, cutoff=None,
@@ -554,3 +649,107 @@ def fit_variogram(x, y, values, *, drift=0, raw=False, cutoff=None, width=None,
         info["model"] = m
         return vg, info
     return vg
+
+
+def _deck_rules():
+    if not _core.has_deck_rules:
+        raise ImportError("driftkrig was built without driftkrig-deck's library "
+                          "(GDAL and what driftkrig-variogram needs)")
+    return _core
+
+
+def data_bounds(x, y):
+    """The data's bounds, for ``Grid.from_bounds``.
+
+    Returns
+    -------
+    tuple of 4 floats
+        (xmin, ymin, xmax, ymax) of the coordinates as given.
+    """
+    x = np.asarray(x, dtype=float)
+    y = np.asarray(y, dtype=float)
+    return float(x.min()), float(y.min()), float(x.max()), float(y.max())
+
+
+def data_origin(x, y):
+    """The origin driftkrig-deck --origin auto takes: the data's lower-left
+    corner rounded down to whole units.
+
+    Subtract it from the coordinates (in float64) before a run, and give it
+    to the grid (``Grid.from_bounds(..., origin=...)``), so that float32
+    holds the coordinates to the data's spacing.
+
+    Returns
+    -------
+    tuple of 2 floats
+        (x0, y0).
+    """
+    return tuple(_deck_rules().data_origin(x, y))
+
+
+def check_precision(x, y):
+    """driftkrig-deck's check that float32 holds the coordinates well.
+
+    Parameters
+    ----------
+    x, y : array_like
+        The coordinates as the run will take them (after any origin is
+        subtracted), in float64.
+
+    Returns
+    -------
+    dict
+        ``largest`` (the largest absolute coordinate), ``step`` (float32's
+        step there), ``smallest_distance`` (between distinct points),
+        ``too_coarse`` (``step`` above ``fraction`` of it), ``collapsed``
+        (pairs of distinct points that become one in float32) and
+        ``first_pair`` (the indices of the first such pair, or None).
+
+    Warns
+    -----
+    PrecisionWarning
+        Where the coordinates are too coarse or points collapse, as
+        driftkrig-deck warns.
+    """
+    r = _deck_rules().precision(x, y)
+    if r["too_coarse"]:
+        warnings.warn(f"coordinates up to {r['largest']:.9g} are held in float32 to "
+                      f"{r['step']:.9g}, more than 1/{1 / r['fraction']:g} of the smallest distance "
+                      f"between points ({r['smallest_distance']:.9g}); subtract "
+                      "data_origin(x, y) first", PrecisionWarning, stacklevel=2)
+    if r["collapsed"]:
+        warnings.warn(f"{r['collapsed']} pairs of distinct points become one location in "
+                      f"float32 (first: points {r['first_pair'][0]} and {r['first_pair'][1]})",
+                      PrecisionWarning, stacklevel=2)
+    return r
+
+
+def suggest_search(x, y, values, variogram, *, drift=0, nclose=None):
+    """The search driftkrig-deck and driftkrig-variogram suggest for a
+    model: NCLOSE (16 plus 2 per drift term beyond the constant unless
+    given) and the shortest RADIUS, in the model's anisotropic distance,
+    within which 95 % of the data have NCLOSE neighbours and 99 % have 8
+    more than the drift's conditions.
+
+    Parameters
+    ----------
+    x, y, values : array_like, shape (n,)
+        The data as the run takes them.
+    variogram : Variogram
+        The model whose ANGLE and RATIO shape the search.
+    drift : int, optional
+        The drift order (0 to 3).
+    nclose : int or None, optional
+        Fix NCLOSE.
+
+    Returns
+    -------
+    tuple
+        ``(nclose, radius)``, the radius float32 as a deck holds it.
+    """
+    if not _core.has_variogram:
+        raise ImportError("driftkrig was built without driftkrig-variogram's library "
+                          "(Eigen, NLopt and cairo)")
+    r = _core.suggest_search(x, y, values, variogram, 0 if nclose is None else int(nclose),
+                             int(drift))
+    return int(r["nclose"]), np.float32(r["radius"])
