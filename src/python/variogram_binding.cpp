@@ -14,6 +14,7 @@
 #include "variogram/analysis.h"
 #include "variogram/picture.h"
 #include "variogram/report.h"
+#include "variogram/choice_arguments.h"
 #include "variogram/chooser.h"
 #include "variogram/residuals.h"
 
@@ -157,19 +158,9 @@ py::dict choose(py::handle x, py::handle y, py::handle values, std::optional<std
                 std::optional<double> width, std::optional<std::vector<double>> directions,
                 std::optional<double> tolerance, const py::object& threads) {
   const DataSet data = to_data(x, y, values);
-  vario::ChoiceSetup setup;
-  if (drift) {
-    if (*drift < 0 || *drift > vario::kMaxTrendOrder) throw py::value_error("drift must be 0 to 3");
-    setup.ISTAT = static_cast<std::int32_t>(*drift);
-  }
-  if (nclose) {
-    const std::int64_t d = drift.value_or(0);
-    if (*nclose <= d * d + 2 || *nclose > kNcloseCap)
-      throw py::value_error("nclose must be above drift*drift + 2 and at most 30");
-    setup.NCLOSE = static_cast<std::int32_t>(*nclose);
-  }
+  // std::invalid_argument reaches Python as ValueError.
+  vario::ChoiceSetup setup = vario::checked_choice_setup(drift, nclose, isotropic);
   check_lags(cutoff, width, tolerance, directions);
-  setup.isotropic = isotropic;
   setup.cutoff = cutoff;
   setup.width = width;
   setup.tolerance = tolerance;

@@ -93,34 +93,34 @@ print.dk_grid_result <- function(x, ...) {
 cross_validate <- function(x, y, value, variogram, drift = 0, nclose = 16, radius,
                            threads = NULL) {
   call <- sys.call()
-  origin <- NULL
-  if (is.data.frame(x)) {
-    if (!missing(y)) stop("y: not given with a table of points", call. = FALSE)
-    p <- points_of(x, value)
-    origin <- p$origin
-    xs <- p$x - origin$x
-    ys <- p$y - origin$y
-    value <- p$value
-    shown_x <- p$x
-    shown_y <- p$y
-  } else {
-    xs <- x
-    ys <- y
-    shown_x <- NULL
-  }
+  d <- data_of(x, if (missing(y)) NULL else y, value, missing(y), call)
   check_records(variogram)
-  r <- .dk_call(C_cross_validate, as_number(xs), as_number(ys), as_number(value),
+  r <- .dk_call(C_cross_validate, as_number(d$x), as_number(d$y), as_number(d$value),
                 unclass(variogram), as_number(drift), as_number(nclose), as_number(radius),
                 as_number(threads), call = call)
-  df <- data.frame(x = as.double(if (is.null(shown_x)) xs else shown_x),
-                   y = as.double(if (is.null(shown_x)) ys else shown_y),
-                   value = as.double(value), estimate = r$estimate, error = r$error,
+  df <- data.frame(x = as.double(d$shown_x), y = as.double(d$shown_y),
+                   value = as.double(d$value), estimate = r$estimate, error = r$error,
                    jackknife = r$jackknife, variance = r$variance)
   attr(df, "statistics") <- r$summary
   attr(df, "warnings") <- r$warnings
-  if (!is.null(origin) && origin$needed) attr(df, "origin") <- c(x = origin$x, y = origin$y)
+  if (!is.null(d$origin) && d$origin$needed)
+    attr(df, "origin") <- c(x = d$origin$x, y = d$origin$y)
   if (!is.null(r$failure)) stop(.dk_failure(r$failure, df, call))
   df
+}
+
+# The data as vectors or as a table of points (sf or data.frame with x and
+# y, `value` naming or holding the values): `x`, `y` as the engine takes
+# them (less the origin a table's coordinates need), `value`, `origin`
+# (NULL for vectors) and `shown_x`, `shown_y`, the coordinates as given.
+data_of <- function(x, y, value, y_missing, call) {
+  if (!is.data.frame(x))
+    return(list(x = x, y = y, value = value, origin = NULL, shown_x = x, shown_y = y))
+  if (!y_missing) stop("y: not given with a table of points", call. = FALSE)
+  p <- points_of(x, value, call)
+  o <- p$origin
+  list(x = p$x - o$x, y = p$y - o$y, value = p$value, origin = o, shown_x = p$x,
+       shown_y = p$y)
 }
 
 check_records <- function(variogram, grid = NULL) {

@@ -58,7 +58,7 @@ krige_raster <- function(points, value, template, variogram, drift = 0, nclose =
 
 # The coordinates, values, CRS and origin of an sf POINT table or a
 # data.frame with x and y.
-points_of <- function(points, value) {
+points_of <- function(points, value, call = sys.call(-1L)) {
   crs <- NULL
   if (inherits(points, "sf")) {
     if (!requireNamespace("sf", quietly = TRUE)) stop("points: sf is not installed")
@@ -92,6 +92,6 @@ points_of <- function(points, value) {
   if (!is.numeric(value)) stop("value must be numeric or name a numeric column", call. = FALSE)
   x <- as.double(x)
   y <- as.double(y)
-  origin <- .dk_call(C_coordinate_origin, x, y, call = sys.call(-1L))
+  origin <- .dk_call(C_coordinate_origin, x, y, call = call)
   list(x = x, y = y, value = as.double(value), crs = crs, origin = origin)
 }

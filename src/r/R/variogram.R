@@ -59,8 +59,62 @@ fit_variogram <- function(x, y, value, drift = 0, raw = FALSE, cutoff = NULL, wi
   v
 }
 
-# choose_model(): the model chooser of driftkrig-variogram (the candidates
-# cross-validated, one kept, with the reasons), wrapped here as
-# fit_variogram() wraps the fit, once the chooser's C++ entry exists: an
-# entry in r_variogram.cpp beside analyse_variogram, registered in
-# r_init.cpp, returning the kept dk_variogram with the candidates' table.
+#' The drift order, variogram and search that cross-validate best
+#'
+#' The model chooser of `driftkrig-variogram` and `driftkrig-deck`: for each
+#' drift order (0, 1, 2, and 3 with at least 100 data; or the one given) the
+#' pure nugget, the isotropic fit and the anisotropic fit (unless
+#' `isotropic`), each with the search the companions suggest for it, are
+#' cross-validated by the program's engine; of those whose mean squared
+#' error is within 2% of the best, the simplest is kept.
+#'
+#' @inheritParams cross_validate
+#' @param drift Fix the drift order (0 to 3); `NULL`: choose it.
+#' @param nclose Fix NCLOSE for every candidate (above `drift^2 + 2`, at
+#'   most 30); `NULL`: the suggested search's.
+#' @param isotropic No anisotropic candidates.
+#' @return A list of class `dk_model_choice`: `variogram` (the kept
+#'   [dk_variogram()]), `drift`, `nclose` and `radius` (float32, as a deck
+#'   holds it) to give [krige_grid()], [krige_raster()] or
+#'   [cross_validate()]; `table`, a data.frame with one row per candidate
+#'   (`drift`, `model`, `nugget`, `sill`, `range`, `angle`, `ratio`,
+#'   `nclose`, `radius`, `estimated`, `me`, `mse`, `msse`, `common_mse` (NA
+#'   where not eligible), `eligible`, `kept`, `wss`, `failure`); `why`, the
+#'   sentence naming the kept candidate; `cross_validated`, the data
+#'   estimated per candidate (every `step`-th datum); and for a table whose
+#'   coordinates needed one, `origin` (see [krige_raster()]).
+#' @examples
+#' set.seed(6)
+#' x <- runif(120, 0, 100); y <- runif(120, 0, 100)
+#' z <- x / 25 + sin(y / 12) + rnorm(120, sd = 0.1)
+#' m <- choose_model(x, y, z, threads = 2)
+#' m
+#' m$table[, c("drift", "model", "common_mse", "kept")]
+#' g <- krige_grid(x, y, z, m$variogram, dk_grid(10, 10, 95, 95, 10, 10), drift = m$drift,
+#'                 nclose = m$nclose, radius = m$radius, threads = 2)
+#' @export
+choose_model <- function(x, y, value, drift = NULL, nclose = NULL, isotropic = FALSE,
+                         threads = NULL) {
+  call <- sys.call()
+  d <- data_of(x, if (missing(y)) NULL else y, value, missing(y), call)
+  r <- .dk_call(C_choose_model, as_number(d$x), as_number(d$y), as_number(d$value),
+                as_number(drift), as_number(nclose), isotropic, as_number(threads),
+                call = call)
+  m <- r$model
+  v <- dk_variogram(m[["nugget"]], m[["sill"]], m[["range"]], m[["angle"]], m[["ratio"]])
+  out <- list(variogram = v, drift = r$drift, nclose = r$nclose, radius = r$radius,
+              table = r$table, why = r$why, cross_validated = r$cross_validated,
+              step = r$step)
+  if (!is.null(d$origin) && d$origin$needed) out$origin <- c(x = d$origin$x, y = d$origin$y)
+  structure(out, class = "dk_model_choice")
+}
+
+#' @export
+print.dk_model_choice <- function(x, ...) {
+  cat(sprintf("<dk_model_choice> drift %d, NCLOSE %d, RADIUS %s; %d candidates over %d data\n",
+              x$drift, x$nclose, format(x$radius, digits = 7), nrow(x$table),
+              x$cross_validated))
+  print(x$variogram)
+  cat(x$why, "\n", sep = "")
+  invisible(x)
+}

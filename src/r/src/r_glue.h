@@ -35,6 +35,9 @@ SEXP cv_summary(SEXP statistics);
 SEXP analyse_variogram(SEXP x, SEXP y, SEXP value, SEXP drift, SEXP raw, SEXP cutoff,
                        SEXP width, SEXP directions, SEXP tolerance, SEXP isotropic,
                        SEXP threads);
+// The model chooser: the kept candidate and the table of all of them.
+SEXP choose_model(SEXP x, SEXP y, SEXP value, SEXP drift, SEXP nclose, SEXP isotropic,
+                  SEXP threads);
 
 // r_origin.cpp: driftkrig-deck's precision check and origin.
 SEXP coordinate_origin(SEXP x, SEXP y);

@@ -40,6 +40,8 @@ DK_ENTRY(cv_summary, (SEXP a), (a))
 DK_ENTRY(analyse_variogram,
          (SEXP a, SEXP b, SEXP c, SEXP d, SEXP e, SEXP f, SEXP g, SEXP h, SEXP i, SEXP j, SEXP k),
          (a, b, c, d, e, f, g, h, i, j, k))
+DK_ENTRY(choose_model, (SEXP a, SEXP b, SEXP c, SEXP d, SEXP e, SEXP f, SEXP g),
+         (a, b, c, d, e, f, g))
 DK_ENTRY(coordinate_origin, (SEXP a, SEXP b), (a, b))
 
 // Through void (*)(), which any function pointer converts to without a warning.
@@ -51,7 +53,8 @@ const R_CallMethodDef kCalls[] = {
     DK_CALL(variogram_record, 5), DK_CALL(grid_record, 6),   DK_CALL(grid_nodes, 1),
     DK_CALL(grid_transform, 1), DK_CALL(read_deck, 1),       DK_CALL(grid_lines, 6),
     DK_CALL(grid_records, 6),   DK_CALL(cv_lines, 8),        DK_CALL(cv_summary, 1),
-    DK_CALL(analyse_variogram, 11), DK_CALL(coordinate_origin, 2), {nullptr, nullptr, 0}};
+    DK_CALL(analyse_variogram, 11), DK_CALL(coordinate_origin, 2),
+    DK_CALL(choose_model, 7),   {nullptr, nullptr, 0}};
 
 }  // namespace
 

@@ -9,6 +9,8 @@
 #include "r_arguments.h"
 #include "r_glue.h"
 #include "variogram/analysis.h"
+#include "variogram/choice_arguments.h"
+#include "variogram/chooser.h"
 
 namespace dk::r {
 
@@ -46,7 +48,84 @@ Rcpp::DataFrame table(const vario::DirectionalVariogram& v) {
   return df;
 }
 
+std::optional<std::int64_t> optional_whole(const char* name, SEXP v) {
+  if (Rf_isNull(v)) return std::nullopt;
+  return whole(name, v);
+}
+
+// One row per candidate, the columns of the Python binding's table.
+Rcpp::DataFrame candidates(const vario::ModelChoice& m) {
+  const vario::Comparison& c = m.comparison;
+  const std::size_t n = c.candidates.size();
+  Rcpp::IntegerVector drift(n), nclose(n), estimated(n);
+  Rcpp::CharacterVector name(n), failure(n);
+  Rcpp::NumericVector nugget(n), sill(n), range(n), angle(n), ratio(n), radius(n), me(n),
+      mse(n), msse(n), common_mse(n), wss(n);
+  Rcpp::LogicalVector eligible(n), kept(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const vario::Candidate& k = c.candidates[i];
+    const vario::CandidateScore& r = c.scores[i];
+    drift[i] = k.ISTAT;
+    name[i] = k.name;
+    nugget[i] = k.vg.NUGGET;
+    sill[i] = k.vg.SILL;
+    range[i] = k.vg.RANGE;
+    angle[i] = k.vg.ANGLE;
+    ratio[i] = k.vg.RATIO;
+    nclose[i] = k.NCLOSE;
+    radius[i] = k.RADIUS;
+    estimated[i] = r.count;
+    me[i] = r.ME;
+    mse[i] = r.MSE;
+    msse[i] = r.MSSE;
+    common_mse[i] = m.eligible[i] && c.common > 0 ? r.common_MSE : NA_REAL;
+    eligible[i] = m.eligible[i] != 0;
+    kept[i] = static_cast<int>(i) == m.kept;
+    wss[i] = m.wss[i];
+    failure[i] = r.failure;
+  }
+  return Rcpp::DataFrame::create(
+      Rcpp::Named("drift") = drift, Rcpp::Named("model") = name, Rcpp::Named("nugget") = nugget,
+      Rcpp::Named("sill") = sill, Rcpp::Named("range") = range, Rcpp::Named("angle") = angle,
+      Rcpp::Named("ratio") = ratio, Rcpp::Named("nclose") = nclose,
+      Rcpp::Named("radius") = radius, Rcpp::Named("estimated") = estimated,
+      Rcpp::Named("me") = me, Rcpp::Named("mse") = mse, Rcpp::Named("msse") = msse,
+      Rcpp::Named("common_mse") = common_mse, Rcpp::Named("eligible") = eligible,
+      Rcpp::Named("kept") = kept, Rcpp::Named("wss") = wss, Rcpp::Named("failure") = failure,
+      Rcpp::Named("stringsAsFactors") = false);
+}
+
 }  // namespace
+
+SEXP choose_model(SEXP x, SEXP y, SEXP value, SEXP drift, SEXP nclose, SEXP isotropic,
+                  SEXP threads) {
+  const DataSet data = data_set(x, y, value);
+  vario::ChoiceSetup setup;
+  try {
+    setup = vario::checked_choice_setup(optional_whole("drift", drift),
+                                        optional_whole("nclose", nclose),
+                                        flag("isotropic", isotropic));
+  } catch (const std::invalid_argument& e) {
+    throw binding::BadArgument(e.what());
+  }
+  setup.threads = engine(threads).threads;
+  vario::ModelChoice m;
+  try {
+    m = vario::choose_model(data, setup);
+  } catch (const tool::ToolFailure& e) {
+    throw binding::BadArgument(e.what());
+  }
+  const vario::Candidate& k = m.kept_candidate();
+  return Rcpp::List::create(
+      Rcpp::Named("model") = Rcpp::NumericVector::create(
+          Rcpp::Named("nugget") = k.vg.NUGGET, Rcpp::Named("sill") = k.vg.SILL,
+          Rcpp::Named("range") = k.vg.RANGE, Rcpp::Named("angle") = k.vg.ANGLE,
+          Rcpp::Named("ratio") = k.vg.RATIO),
+      Rcpp::Named("drift") = k.ISTAT, Rcpp::Named("nclose") = k.NCLOSE,
+      Rcpp::Named("radius") = static_cast<double>(k.RADIUS), Rcpp::Named("why") = m.why,
+      Rcpp::Named("cross_validated") = m.comparison.targets, Rcpp::Named("step") = static_cast<double>(m.comparison.step),
+      Rcpp::Named("table") = candidates(m));
+}
 
 SEXP analyse_variogram(SEXP x, SEXP y, SEXP value, SEXP drift, SEXP raw, SEXP cutoff,
                        SEXP width, SEXP directions, SEXP tolerance, SEXP isotropic,
