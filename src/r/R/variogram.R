@@ -112,7 +112,7 @@ choose_model <- function(x, y, value, drift = NULL, nclose = NULL, isotropic = F
 #' @export
 print.dk_model_choice <- function(x, ...) {
   cat(sprintf("<dk_model_choice> drift %d, NCLOSE %d, RADIUS %s; %d candidates over %d data\n",
-              x$drift, x$nclose, format(x$radius, digits = 7), nrow(x$table),
+              x$drift, x$nclose, format(x$radius, digits = 9), nrow(x$table),
               x$cross_validated))
   print(x$variogram)
   cat(x$why, "\n", sep = "")
