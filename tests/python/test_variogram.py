@@ -69,6 +69,10 @@ def test_bad_arguments():
         driftkrig.fit_variogram(x[:5], x[:5], x[:5])
     with pytest.raises(ValueError, match="tolerance"):
         driftkrig.experimental_variogram(x, x[::-1], x, tolerance=100)
+    with pytest.raises(ValueError, match="drift must be 0 to 3"):
+        driftkrig.choose_model(x, x[::-1] % 7, x, drift=4)
+    with pytest.raises(ValueError, match="nclose must be above"):
+        driftkrig.choose_model(x, x[::-1] % 7, x, drift=1, nclose=3)
 
 
 def test_choose_model_is_the_companions_choice(tmp_path, variogram_program):
