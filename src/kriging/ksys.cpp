@@ -1,9 +1,9 @@
 #include "kriging/ksys.h"
 
-#include "kriging/float_quotient.h"
+#include "base/float_quotient.h"
 #include "kriging/kept_columns.h"
 #include "kriging/target_covariances.h"
-#include "model/float_midpoints.h"
+#include "base/float_midpoints.h"
 
 #include <algorithm>
 #include <cstring>

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "base/checked.h"
-#include "kriging/float_quotient.h"
+#include "base/float_quotient.h"
 
 // The fast SOLVE is written once against Highway and compiled for every SIMD
 // target it supports (this file is included again for each one); the best
@@ -17,7 +17,7 @@
 #include "hwy/foreach_target.h"  // IWYU pragma: keep
 #include "hwy/highway.h"
 // After Highway, for its vector forms.
-#include "model/float_midpoints.h"
+#include "base/float_midpoints.h"
 
 // The elimination of column c walks G column by column (k outer, rows inner)
 // so that it runs along the column-major storage. Each update
@@ -34,7 +34,7 @@
 //   - a quotient of floats is one rounding of the exact quotient;
 // and rounding x first to 53 bits (double) or to 64 bits (extended) and then
 // to float gives the same float unless the 53-bit value lands exactly on a
-// midpoint between two floats (model/float_midpoints.h, fact 1). A midpoint
+// midpoint between two floats (base/float_midpoints.h, fact 1). A midpoint
 // that the double sum reached exactly is x itself, which the extended value
 // holds too, and stays; any other midpoint, and a value near either end of
 // the float range (a tiny non-zero one, where the midpoint test does not
