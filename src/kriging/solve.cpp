@@ -242,14 +242,6 @@ HWY_INLINE VI32W suspect_lanes(VF64 s, VI32W add, VI32W mask) {
 }
 #endif
 
-// Rows 0..n-1 except l of the m (1 to 4) columns g, g + kGLd, ...:
-// g[j] := gL * F[j] + g[j] with gL the column's entry in row l and Fd the
-// multipliers F as doubles; the columns at once, sharing the loads of the
-// multipliers and one test for all. Rows n..nv-1 are padding (F 0, G 1,
-// which stays 1); F[l] is +0, so row l keeps its value without being put
-// back: gL * +0 is a zero of gL's sign, gL itself is that row's entry, and
-// adding a zero of its own sign to a finite value (zeros included) is exact,
-// in double and in extended alike.
 // One column's vector of updated rows: gL * F + g in double.
 HWY_INLINE VF64 column_sum(const float* g, VF64 vL, VF64 f) {
   return hn::Add(hn::Mul(vL, f), hn::PromoteTo(DF64(), hn::LoadU(DF32(), g)));
@@ -299,6 +291,14 @@ bool pivot_from_keys(Solver& ws, VI64 best, std::int32_t c, RowMasks& rows) {
   return true;
 }
 
+// Rows 0..n-1 except l of the m (1 to 4) columns g, g + kGLd, ...:
+// g[j] := gL * F[j] + g[j] with gL the column's entry in row l and Fd the
+// multipliers F as doubles; the columns at once, sharing the loads of the
+// multipliers and one test for all. Rows n..nv-1 are padding (F 0, G 1,
+// which stays 1); F[l] is +0, so row l keeps its value without being put
+// back: gL * +0 is a zero of gL's sign, gL itself is that row's entry, and
+// adding a zero of its own sign to a finite value (zeros included) is exact,
+// in double and in extended alike.
 // (Scalable vectors cannot be array elements: the columns are spelled out.)
 // With search, also the largest pivot key of column 0's updated rows (taken
 // from RowMasks); fast stays true only when every row was done in the pass
