@@ -5,10 +5,11 @@
 // call to the next. The fast KSYS must build the same floats and fail where
 // this fails; the plain engine runs this one, so that comparing the engines
 // compares two separate codes.
+#include "kriging/ksys.h"
+
 #include <algorithm>
 
 #include "base/checked.h"
-#include "kriging/ksys.h"
 
 namespace dk {
 namespace {
