@@ -49,10 +49,11 @@ struct Comparison {
 // the others) for each candidate; the drift scale is the data's maxima, as
 // the program's cross-validation takes it. The search parameters are those
 // the program derives from the candidate's NCLOSE, RADIUS and ISTAT.
-// `progress` (optional) is told the data done over all candidates.
+// `progress` (optional) is told the data done over all candidates, counted
+// on from `done_before` (the data done by earlier calls of one choice).
 Comparison compare_candidates(const DataSet& data, const std::vector<Candidate>& cands,
                               const Engine& engine, std::int64_t step = 1,
-                              ProgressLine* progress = nullptr);
+                              ProgressLine* progress = nullptr, std::int64_t done_before = 0);
 
 // The common MSE of each candidate over the data that every candidate with
 // in_common[i] set estimates (the others' common_MSE stays 0).
