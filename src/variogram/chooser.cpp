@@ -94,10 +94,6 @@ std::int32_t needed_of(std::int32_t targets) {
   return static_cast<std::int32_t>(std::ceil(kMinEstimatedShare * targets - 1e-9));
 }
 
-bool eligible_score(const CandidateScore& s, std::int32_t needed) {
-  return s.failure.empty() && s.count > 0 && s.count >= needed;
-}
-
 // The cross-validated candidates of the kCvSearchedOrders orders whose best
 // candidate of the first round scores best, appended to m.comparison.
 void cv_search_best_orders(const DataSet& data, const ChoiceSetup& setup, const Engine& engine,
@@ -106,7 +102,7 @@ void cv_search_best_orders(const DataSet& data, const ChoiceSetup& setup, const 
   const std::int32_t needed = needed_of(c.targets);
   std::vector<unsigned char> eligible(c.candidates.size(), 0);
   for (std::size_t i = 0; i < eligible.size(); ++i)
-    eligible[i] = c.candidates[i].name != "deck" && eligible_score(c.scores[i], needed);
+    eligible[i] = c.candidates[i].name != "deck" && estimates_enough(c.scores[i], needed);
   score_common(c, eligible);
   if (c.common == 0) return;
   std::vector<std::pair<float, std::size_t>> ranked;  // best common MSE, index in m.orders
@@ -154,7 +150,7 @@ void decide(ModelChoice& m) {
   const std::size_t n = c.candidates.size();
   m.needed = needed_of(c.targets);
   m.eligible.assign(n, 0);
-  for (std::size_t i = 0; i < n; ++i) m.eligible[i] = eligible_score(c.scores[i], m.needed);
+  for (std::size_t i = 0; i < n; ++i) m.eligible[i] = estimates_enough(c.scores[i], m.needed);
   score_common(c, m.eligible);
   if (c.common == 0) {
     m.eligible.assign(n, 0);

@@ -124,6 +124,10 @@ Comparison compare_candidates(const DataSet& data, const std::vector<Candidate>&
   return c;
 }
 
+bool estimates_enough(const CandidateScore& s, std::int32_t needed) {
+  return s.failure.empty() && s.count > 0 && s.count >= needed;
+}
+
 void score_common(Comparison& c, const std::vector<unsigned char>& in_common) {
   const auto n = static_cast<std::size_t>(c.targets);
   std::vector<unsigned char> common(n, 0);

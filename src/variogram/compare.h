@@ -55,6 +55,10 @@ Comparison compare_candidates(const DataSet& data, const std::vector<Candidate>&
                               const Engine& engine, std::int64_t step = 1,
                               ProgressLine* progress = nullptr, std::int64_t done_before = 0);
 
+// Whether a candidate's run succeeded and estimated at least `needed` (and
+// at least one) of the data.
+bool estimates_enough(const CandidateScore& s, std::int32_t needed);
+
 // The common MSE of each candidate over the data that every candidate with
 // in_common[i] set estimates (the others' common_MSE stays 0).
 void score_common(Comparison& c, const std::vector<unsigned char>& in_common);

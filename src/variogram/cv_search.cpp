@@ -35,15 +35,8 @@ class Search {
       t.share = std::clamp(t.share, 0.0, kMaxShare);
       t.range = std::clamp(t.range, start_.RANGE / kMaxRangeSpan, start_.RANGE * kMaxRangeSpan);
       if (r_.trials + static_cast<int>(cands.size()) >= kMaxTrials) break;
-      SphericalModel m = start_;
-      m.NUGGET = t.share * start_.SILL;
-      m.RANGE = t.range;
       Candidate c;
-      try {
-        c = rule_candidate(data_, name_, ISTAT_, m, setup_.NCLOSE);
-      } catch (const tool::ToolFailure&) {
-        continue;  // beyond a deck's floats
-      }
+      if (!candidate_at(t, 1.0, c)) continue;
       const bool seen = std::any_of(tried_.begin(), tried_.end(), [&](const VariogramRecord& v) {
         return v.NUGGET == c.vg.NUGGET && v.RANGE == c.vg.RANGE;
       });
@@ -60,7 +53,7 @@ class Search {
     bool better = false;
     for (std::size_t i = 0; i < cands.size(); ++i) {
       const CandidateScore& s = c.scores[i];
-      if (!s.failure.empty() || s.count == 0 || s.count < setup_.needed) continue;
+      if (!estimates_enough(s, setup_.needed)) continue;
       if (!r_.found || s.MSE < r_.score.MSE) {
         r_.found = true;
         r_.score = s;
@@ -98,23 +91,30 @@ class Search {
   void calibrate() {
     const double f = r_.score.MSSE;
     if (!(f > 0) || !std::isfinite(f)) return;
-    SphericalModel m = start_;
-    m.NUGGET = at_.share * start_.SILL * f;
-    m.SILL = start_.SILL * f;
-    m.RANGE = at_.range;
     Candidate c;
-    try {
-      c = rule_candidate(data_, name_, ISTAT_, m, setup_.NCLOSE);
-    } catch (const tool::ToolFailure&) {
-      return;
-    }
+    if (!candidate_at(at_, f, c)) return;
     const Comparison cmp = compare_candidates(data_, {c}, engine_, setup_.step, setup_.progress, r_.done);
     r_.done += cmp.targets;
     ++r_.trials;
     const CandidateScore& s = cmp.scores[0];
-    if (!s.failure.empty() || s.count == 0 || s.count < setup_.needed) return;
+    if (!estimates_enough(s, setup_.needed)) return;
     r_.best = c;
     r_.score = s;
+  }
+
+  // The trial's model, its NUGGET and SILL times `scale`, with the rule's
+  // search; false for a model beyond a deck's floats.
+  bool candidate_at(const Trial& t, double scale, Candidate& c) const {
+    SphericalModel m = start_;
+    m.NUGGET = t.share * start_.SILL * scale;
+    m.SILL = start_.SILL * scale;
+    m.RANGE = t.range;
+    try {
+      c = rule_candidate(data_, name_, ISTAT_, m, setup_.NCLOSE);
+    } catch (const tool::ToolFailure&) {
+      return false;
+    }
+    return true;
   }
 
   const DataSet& data_;

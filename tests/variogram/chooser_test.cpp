@@ -37,7 +37,8 @@ int kind_of(const Candidate& c) {
 
 // `fits` fitted candidates (and the deck's), then the refined ones: one or
 // two, of one drift order, structured, the first isotropic, each with its
-// variance fitted to its errors.
+// variance fitted to its errors and cross-validating no worse than the fit
+// it started from (but for the floats of the variance's scaling).
 void expect_fits_then_refined(const ModelChoice& m, std::size_t fits) {
   const auto& c = m.comparison.candidates;
   ASSERT_GE(c.size(), fits + 1);
@@ -53,6 +54,11 @@ void expect_fits_then_refined(const ModelChoice& m, std::size_t fits) {
     EXPECT_LT(c[i].vg.NUGGET, c[i].vg.SILL) << candidate_label(c[i]);
     EXPECT_NEAR(m.comparison.scores[i].MSSE, 1.0, 0.05) << candidate_label(c[i]);
     EXPECT_TRUE(std::isnan(m.wss[i]));
+    const std::string fit = c[i].name.substr(0, c[i].name.find(','));
+    for (std::size_t j = 0; j < fits; ++j)
+      if (c[j].name == fit && c[j].ISTAT == c[i].ISTAT) {
+        EXPECT_LE(m.comparison.scores[i].MSE, m.comparison.scores[j].MSE * 1.001f) << fit;
+      }
   }
 }
 
