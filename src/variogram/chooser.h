@@ -44,7 +44,7 @@ inline constexpr double kNoiseMargin = 0.02;
 // cross-validation (of the targets; the neighbours are all the data).
 inline constexpr std::int64_t kMaxFitData = 10000;
 inline constexpr std::int64_t kMaxCrossValidated = 20000;
-inline constexpr int kCvSearchedOrders = 1;
+inline constexpr int kCvSearchedOrders = 2;
 
 struct ChoiceSetup {
   std::optional<std::int32_t> ISTAT;   // the drift order, fixed

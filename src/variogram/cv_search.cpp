@@ -103,14 +103,21 @@ class Search {
   }
 
   // The trial's model, its NUGGET and SILL times `scale`, with the rule's
-  // search; false for a model beyond a deck's floats.
-  bool candidate_at(const Trial& t, double scale, Candidate& c) const {
+  // search; false for a model beyond a deck's floats. The rule asks the
+  // model only for its anisotropic distance (ANGLE and RATIO, which the
+  // search keeps), so it is asked once.
+  bool candidate_at(const Trial& t, double scale, Candidate& c) {
     SphericalModel m = start_;
     m.NUGGET = t.share * start_.SILL * scale;
     m.SILL = start_.SILL * scale;
     m.RANGE = t.range;
     try {
-      c = rule_candidate(data_, name_, ISTAT_, m, setup_.NCLOSE);
+      if (search_.NCLOSE > 0) {
+        c = {name_, ISTAT_, deck_record(m), search_.NCLOSE, search_.RADIUS};
+      } else {
+        c = rule_candidate(data_, name_, ISTAT_, m, setup_.NCLOSE);
+        search_ = c;
+      }
     } catch (const tool::ToolFailure&) {
       return false;
     }
@@ -124,6 +131,7 @@ class Search {
   const Engine& engine_;
   const CvSearchSetup& setup_;
   std::vector<VariogramRecord> tried_;
+  Candidate search_;  // the rule's NCLOSE and RADIUS, once asked
   Trial at_{};
   CvSearchResult r_;
 };

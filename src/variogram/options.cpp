@@ -184,7 +184,7 @@ std::string help_text() {
          "  the pure nugget, the isotropic fit to the omnidirectional variogram of that\n"
          "  order's trend residuals and the anisotropic fit to their directional ones,\n"
          "  each with the suggested search; and the deck's own model and search; then\n"
-         "  the best order's isotropic and anisotropic fits refined by the\n"
+         "  the two best orders' isotropic and anisotropic fits refined by the\n"
          "  cross-validation (nugget share and range searched, the variance scaled\n"
          "  to the errors).\n"
          "  Each is scored by driftkrig's own cross-validation (every datum, or of more\n"

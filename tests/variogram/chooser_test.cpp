@@ -35,22 +35,26 @@ int kind_of(const Candidate& c) {
   return c.vg.NUGGET == c.vg.SILL ? 2 : c.vg.RATIO != 1.0f ? 1 : 0;
 }
 
-// `fits` fitted candidates (and the deck's), then the refined ones: one or
-// two, of one drift order, structured, the first isotropic, each with its
-// variance fitted to its errors and cross-validating no worse than the fit
-// it started from (but for the floats of the variance's scaling).
+// `fits` fitted candidates (and the deck's), then the refined ones: per
+// drift order (one or two) the isotropic and perhaps the anisotropic one,
+// structured, each with its variance fitted to its errors and
+// cross-validating no worse than the fit it started from (but for the
+// floats of the variance's scaling).
 void expect_fits_then_refined(const ModelChoice& m, std::size_t fits) {
   const auto& c = m.comparison.candidates;
   ASSERT_GE(c.size(), fits + 1);
-  ASSERT_LE(c.size(), fits + 2);
+  ASSERT_LE(c.size(), fits + 2 * static_cast<std::size_t>(kCvSearchedOrders));
   for (std::size_t i = 0; i < fits; ++i) EXPECT_EQ(c[i].name.find("refined"), std::string::npos);
   EXPECT_EQ(c[fits].name, "isotropic, refined");
-  EXPECT_EQ(c[fits].vg.RATIO, 1.0f);
-  if (c.size() == fits + 2) {
-    EXPECT_EQ(c[fits + 1].name, "anisotropic, refined");
-    EXPECT_EQ(c[fits + 1].ISTAT, c[fits].ISTAT);
-  }
+  std::vector<std::int32_t> orders;
   for (std::size_t i = fits; i < c.size(); ++i) {
+    if (c[i].name == "isotropic, refined") {
+      orders.push_back(c[i].ISTAT);
+      EXPECT_EQ(c[i].vg.RATIO, 1.0f);
+    } else {
+      EXPECT_EQ(c[i].name, "anisotropic, refined");
+      EXPECT_EQ(c[i].ISTAT, orders.back());
+    }
     EXPECT_LT(c[i].vg.NUGGET, c[i].vg.SILL) << candidate_label(c[i]);
     EXPECT_NEAR(m.comparison.scores[i].MSSE, 1.0, 0.05) << candidate_label(c[i]);
     EXPECT_TRUE(std::isnan(m.wss[i]));
@@ -59,6 +63,10 @@ void expect_fits_then_refined(const ModelChoice& m, std::size_t fits) {
       if (c[j].name == fit && c[j].ISTAT == c[i].ISTAT) {
         EXPECT_LE(m.comparison.scores[i].MSE, m.comparison.scores[j].MSE * 1.001f) << fit;
       }
+  }
+  EXPECT_LE(orders.size(), static_cast<std::size_t>(kCvSearchedOrders));
+  if (orders.size() == 2) {
+    EXPECT_NE(orders[0], orders[1]);
   }
 }
 
@@ -131,12 +139,12 @@ TEST(ModelChooser, FixedChoicesAndTheDecksOwnModel) {
   setup.deck = Candidate{"deck", 0, {0.1f, 1.0f, 30.0f, 0.0f, 1.0f}, 16, 1.0f};  // a tiny RADIUS
   const ModelChoice m = choose_model(d, setup);
   expect_rule_holds(m);
-  // The deck, pure nugget, isotropic and its refinement.
-  ASSERT_EQ(m.comparison.candidates.size(), 4u);
+  // The deck, pure nugget, isotropic and its refinement (of the one order).
   expect_fits_then_refined(m, 3);
   EXPECT_EQ(m.comparison.candidates[0].name, "deck");
   EXPECT_FALSE(m.eligible[0]);
   EXPECT_NE(m.kept, 0);
+  ASSERT_EQ(m.comparison.candidates.size(), 4u);
   for (std::size_t i = 1; i < 4; ++i) {
     EXPECT_EQ(m.comparison.candidates[i].ISTAT, 1);
     EXPECT_EQ(m.comparison.candidates[i].NCLOSE, 12);
