@@ -97,7 +97,10 @@ class Search {
     r_.done += cmp.targets;
     ++r_.trials;
     const CandidateScore& s = cmp.scores[0];
-    if (!estimates_enough(s, setup_.needed)) return;
+    // In exact arithmetic the errors stay; where the systems are ill
+    // conditioned (high drift orders) they may not, and then the fit stays.
+    if (!estimates_enough(s, setup_.needed) || !(s.MSE <= r_.score.MSE * (1 + kScaledMseSlack)))
+      return;
     r_.best = c;
     r_.score = s;
   }

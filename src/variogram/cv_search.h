@@ -16,7 +16,10 @@
 // data is not taken; ties go to the earlier trial. Last, NUGGET and SILL of
 // the best are scaled by its mean squared standardized error (the weights
 // stay, the kriging variance scales with them) so that the variance fits the
-// errors, and that model is scored once more.
+// errors, and that model is scored once more; it replaces the best only
+// where its MSE is within kScaledMseSlack of the best's (the estimates are
+// the same in exact arithmetic, not always in the floats of an ill
+// conditioned system).
 #pragma once
 
 #include <cstdint>
@@ -38,6 +41,7 @@ inline constexpr int kCompassHalvings = 2;
 inline constexpr int kMaxTrials = 18;
 inline constexpr double kMaxShare = 0.98;
 inline constexpr double kMaxRangeSpan = 8.0;
+inline constexpr double kScaledMseSlack = 1e-3;
 
 // The candidate of `model` for drift order ISTAT with the search rule's
 // NCLOSE (or `NCLOSE`, where not 0) and RADIUS. Throws ToolFailure for a
