@@ -258,7 +258,7 @@ ModelChoice choose_model(const DataSet& data, const ChoiceSetup& setup) {
     err = std::make_unique<FdSink>(2);
     out = std::make_unique<FdSink>(1);
     const auto most = static_cast<std::int64_t>(cands.size()) +
-                      2 * kCvSearchedOrders * static_cast<std::int64_t>(kMaxTrials);
+                      2 * kCvSearchedOrders * static_cast<std::int64_t>(kMaxTrials + 1);
     line = std::make_unique<ProgressLine>(*err, *out, targets * most, std::chrono::seconds(1));
   }
   m.comparison = compare_candidates(data, cands, engine, step, line.get());
