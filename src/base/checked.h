@@ -1,14 +1,35 @@
-// Checked arithmetic: the floating-point faults that end a run are detected
-// here, where they can arise, instead of by hardware traps.
-//
-// Expressions are evaluated in `ext` (x87 extended, 64-bit significand) and
-// rounded to float only where a value is stored; store() is that rounding.
+// The exact arithmetic: the program prints the floats that its extended
+// arithmetic gives, bit for bit, on every target and at every optimisation
+// level. The helpers that serve it live here, in base: this header (store()
+// and the checked operations), extended.h (the type), float_midpoints.h
+// (when a double or vector form gives the same float) and float_quotient.h
+// (a float division for an extended one). They, and every faster form that
+// stands in for the extended arithmetic, rest on these rules:
+//  1. No fused multiply-add: -ffp-contract=off for the whole build, never
+//     -ffast-math or -march=native, and no FMA in the SIMD kernels (each
+//     product and sum rounded on its own).
+//  2. FLT_EVAL_METHOD 0: float and double expressions are evaluated in
+//     their own type, each operation rounded once (asserted below); the
+//     double forms of float_midpoints.h count on it.
+//  3. Expressions are evaluated in `ext` (a 64-bit significand) and rounded
+//     to float exactly where the program stores a value, by store(); a
+//     faster form gives the same float at the same store, or leaves that
+//     value to the extended form.
+//  4. Failures come in the order of the reference arithmetic: the faults
+//     that end a run are detected where they can arise (below), instead of
+//     by hardware traps, and a faster form either cannot fail or hands the
+//     value to the extended form, which fails as it fails; where the first
+//     failure could be another one, the faster form keeps the order of the
+//     operations as well.
 #pragma once
 
+#include <cfloat>
 #include <cmath>
 
 #include "base/extended.h"
 #include "base/failure.h"
+
+static_assert(FLT_EVAL_METHOD == 0, "the double forms need double evaluated as double");
 
 namespace dk {
 

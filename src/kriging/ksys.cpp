@@ -1,9 +1,9 @@
 #include "kriging/ksys.h"
 
-#include "kriging/float_quotient.h"
+#include "base/float_quotient.h"
 #include "kriging/kept_columns.h"
 #include "kriging/target_covariances.h"
-#include "model/float_midpoints.h"
+#include "base/float_midpoints.h"
 
 #include <algorithm>
 #include <cstring>
@@ -11,18 +11,6 @@
 
 namespace dk {
 namespace {
-
-// Number of unbiasedness conditions of each drift order; other orders
-// build no drift term and leave NDRIFT alone.
-std::int32_t conditions(std::int32_t ISTAT) {
-  switch (ISTAT) {
-    case 0: return 1;
-    case 1: return 3;
-    case 2: return 6;
-    case 3: return 10;
-    default: return 0;
-  }
-}
 
 // Drift terms 2..nterms of the point (x, y), scaled by the extent, into
 // f[0..nterms-2]; evaluated in the order of the terms so that the first
@@ -64,7 +52,7 @@ struct Reuse {
 };
 
 // Matches the list against the previous matrix's and picks the matrix to
-// build into (the reference arithmetic takes nothing over).
+// build into.
 void reuse_previous(KrigingSystem& sys, const DataSet& data, const Variogram& vg,
                     const NeighbourList& list, const Point* pts, Reuse& r) {
   const std::int32_t nfound = list.NFOUND;
@@ -72,13 +60,12 @@ void reuse_previous(KrigingSystem& sys, const DataSet& data, const Variogram& vg
   // neighbour block (the diagonal SILL included), which the previous matrix
   // holds. It is built into again; any other list goes into the other one.
   // (Data are numbered 1..X.size().)
-  if (!sys.reference)
-    r.fresh = sys.previous.match(vg, list.CINDX.data(), pts, nfound, data.X.size() + 1, r.from,
-                                 r.same_list);
+  r.fresh = sys.previous.match(vg, list.CINDX.data(), pts, nfound, data.X.size() + 1, r.from,
+                               r.same_list);
   // It becomes the previous one only once its neighbour block is complete
   // (a failure on the way leaves the previous one as it was).
   r.previous = sys.A();
-  r.build = sys.reference || r.same_list ? sys.current : 1 - sys.current;
+  r.build = r.same_list ? sys.current : 1 - sys.current;
 }
 
 // The positions of the list's new neighbours (none in the previous matrix),
@@ -113,11 +100,11 @@ template <class F>
 // afterwards, so only the rows and columns of the conditions are cleared.
 // With a drift order, the rows of the conditions in the neighbours' columns
 // are written afterwards too (the unbiasedness row and the drift terms), as
-// are the neighbours' rows of the conditions' columns, so the fast engine
-// clears only the block of the conditions: here for the unbiasedness
-// condition alone, in drift_rows() where there are drift terms.
-void clear_conditions(const SystemShape& s, bool reference) {
-  if (reference || s.nterms == 0 || s.n1 > kMaxUnknowns) {
+// are the neighbours' rows of the conditions' columns, so only the block of
+// the conditions is cleared: here for the unbiasedness condition alone, in
+// drift_rows() where there are drift terms.
+void clear_conditions(const SystemShape& s) {
+  if (s.nterms == 0 || s.n1 > kMaxUnknowns) {
     for (std::int32_t j = 1; j <= s.nfound; ++j)
       for (std::int32_t i = s.n1; i <= s.N; ++i) s.a(i, j) = 0.0f;
     for (std::int32_t j = s.n1; j <= s.N; ++j) std::fill_n(&s.a(1, j), s.N, 0.0f);
@@ -128,11 +115,11 @@ void clear_conditions(const SystemShape& s, bool reference) {
 
 // The neighbours' rows and columns, neighbour by neighbour: the covariances
 // between them (taken over from the previous matrix where it holds them),
-// the right-hand side unless it came first, and the unbiasedness condition.
-// cov(p, q) is SILL - VGRAM(p, q) stored; its failures come in this order.
+// the right-hand side, and the unbiasedness condition. cov(p, q) is
+// SILL - VGRAM(p, q) stored; its failures come in this order.
 template <class Cov>
 void neighbour_rows(const SystemShape& s, const Reuse& r, const Point* pts, float SILL,
-                    Point target, bool rhs_first, Cov cov, float* rhs) {
+                    Point target, Cov cov, float* rhs) {
   // The pairs of two kept neighbours first, whole columns at a time (copies
   // cannot fail, so the covariances computed below still come in the order
   // of the pairs); then the pairs with a new neighbour.
@@ -157,7 +144,7 @@ void neighbour_rows(const SystemShape& s, const Reuse& r, const Point* pts, floa
       }
       s.a(k, k) = SILL;
     }
-    if (!rhs_first) rhs[k - 1] = cov(target, p);
+    rhs[k - 1] = cov(target, p);
     if (s.n1 <= kMaxUnknowns) {  // outside the solved system for other orders
       s.a(k, s.n1) = 1.0f;
       s.a(s.n1, k) = 1.0f;
@@ -217,11 +204,11 @@ void neighbour_columns(const SystemShape& s, const Reuse& r, const VgramKernel& 
 }
 
 // Drift terms 2..ND + 1 of datum i (at p) into `terms`: the data's kept ones
-// where they are there (never for the reference arithmetic).
+// where they are there.
 template <std::int32_t ND>
 void neighbour_terms(KrigingSystem& sys, const DataSet& data, const Extent& extent,
                      std::int32_t i, Point p, float* terms) {
-  const float* const kept = sys.reference ? nullptr : sys.drift.find(i, p);
+  const float* const kept = sys.drift.find(i, p);
   if (kept) {
     std::copy(kept, kept + ND, terms);
     return;
@@ -229,7 +216,7 @@ void neighbour_terms(KrigingSystem& sys, const DataSet& data, const Extent& exte
   float f[9];
   drift_terms(data.x(i), data.y(i), extent, ND + 1, f);
   std::copy(f, f + ND, terms);
-  if (!sys.reference) sys.drift.keep(i, p, f);
+  sys.drift.keep(i, p, f);
 }
 
 // The target's drift terms 2..ND + 1 into the right-hand side.
@@ -249,15 +236,13 @@ void drift_rows(KrigingSystem& sys, const SystemShape& s, const DataSet& data,
                 const Extent& extent, const NeighbourList& list, const Point* pts, Point target,
                 float* rhs) {
   const std::int32_t nfound = s.nfound, nterms = ND + 1;
-  if (!sys.reference) {
-    // The block of the conditions (see clear_conditions), in runs of a
-    // fixed length.
-    for (std::int32_t j = 0; j <= ND; ++j) {
-      float* const column = &s.a(s.n1, s.n1 + j);
-      for (std::int32_t i = 0; i <= ND; ++i) column[i] = 0.0f;
-    }
-    sys.drift.use(extent, nterms);
+  // The block of the conditions (see clear_conditions), in runs of a fixed
+  // length.
+  for (std::int32_t j = 0; j <= ND; ++j) {
+    float* const column = &s.a(s.n1, s.n1 + j);
+    for (std::int32_t i = 0; i <= ND; ++i) column[i] = 0.0f;
   }
+  sys.drift.use(extent, nterms);
   // The terms into a local table first: it aliases no element of A, so
   // that the rows and columns are written from it in whole runs.
   float terms[kListSlots + 1][ND];
@@ -324,8 +309,7 @@ bool kept_system(KrigingSystem& sys, const SystemShape& s, Reuse& r, std::int32_
 // Solves the system built; the right-hand side goes with the solution.
 bool solve_system(KrigingSystem& sys, const SystemShape& s, const float* rhs,
                   KrigingSolution& sol) {
-  const bool solved = sys.reference ? SOLVE_reference(sys.solver, s.A, rhs, sol.W.data(), s.N)
-                                    : SOLVE(sys.solver, s.A, rhs, sol.W.data(), s.N);
+  const bool solved = SOLVE(sys.solver, s.A, rhs, sol.W.data(), s.N);
   std::copy_n(rhs, s.N, sol.RHS.data());
   return solved;
 }
@@ -335,8 +319,9 @@ bool solve_system(KrigingSystem& sys, const SystemShape& s, const float* rhs,
 bool KSYS(KrigingSystem& sys, const DataSet& data, const Variogram& vg,
           const Extent& extent, const NeighbourList& list, Point target,
           std::int32_t ISTAT, KrigingSolution& sol) {
+  if (sys.reference) return KSYS_reference(sys, data, vg, extent, list, target, ISTAT, sol);
   const std::int32_t nfound = list.NFOUND;
-  const std::int32_t nterms = conditions(ISTAT);
+  const std::int32_t nterms = unbiasedness_conditions(ISTAT);
   if (nterms > 0) sol.NDRIFT = nterms;
 
   float* const rhs = sys.rhs.data();
@@ -346,12 +331,8 @@ bool KSYS(KrigingSystem& sys, const DataSet& data, const Variogram& vg,
     sys.gamma_of = vg;
   }
   const VgramKernel& gamma = *sys.gamma;
-  const ext sill = vg.SILL;
   // SILL - VGRAM(p, q), stored.
-  auto cov = [&](Point p, Point q) {
-    return sys.reference ? store(sill - VGRAM(vg, p, q))
-                         : covariance(vg.SILL, gamma.value(p, q));
-  };
+  auto cov = [&](Point p, Point q) { return covariance(vg.SILL, gamma.value(p, q)); };
   Point* const pts = sys.points.data();  // the neighbours' points, from 1
   float px[kListSlots + 1], py[kListSlots + 1];
   for (std::int32_t k = 1; k <= nfound; ++k) {
@@ -362,7 +343,7 @@ bool KSYS(KrigingSystem& sys, const DataSet& data, const Variogram& vg,
   // Where every failure of VGRAM would be the same overflow, the right-hand
   // side can come first, a vector of neighbours at a time; elsewhere each
   // after its neighbour's row, in the order of the failures.
-  const bool rhs_first = !sys.reference && gamma.double_ok();
+  const bool rhs_first = gamma.double_ok();
   if (rhs_first) target_covariances(gamma, vg.SILL, target, px + 1, py + 1, nfound, rhs);
 
   Reuse reuse;
@@ -399,7 +380,7 @@ bool KSYS(KrigingSystem& sys, const DataSet& data, const Variogram& vg,
       return solve_system(sys, s, rhs, sol);
     }
   }
-  clear_conditions(s, sys.reference);
+  clear_conditions(s);
   if (rhs_first) {
     neighbour_columns(s, reuse, gamma, vg.SILL, pts, px, py);
     if (s.n1 <= kMaxUnknowns) {
@@ -407,12 +388,10 @@ bool KSYS(KrigingSystem& sys, const DataSet& data, const Variogram& vg,
       s.a(s.n1, s.n1) = 0.0f;
     }
   } else {
-    neighbour_rows(s, reuse, pts, vg.SILL, target, rhs_first, cov, rhs);
+    neighbour_rows(s, reuse, pts, vg.SILL, target, cov, rhs);
   }
-  if (!sys.reference) {
-    sys.previous.keep(list.CINDX.data(), pts, nfound);
-    sys.current = reuse.build;
-  }
+  sys.previous.keep(list.CINDX.data(), pts, nfound);
+  sys.current = reuse.build;
   with_drift_terms(nterms, [&](auto nd) {
     // (Order 0: the unbiasedness condition alone.)
     if constexpr (nd > 0) drift_rows<nd>(sys, s, data, extent, list, pts, target, rhs);

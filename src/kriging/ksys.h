@@ -40,9 +40,10 @@ static_assert(kMaxNclose < kListSlots, "the search uses one list slot beyond NCL
 
 // Fixed storage of the system, overwritten by every KSYS call.
 struct KrigingSystem {
-  // The matrix of the last call and, in the fast engine, the one before, in
+  // The matrix of the last call and, in the fast KSYS, the one before, in
   // turn: a call builds into the other one (or into the same again, for the
-  // same list) and takes covariances over from the one before in place.
+  // same list) and takes covariances over from the one before in place. The
+  // reference builds into matrices[current] every time.
   std::array<std::array<float, kLd * kMaxUnknowns>, 2> matrices{};
   std::int32_t current = 0;  // matrices[current] is the last one built
   // What each matrix holds besides its neighbour block: the rows and
@@ -65,10 +66,10 @@ struct KrigingSystem {
   // block: setting it up costs more than a few covariances).
   std::optional<VgramKernel> gamma;
   Variogram gamma_of;
-  // The reference arithmetic: VGRAM and the solver in extended precision
-  // throughout, as written, instead of the faster forms that give the same
-  // bits. The plain engine uses it, so that comparing it with the fast one
-  // checks those forms too.
+  // KSYS runs KSYS_reference instead: VGRAM, the drift terms and the solver
+  // in extended precision throughout, as written, instead of the faster
+  // forms that give the same bits. The plain engine uses it, so that
+  // comparing it with the fast one checks those forms too.
   bool reference = false;
 };
 
@@ -81,11 +82,31 @@ struct KrigingSolution {
   std::int32_t NDRIFT = 0;
 };
 
+// NDRIFT of each drift order: 1, 3, 6, 10 for ISTAT 0..3; other orders
+// build no drift term and leave NDRIFT alone (0 here).
+inline std::int32_t unbiasedness_conditions(std::int32_t ISTAT) {
+  switch (ISTAT) {
+    case 0: return 1;
+    case 1: return 3;
+    case 2: return 6;
+    case 3: return 10;
+    default: return 0;
+  }
+}
+
 // Build and solve the system for `target` and list entries 1..NFOUND.
 // Returns false when the system is singular (no estimate can be made).
 bool KSYS(KrigingSystem& sys, const DataSet& data, const Variogram& vg,
           const Extent& extent, const NeighbourList& list, Point target,
           std::int32_t ISTAT, KrigingSolution& sol);
+
+// The same system built by plain loops in extended precision and solved by
+// SOLVE_reference (ksys_reference.cpp), which the fast KSYS must match bit
+// for bit, failures included. Keeps nothing between calls; KSYS calls it
+// for a system with `reference` set.
+bool KSYS_reference(KrigingSystem& sys, const DataSet& data, const Variogram& vg,
+                    const Extent& extent, const NeighbourList& list, Point target,
+                    std::int32_t ISTAT, KrigingSolution& sol);
 
 struct Estimate {
   float ESTIMATE = 0.0f;

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "base/checked.h"
-#include "kriging/float_quotient.h"
+#include "base/float_quotient.h"
 
 // The fast SOLVE is written once against Highway and compiled for every SIMD
 // target it supports (this file is included again for each one); the best
@@ -17,7 +17,7 @@
 #include "hwy/foreach_target.h"  // IWYU pragma: keep
 #include "hwy/highway.h"
 // After Highway, for its vector forms.
-#include "model/float_midpoints.h"
+#include "base/float_midpoints.h"
 
 // The elimination of column c walks G column by column (k outer, rows inner)
 // so that it runs along the column-major storage. Each update
@@ -34,7 +34,7 @@
 //   - a quotient of floats is one rounding of the exact quotient;
 // and rounding x first to 53 bits (double) or to 64 bits (extended) and then
 // to float gives the same float unless the 53-bit value lands exactly on a
-// midpoint between two floats (model/float_midpoints.h, fact 1). A midpoint
+// midpoint between two floats (base/float_midpoints.h, fact 1). A midpoint
 // that the double sum reached exactly is x itself, which the extended value
 // holds too, and stays; any other midpoint, and a value near either end of
 // the float range (a tiny non-zero one, where the midpoint test does not
@@ -242,14 +242,6 @@ HWY_INLINE VI32W suspect_lanes(VF64 s, VI32W add, VI32W mask) {
 }
 #endif
 
-// Rows 0..n-1 except l of the m (1 to 4) columns g, g + kGLd, ...:
-// g[j] := gL * F[j] + g[j] with gL the column's entry in row l and Fd the
-// multipliers F as doubles; the columns at once, sharing the loads of the
-// multipliers and one test for all. Rows n..nv-1 are padding (F 0, G 1,
-// which stays 1); F[l] is +0, so row l keeps its value without being put
-// back: gL * +0 is a zero of gL's sign, gL itself is that row's entry, and
-// adding a zero of its own sign to a finite value (zeros included) is exact,
-// in double and in extended alike.
 // One column's vector of updated rows: gL * F + g in double.
 HWY_INLINE VF64 column_sum(const float* g, VF64 vL, VF64 f) {
   return hn::Add(hn::Mul(vL, f), hn::PromoteTo(DF64(), hn::LoadU(DF32(), g)));
@@ -299,6 +291,14 @@ bool pivot_from_keys(Solver& ws, VI64 best, std::int32_t c, RowMasks& rows) {
   return true;
 }
 
+// Rows 0..n-1 except l of the m (1 to 4) columns g, g + kGLd, ...:
+// g[j] := gL * F[j] + g[j] with gL the column's entry in row l and Fd the
+// multipliers F as doubles; the columns at once, sharing the loads of the
+// multipliers and one test for all. Rows n..nv-1 are padding (F 0, G 1,
+// which stays 1); F[l] is +0, so row l keeps its value without being put
+// back: gL * +0 is a zero of gL's sign, gL itself is that row's entry, and
+// adding a zero of its own sign to a finite value (zeros included) is exact,
+// in double and in extended alike.
 // (Scalable vectors cannot be array elements: the columns are spelled out.)
 // With search, also the largest pivot key of column 0's updated rows (taken
 // from RowMasks); fast stays true only when every row was done in the pass

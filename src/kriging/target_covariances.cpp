@@ -10,7 +10,7 @@
 #include "hwy/highway.h"
 // After Highway, for their vector forms.
 #include "model/anisotropic_distance.h"
-#include "model/float_midpoints.h"
+#include "base/float_midpoints.h"
 
 HWY_BEFORE_NAMESPACE();
 namespace dk {

@@ -6,7 +6,7 @@
 // (ADIST's, which decides), double, and double vectors (Highway).
 //
 // The double forms stand in for the extended one where the float of the
-// result is certainly the same (see model/float_midpoints.h): for RATIO >= 0
+// result is certainly the same (see base/float_midpoints.h): for RATIO >= 0
 // and float dx, dy, the products COSA dx, SINA dy, ... of floats are exact in
 // both, u and v are each one rounding of their exact value, and the squared
 // distance q = (RATIO v) v + u u takes four more roundings, of non-negative

@@ -163,7 +163,7 @@ void DataIndex::search(const DataSet& data, const Variogram& vg, const SearchPar
   // extended one, and the double distance within 4 of the extended distance
   // (model/anisotropic_distance.h); so q more than a relative 1e-12 away
   // from RADIUS^2 (exact in double) settles the test, and a distance clear
-  // of the float midpoints (model/float_midpoints.h) settles its float.
+  // of the float midpoints (base/float_midpoints.h) settles its float.
   const ext radius = sp.RADIUS;
   const double r2 = static_cast<double>(sp.RADIUS) * sp.RADIUS;
   const RadiusScreen screen{vg.COSA, vg.SINA, vg.RATIO, r2 * (1 - 1e-12), r2 * (1 + 1e-12)};

@@ -4,7 +4,7 @@
 #include "base/checked.h"
 #include "model/anisotropic_distance.h"
 #include "model/dataset.h"
-#include "model/float_midpoints.h"
+#include "base/float_midpoints.h"
 
 namespace dk {
 
@@ -66,7 +66,7 @@ inline float VGRAM(const Variogram& vg, Point p1, Point p2) {
 // h < RANGE), so the double value of the distance is within 4 units of the
 // 53rd bit of the extended one (model/anisotropic_distance.h), and the double
 // value of the variogram within 7: where clear_of_midpoints() holds for
-// both, both round to the same floats (model/float_midpoints.h); elsewhere
+// both, both round to the same floats (base/float_midpoints.h); elsewhere
 // the extended arithmetic decides.
 class VgramKernel {
  public:

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <ctime>
 #include <climits>
 
 #include "base/write_fully.h"
@@ -16,6 +17,9 @@ namespace {
 
 // Rank 0's byte: beyond any file of records, within every off_t.
 constexpr off_t kRank0Byte = off_t{1} << 62;
+// How long rank 0, ended, waits for a write under way: 25 x 10 ms.
+constexpr int kCutTries = 25;
+constexpr long kCutPauseNs = 10 * 1000 * 1000;
 
 bool lock(int fd, short type, off_t start, off_t length, bool wait) {
   struct flock l = {};
@@ -89,8 +93,16 @@ bool hold_writers_lock(int fd) { return lock(fd, F_WRLCK, kRank0Byte, 1, false);
 void release_writers_lock(int fd) { lock(fd, F_UNLCK, kRank0Byte, 1, false); }
 
 void cut_for_good(int fd, std::uint64_t size) noexcept {
-  // Every record's byte, up to rank 0's own: held until this process ends.
-  lock(fd, F_WRLCK, 0, kRank0Byte, true);
+  // Every record's byte, up to rank 0's own, held until this process ends,
+  // so that a write under way ends first. A writer that keeps its block's
+  // lock for longer is stopped (SIGSTOP, a debugger), not writing: waiting
+  // for it would outlast the launcher's patience, and its SIGKILL would
+  // leave the file uncut. So the wait is bounded, and the file is cut all
+  // the same.
+  for (int tries = 0; tries < kCutTries && !lock(fd, F_WRLCK, 0, kRank0Byte, false); ++tries) {
+    struct timespec pause = {0, kCutPauseNs};
+    nanosleep(&pause, nullptr);
+  }
   struct stat st;
   if (fstat(fd, &st) == 0 && static_cast<std::uint64_t>(st.st_size) > size)
     (void)!ftruncate(fd, static_cast<off_t>(size));

@@ -63,7 +63,8 @@ struct Written {
 bool hold_writers_lock(int fd);
 void release_writers_lock(int fd);
 // Rank 0, ended from outside (async-signal-safe): waits for the writes
-// under way, then cuts the file to `size` where it is longer.
+// under way (a quarter of a second at most), then cuts the file to `size`
+// where it is longer.
 void cut_for_good(int fd, std::uint64_t size) noexcept;
 
 // A rank's blocks' records, kept until rank 0 says where they go.

@@ -13,16 +13,6 @@ constexpr int kDigits = kExpansionDigits;
 // Digits that a PrintedFloat holds.
 constexpr int kPrintedDigits = 8;
 
-// For a float the 16-digit expansion never rounds up across a power of ten,
-// so x is also the exponent of the exact value.
-
-// The same expansion from the float's own bits, in integer arithmetic,
-// with only the first `need` digits filled in when need is at most 8 (the
-// others are then '0'; every digit is that of the 16-digit rounding),
-// for decimal exponents -29..38 (every float from 1e-29 up): with
-// v = m 2^q and k = 15 - x, the digits are m 5^k 2^(q+k) rounded to an
-// integer, half to even as to_chars rounds. Returns false for other
-// exponents.
 using u128 = unsigned __int128;
 
 constexpr int kMinExp10 = -29;   // 5^(15 - kMinExp10) times a 24-bit m fits 128 bits
@@ -47,6 +37,14 @@ constexpr char kPairs[] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
+// The expansion of v (an Expansion: digits and decimal exponent x) from the
+// float's own bits, in integer arithmetic, with only the first `need` digits
+// filled in when need is at most 8 (the others are then '0'; every digit is
+// that of the 16-digit rounding), for decimal exponents -29..38 (every float
+// from 1e-29 up): with v = m 2^q and k = 15 - x, the digits are m 5^k 2^(q+k)
+// rounded to an integer, half to even as to_chars rounds. Returns false for
+// other exponents. For a float the 16-digit expansion never rounds up
+// across a power of ten, so x is also the exponent of the exact value.
 bool expand_exact(float v, int need, Expansion& e) {
   const std::uint32_t bits = std::bit_cast<std::uint32_t>(v);
   const int field = static_cast<int>((bits >> 23) & 0xff);

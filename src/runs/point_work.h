@@ -23,8 +23,9 @@ struct alignas(64) PointWork {
   KrigingSolution sol;
   SearchScratch scratch;
 
-  // The plain engine's kernels: heapsort after every insertion, extended
-  // VGRAM and solver throughout.
+  // The plain engine's kernels: heapsort after every insertion, and the
+  // reference kriging system (KSYS_reference: extended VGRAM, drift terms
+  // and solver throughout).
   void use_reference_kernels() {
     list.heapsort_always = true;
     sys.reference = true;

@@ -5,10 +5,6 @@
 
 namespace dk {
 
-// One stretch's output to the report, GRID.OUT and standard error, exactly
-// as point after point would write it (the report's line, then the
-// GRID.OUT record, then any warning).
-//
 // Only what leaves the program can tell the order, so the points go in
 // runs: a run starts with a point whose line may make the report write out
 // its buffer, goes on while the lines fit in that buffer, and ends with a

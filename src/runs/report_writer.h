@@ -34,9 +34,10 @@ class ReportWriter final : public PointConsumer {
 };
 
 // A stretch of points' output (formatted by a PointFormat) to the report,
-// GRID.OUT and standard error, exactly as point after point would write
-// it; a GRID.OUT write failure raised after the lines of the points before
-// it, as one point after the other would have it.
+// GRID.OUT and standard error, exactly as point after point would write it
+// (the report's line, then the GRID.OUT record, then any warning); a
+// GRID.OUT write failure raised after the lines of the points before it,
+// as one point after the other would have it.
 //
 // With `records_on_file`, the records are on file already (written at
 // their offsets by another process) and only the lines and warnings go

@@ -1,5 +1,6 @@
 #include "variogram/choice_report.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "companion/deck_number.h"
@@ -23,14 +24,17 @@ std::string choice_text(const ModelChoice& m) {
     s += " (every " + std::to_string(c.step) + "th datum: " + std::to_string(c.targets) + " of " +
          std::to_string(c.NDATA) + ")";
   s += ":\n";
-  s += " ISTAT model       NCLOSE     RADIUS   estimated     mean  mean sq.  mean sq.    common\n"
-       "                                                    error     error  std. err       MSE\n";
+  int width = 11;  // the model column: its longest name
+  for (const Candidate& cand : c.candidates) width = std::max(width, static_cast<int>(cand.name.size()));
+  const std::string pad(static_cast<std::size_t>(width - 11), ' ');
+  s += " ISTAT model      " + pad + "NCLOSE     RADIUS   estimated     mean  mean sq.  mean sq.    common\n"
+       "                 " + pad + "                                   error     error  std. err       MSE\n";
   for (std::size_t i = 0; i < c.candidates.size(); ++i) {
     const Candidate& cand = c.candidates[i];
     const CandidateScore& r = c.scores[i];
-    char head[96];
-    std::snprintf(head, sizeof head, "%1s%5d %-11s %6d %10s ",
-                  static_cast<int>(i) == m.kept ? "*" : "", cand.ISTAT, cand.name.c_str(),
+    char head[128];
+    std::snprintf(head, sizeof head, "%1s%5d %-*s %6d %10s ",
+                  static_cast<int>(i) == m.kept ? "*" : "", cand.ISTAT, width, cand.name.c_str(),
                   cand.NCLOSE, tool::deck_number(cand.RADIUS).c_str());
     s += head;
     if (!r.failure.empty()) {
@@ -63,7 +67,7 @@ std::string choice_text(const ModelChoice& m) {
       "least " + std::to_string(m.needed) + " of the " + std::to_string(c.targets) +
       " data; the common MSE is over the data that every eligible one estimates (a - for the "
       "others). Of those within " + g(100 * kNoiseMargin) +
-      " % of the lowest common MSE the simplest is kept.";
+      " % of the lowest common MSE the first in the rule's order is kept.";
   if (m.fit_step > 1)
     note += " The variograms were fitted to every " + std::to_string(m.fit_step) + "th datum (" +
             std::to_string(m.fit_data) + " data).";

@@ -5,10 +5,12 @@
 #include <cstdio>
 #include <limits>
 #include <memory>
+#include <utility>
 
 #include "base/fd_sink.h"
 #include "companion/cli.h"
 #include "companion/deck_number.h"
+#include "variogram/cv_search.h"
 #include "variogram/report.h"
 #include "variogram/residuals.h"
 #include "variogram/search_fit.h"
@@ -81,20 +83,74 @@ OrderFit fit_order(const Sample& raw, std::int32_t ISTAT, const ChoiceSetup& set
   return o;
 }
 
-// Fewest drift terms first, then pure nugget, isotropic, anisotropic.
+// Fewest drift terms first, then isotropic, anisotropic, pure nugget: a
+// pure nugget's flat variance says nothing about where the data are.
 int kind(const VariogramRecord& vg) {
-  if (vg.RATIO != 1.0f) return 2;
-  return vg.NUGGET == vg.SILL ? 0 : 1;
+  if (vg.NUGGET == vg.SILL) return 2;
+  return vg.RATIO != 1.0f ? 1 : 0;
+}
+
+std::int32_t needed_of(std::int32_t targets) {
+  return static_cast<std::int32_t>(std::ceil(kMinEstimatedShare * targets - 1e-9));
+}
+
+// The cross-validated candidates of the kCvSearchedOrders orders whose best
+// candidate of the first round scores best, appended to m.comparison.
+void cv_search_best_orders(const DataSet& data, const ChoiceSetup& setup, const Engine& engine,
+                           ProgressLine* line, ModelChoice& m) {
+  Comparison& c = m.comparison;
+  const std::int32_t needed = needed_of(c.targets);
+  std::vector<unsigned char> eligible(c.candidates.size(), 0);
+  for (std::size_t i = 0; i < eligible.size(); ++i)
+    eligible[i] = c.candidates[i].name != "deck" && estimates_enough(c.scores[i], needed);
+  score_common(c, eligible);
+  if (c.common == 0) return;
+  std::vector<std::pair<float, std::size_t>> ranked;  // best common MSE, index in m.orders
+  for (std::size_t o = 0; o < m.orders.size(); ++o) {
+    float best = std::numeric_limits<float>::infinity();
+    for (std::size_t i = 0; i < eligible.size(); ++i)
+      if (eligible[i] && c.candidates[i].ISTAT == m.orders[o].ISTAT)
+        best = std::min(best, c.scores[i].common_MSE);
+    if (std::isfinite(best)) ranked.push_back({best, o});
+  }
+  std::stable_sort(ranked.begin(), ranked.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  if (ranked.size() > static_cast<std::size_t>(kCvSearchedOrders))
+    ranked.resize(static_cast<std::size_t>(kCvSearchedOrders));
+  CvSearchSetup cs;
+  cs.step = c.step;
+  cs.needed = needed;
+  cs.NCLOSE = setup.NCLOSE.value_or(0);
+  cs.progress = line;
+  std::int64_t done = static_cast<std::int64_t>(c.targets) * static_cast<std::int64_t>(c.candidates.size());
+  for (const auto& r : ranked) {
+    const OrderFit& o = m.orders[r.second];
+    // The anisotropic start only where its fitted candidate was eligible.
+    bool aniso_eligible = false;
+    for (std::size_t i = 0; i < eligible.size(); ++i)
+      if (eligible[i] && c.candidates[i].ISTAT == o.ISTAT && c.candidates[i].name == "anisotropic")
+        aniso_eligible = true;
+    const std::pair<const char*, const FitResult*> starts[] = {
+        {"isotropic, refined", std::isfinite(o.isotropic.wss) ? &o.isotropic : nullptr},
+        {"anisotropic, refined", aniso_eligible ? &o.anisotropic : nullptr}};
+    for (const auto& [name, fit] : starts) {
+      if (!fit) continue;
+      const CvSearchResult s = cv_search(data, name, o.ISTAT, fit->model, engine, cs, done);
+      done = s.done;
+      if (!s.found) continue;
+      c.candidates.push_back(s.best);
+      c.scores.push_back(s.score);
+      m.wss.push_back(std::numeric_limits<double>::quiet_NaN());
+    }
+  }
 }
 
 void decide(ModelChoice& m) {
   Comparison& c = m.comparison;
   const std::size_t n = c.candidates.size();
-  m.needed = static_cast<std::int32_t>(std::ceil(kMinEstimatedShare * c.targets - 1e-9));
+  m.needed = needed_of(c.targets);
   m.eligible.assign(n, 0);
-  for (std::size_t i = 0; i < n; ++i)
-    m.eligible[i] = c.scores[i].failure.empty() && c.scores[i].count > 0 &&
-                    c.scores[i].count >= m.needed;
+  for (std::size_t i = 0; i < n; ++i) m.eligible[i] = estimates_enough(c.scores[i], m.needed);
   score_common(c, m.eligible);
   if (c.common == 0) {
     m.eligible.assign(n, 0);
@@ -135,7 +191,7 @@ void decide(ModelChoice& m) {
     m.why = "Kept: " + candidate_label(kept) + ", common MSE " + g(score(m.kept)) +
             ": within " + g(100 * kNoiseMargin) + " % of the lowest, " + g(score(m.best)) + " (" +
             candidate_label(c.candidates[static_cast<std::size_t>(m.best)]) + ")," + over +
-            ", and simpler (fewer drift terms, then isotropic).";
+            ", and first in the order: fewer drift terms, then isotropic, anisotropic, pure nugget.";
 }
 
 }  // namespace
@@ -169,19 +225,12 @@ ModelChoice choose_model(const DataSet& data, const ChoiceSetup& setup) {
   std::vector<Candidate> cands;
   std::string refused;  // the first fit left out, why
   auto add = [&](const char* name, std::int32_t ISTAT, const SphericalModel& model, double wss) {
-    Candidate c;
-    c.name = name;
-    c.ISTAT = ISTAT;
     try {
-      c.vg = deck_record(model);
+      cands.push_back(rule_candidate(data, name, ISTAT, model, setup.NCLOSE.value_or(0)));
     } catch (const ToolFailure& f) {
       if (refused.empty()) refused = f.what();
       return;  // beyond a deck's floats: not a model the program can be given
     }
-    const SearchSuggestion q = suggest_search(data, c.vg, ISTAT, setup.NCLOSE.value_or(0));
-    c.NCLOSE = q.NCLOSE;
-    c.RADIUS = q.RADIUS;
-    cands.push_back(c);
     m.wss.push_back(wss);
   };
   if (setup.deck) {
@@ -202,16 +251,18 @@ ModelChoice choose_model(const DataSet& data, const ChoiceSetup& setup) {
   Engine engine;
   engine.threads = setup.threads;
   const std::int64_t step = (n + kMaxCrossValidated - 1) / kMaxCrossValidated;
+  const std::int64_t targets = (n + step - 1) / step;
   std::unique_ptr<FdSink> err, out;
   std::unique_ptr<ProgressLine> line;
   if (setup.progress) {
     err = std::make_unique<FdSink>(2);
     out = std::make_unique<FdSink>(1);
-    const std::int64_t targets = (n + step - 1) / step;
-    line = std::make_unique<ProgressLine>(*err, *out, targets * static_cast<std::int64_t>(cands.size()),
-                                          std::chrono::seconds(1));
+    const auto most = static_cast<std::int64_t>(cands.size()) +
+                      2 * kCvSearchedOrders * static_cast<std::int64_t>(kMaxTrials + 1);
+    line = std::make_unique<ProgressLine>(*err, *out, targets * most, std::chrono::seconds(1));
   }
   m.comparison = compare_candidates(data, cands, engine, step, line.get());
+  cv_search_best_orders(data, setup, engine, line.get(), m);
   line.reset();
   decide(m);
   if (m.kept < 0) throw ToolFailure(refused.empty() ? setup.name + ": " + m.why : refused);

@@ -8,7 +8,10 @@
 // residuals and the anisotropic fit to their directional variograms (unless
 // isotropic only); each with the search of the one search rule
 // (search_fit.h); and the deck's own model and search as they are, where
-// there is a deck.
+// there is a deck. Then, for the kCvSearchedOrders orders whose best
+// candidate scores best, the isotropic and (where its fit was eligible) the
+// anisotropic model refined by the cross-validation itself (cv_search.h),
+// "isotropic, refined" and "anisotropic, refined".
 //
 // Score: each candidate cross-validates the data by the program's engine
 // (every datum, or for more than kMaxCrossValidated data every step-th
@@ -17,8 +20,9 @@
 // squared error over the data that every eligible candidate estimates.
 //
 // Kept: of the eligible candidates whose score is within kNoiseMargin of
-// the best, the simplest: fewest drift terms, then pure nugget before
-// isotropic before anisotropic; among equals the lower score.
+// the best, the first by: fewest drift terms, then isotropic, anisotropic,
+// pure nugget last (its flat kriging variance says nothing about where the
+// data are); among equals the lower score.
 #pragma once
 
 #include <cstdint>
@@ -40,6 +44,7 @@ inline constexpr double kNoiseMargin = 0.02;
 // cross-validation (of the targets; the neighbours are all the data).
 inline constexpr std::int64_t kMaxFitData = 10000;
 inline constexpr std::int64_t kMaxCrossValidated = 20000;
+inline constexpr int kCvSearchedOrders = 2;
 
 struct ChoiceSetup {
   std::optional<std::int32_t> ISTAT;   // the drift order, fixed
@@ -68,7 +73,8 @@ struct ModelChoice {
   std::int64_t fit_data = 0;     // that many
   std::vector<OrderFit> orders;
   Comparison comparison;         // the candidates and their scores
-  std::vector<double> wss;       // per candidate its fit's weighted SS (NaN: the deck's)
+  std::vector<double> wss;       // per candidate its fit's weighted SS (NaN: the deck's and
+                                 // the cross-validated ones, not fits)
   std::vector<unsigned char> eligible;
   std::int32_t needed = 0;       // data a candidate must estimate to be eligible
   int best = -1, kept = -1;      // candidate indices

@@ -63,7 +63,8 @@ Means means_of(const JackknifeTable& t, const std::vector<unsigned char>& take, 
 }  // namespace
 
 Comparison compare_candidates(const DataSet& data, const std::vector<Candidate>& cands,
-                              const Engine& engine, std::int64_t step, ProgressLine* progress) {
+                              const Engine& engine, std::int64_t step, ProgressLine* progress,
+                              std::int64_t done_before) {
   Comparison c;
   c.NDATA = data.NDATA;
   c.step = std::max<std::int64_t>(step, 1);
@@ -73,7 +74,7 @@ Comparison compare_candidates(const DataSet& data, const std::vector<Candidate>&
   const auto n = static_cast<std::size_t>(c.targets);
   const DataMaxima m = data_maxima(data);
   const Extent drift_scale{m.XMAX, m.YMAX};
-  std::int64_t done = 0;
+  std::int64_t done = done_before;
   for (const Candidate& cand : cands) {
     CandidateScore s;
     s.table = JackknifeTable(c.targets);
@@ -121,6 +122,10 @@ Comparison compare_candidates(const DataSet& data, const std::vector<Candidate>&
     c.scores.push_back(std::move(s));
   }
   return c;
+}
+
+bool estimates_enough(const CandidateScore& s, std::int32_t needed) {
+  return s.failure.empty() && s.count > 0 && s.count >= needed;
 }
 
 void score_common(Comparison& c, const std::vector<unsigned char>& in_common) {

@@ -49,10 +49,15 @@ struct Comparison {
 // the others) for each candidate; the drift scale is the data's maxima, as
 // the program's cross-validation takes it. The search parameters are those
 // the program derives from the candidate's NCLOSE, RADIUS and ISTAT.
-// `progress` (optional) is told the data done over all candidates.
+// `progress` (optional) is told the data done over all candidates, counted
+// on from `done_before` (the data done by earlier calls of one choice).
 Comparison compare_candidates(const DataSet& data, const std::vector<Candidate>& cands,
                               const Engine& engine, std::int64_t step = 1,
-                              ProgressLine* progress = nullptr);
+                              ProgressLine* progress = nullptr, std::int64_t done_before = 0);
+
+// Whether a candidate's run succeeded and estimated at least `needed` (and
+// at least one) of the data.
+bool estimates_enough(const CandidateScore& s, std::int32_t needed);
 
 // The common MSE of each candidate over the data that every candidate with
 // in_common[i] set estimates (the others' common_MSE stays 0).

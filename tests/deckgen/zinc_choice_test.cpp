@@ -56,6 +56,10 @@ TEST(ZincChoice, NoWorseThanTheBestSphericalModelOfABruteForceSearch) {
                    std::to_string(grid[i].vg.NUGGET / grid[i].vg.SILL) + " range " +
                    std::to_string(grid[i].vg.RANGE);
     }
+  // Structured, its kriging variance fitted to the errors: not the flat
+  // variance of a pure nugget.
+  EXPECT_LT(kept.vg.NUGGET, kept.vg.SILL) << m.why;
+  EXPECT_NEAR(m.comparison.scores[static_cast<std::size_t>(m.kept)].MSSE, 1.0, 0.1) << m.why;
   EXPECT_LE(kept_mse, 1.1 * best) << m.why << "\nbest of the brute force: " << best << " "
                                   << best_label;
   // Half the old default's 35.3 (a pure nugget of ISTAT 0, NCLOSE 16).

@@ -18,7 +18,7 @@
 #include "hwy/foreach_target.h"  // IWYU pragma: keep
 #include "hwy/highway.h"
 #include "model/anisotropic_distance.h"
-#include "model/float_midpoints.h"
+#include "base/float_midpoints.h"
 
 HWY_BEFORE_NAMESPACE();
 namespace dk {

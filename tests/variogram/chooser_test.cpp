@@ -30,12 +30,48 @@ DataSet field(const SphericalModel& m, int order, std::uint64_t seed, int n = 60
   return d;
 }
 
+// The rule's order after the drift terms: isotropic, anisotropic, pure nugget.
 int kind_of(const Candidate& c) {
-  return c.vg.RATIO != 1.0f ? 2 : c.vg.NUGGET == c.vg.SILL ? 0 : 1;
+  return c.vg.NUGGET == c.vg.SILL ? 2 : c.vg.RATIO != 1.0f ? 1 : 0;
+}
+
+// `fits` fitted candidates (and the deck's), then the refined ones: per
+// drift order (one or two) the isotropic and perhaps the anisotropic one,
+// structured, each with its variance fitted to its errors and
+// cross-validating no worse than the fit it started from (but for the
+// floats of the variance's scaling).
+void expect_fits_then_refined(const ModelChoice& m, std::size_t fits) {
+  const auto& c = m.comparison.candidates;
+  ASSERT_GE(c.size(), fits + 1);
+  ASSERT_LE(c.size(), fits + 2 * static_cast<std::size_t>(kCvSearchedOrders));
+  for (std::size_t i = 0; i < fits; ++i) EXPECT_EQ(c[i].name.find("refined"), std::string::npos);
+  EXPECT_EQ(c[fits].name, "isotropic, refined");
+  std::vector<std::int32_t> orders;
+  for (std::size_t i = fits; i < c.size(); ++i) {
+    if (c[i].name == "isotropic, refined") {
+      orders.push_back(c[i].ISTAT);
+      EXPECT_EQ(c[i].vg.RATIO, 1.0f);
+    } else {
+      EXPECT_EQ(c[i].name, "anisotropic, refined");
+      EXPECT_EQ(c[i].ISTAT, orders.back());
+    }
+    EXPECT_LT(c[i].vg.NUGGET, c[i].vg.SILL) << candidate_label(c[i]);
+    EXPECT_NEAR(m.comparison.scores[i].MSSE, 1.0, 0.05) << candidate_label(c[i]);
+    EXPECT_TRUE(std::isnan(m.wss[i]));
+    const std::string fit = c[i].name.substr(0, c[i].name.find(','));
+    for (std::size_t j = 0; j < fits; ++j)
+      if (c[j].name == fit && c[j].ISTAT == c[i].ISTAT) {
+        EXPECT_LE(m.comparison.scores[i].MSE, m.comparison.scores[j].MSE * 1.001f) << fit;
+      }
+  }
+  EXPECT_LE(orders.size(), static_cast<std::size_t>(kCvSearchedOrders));
+  if (orders.size() == 2) {
+    EXPECT_NE(orders[0], orders[1]);
+  }
 }
 
 // The kept candidate is eligible, within the noise margin of the best
-// eligible score, no simpler eligible candidate is within it, and the
+// eligible score, no eligible candidate before it in the order is within it, and the
 // sentence names exactly it.
 void expect_rule_holds(const ModelChoice& m) {
   ASSERT_GE(m.kept, 0) << m.why;
@@ -69,8 +105,8 @@ TEST(ModelChooser, KeepsTheTrendsOrderAndAStructuredModel) {
       const Candidate& k = m.kept_candidate();
       EXPECT_GE(k.ISTAT, order) << m.why;
       EXPECT_LE(k.ISTAT, order + 1) << m.why;
-      EXPECT_NE(kind_of(k), 0) << m.why;
-      EXPECT_EQ(m.comparison.candidates.size(), 12u);  // 4 orders x 3 models
+      EXPECT_NE(kind_of(k), 2) << m.why;
+      expect_fits_then_refined(m, 12);  // 4 orders x 3 models
     }
 }
 
@@ -84,10 +120,10 @@ TEST(ModelChooser, KeepsTheRightIsotropy) {
     setup.ISTAT = 0;
     const ModelChoice a = choose_model(field(iso, 0, seed, 800), setup);
     expect_rule_holds(a);
-    EXPECT_EQ(kind_of(a.kept_candidate()), 1) << a.why;
+    EXPECT_EQ(kind_of(a.kept_candidate()), 0) << a.why;
     const ModelChoice b = choose_model(field(aniso, 0, seed, 800), setup);
     expect_rule_holds(b);
-    EXPECT_EQ(kind_of(b.kept_candidate()), 2) << b.why;
+    EXPECT_EQ(kind_of(b.kept_candidate()), 1) << b.why;
   }
 }
 
@@ -103,11 +139,13 @@ TEST(ModelChooser, FixedChoicesAndTheDecksOwnModel) {
   setup.deck = Candidate{"deck", 0, {0.1f, 1.0f, 30.0f, 0.0f, 1.0f}, 16, 1.0f};  // a tiny RADIUS
   const ModelChoice m = choose_model(d, setup);
   expect_rule_holds(m);
-  ASSERT_EQ(m.comparison.candidates.size(), 3u);  // the deck, pure nugget, isotropic
+  // The deck, pure nugget, isotropic and its refinement (of the one order).
+  expect_fits_then_refined(m, 3);
   EXPECT_EQ(m.comparison.candidates[0].name, "deck");
   EXPECT_FALSE(m.eligible[0]);
   EXPECT_NE(m.kept, 0);
-  for (std::size_t i = 1; i < 3; ++i) {
+  ASSERT_EQ(m.comparison.candidates.size(), 4u);
+  for (std::size_t i = 1; i < 4; ++i) {
     EXPECT_EQ(m.comparison.candidates[i].ISTAT, 1);
     EXPECT_EQ(m.comparison.candidates[i].NCLOSE, 12);
     EXPECT_EQ(m.comparison.candidates[i].vg.RATIO, 1.0f);

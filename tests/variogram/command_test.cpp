@@ -496,7 +496,7 @@ TEST_F(VariogramCommand, ModelChoiceOfTheCandidates) {
   ASSERT_EQ(r.status, 0) << r.err;
   at = r.out.find(title);
   ASSERT_NE(at, std::string::npos);
-  EXPECT_NE(r.out.find("\n     4 deck            19          5        0/16        -         -         -         -\n", at),
+  EXPECT_NE(r.out.find("\n     4 deck                     19          5        0/16        -         -         -         -\n", at),
             std::string::npos)
       << r.out.substr(at);
   EXPECT_NE(r.out.find("Kept: ISTAT ", at), std::string::npos);

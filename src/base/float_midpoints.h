@@ -32,19 +32,15 @@
 // Scalar forms first; the vector forms (Highway) follow for the files that
 // include hwy/highway.h before this header, once for each SIMD target as the
 // library's own -inl.h headers are.
-#ifndef DK_MODEL_FLOAT_MIDPOINTS_H
-#define DK_MODEL_FLOAT_MIDPOINTS_H
+#ifndef DK_BASE_FLOAT_MIDPOINTS_H
+#define DK_BASE_FLOAT_MIDPOINTS_H
 
 #include <bit>
-#include <cfloat>
 #include <cstdint>
 
+// (The rules these tests serve, double evaluated as double among them, head
+// base/checked.h.)
 #include "base/checked.h"
-
-// Every double path these tests serve assumes that double expressions are
-// evaluated in double, each operation rounded once to 53 bits; under x87
-// (-m32 without SSE2) they would be held in 64 bits and rounded twice.
-static_assert(FLT_EVAL_METHOD == 0, "the double paths need double evaluated as double");
 
 namespace dk {
 
@@ -109,15 +105,15 @@ inline float add_product(float g, float a, float b) {
 
 }  // namespace dk
 
-#endif  // DK_MODEL_FLOAT_MIDPOINTS_H
+#endif  // DK_BASE_FLOAT_MIDPOINTS_H
 
 #if defined(HWY_HIGHWAY_INCLUDED)
 // Once per SIMD target: the guard flips with Highway's HWY_TARGET_TOGGLE.
-#if defined(DK_MODEL_FLOAT_MIDPOINTS_VECTORS) == defined(HWY_TARGET_TOGGLE)
-#ifdef DK_MODEL_FLOAT_MIDPOINTS_VECTORS
-#undef DK_MODEL_FLOAT_MIDPOINTS_VECTORS
+#if defined(DK_BASE_FLOAT_MIDPOINTS_VECTORS) == defined(HWY_TARGET_TOGGLE)
+#ifdef DK_BASE_FLOAT_MIDPOINTS_VECTORS
+#undef DK_BASE_FLOAT_MIDPOINTS_VECTORS
 #else
-#define DK_MODEL_FLOAT_MIDPOINTS_VECTORS
+#define DK_BASE_FLOAT_MIDPOINTS_VECTORS
 #endif
 
 #include "hwy/highway.h"
@@ -165,5 +161,5 @@ HWY_INLINE hwy::HWY_NAMESPACE::Mask<DD> ClearOfMidpoints(DD dd, hwy::HWY_NAMESPA
 }  // namespace dk
 HWY_AFTER_NAMESPACE();
 
-#endif  // DK_MODEL_FLOAT_MIDPOINTS_VECTORS toggle
+#endif  // DK_BASE_FLOAT_MIDPOINTS_VECTORS toggle
 #endif  // HWY_HIGHWAY_INCLUDED

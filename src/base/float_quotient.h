@@ -3,7 +3,7 @@
 #pragma once
 
 #include "base/checked.h"
-#include "model/float_midpoints.h"
+#include "base/float_midpoints.h"
 
 namespace dk {
 

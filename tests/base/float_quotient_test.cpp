@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "base/failure.h"
-#include "kriging/float_quotient.h"
+#include "base/float_quotient.h"
 
 namespace dk {
 namespace {
