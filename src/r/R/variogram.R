@@ -64,9 +64,11 @@ fit_variogram <- function(x, y, value, drift = 0, raw = FALSE, cutoff = NULL, wi
 #' The model chooser of `driftkrig-variogram` and `driftkrig-deck`: for each
 #' drift order (0, 1, 2, and 3 with at least 100 data; or the one given) the
 #' pure nugget, the isotropic fit and the anisotropic fit (unless
-#' `isotropic`), each with the search the companions suggest for it, are
+#' `isotropic`), each with the search the companions suggest for it, and for
+#' the best orders those models refined by the cross-validation itself, are
 #' cross-validated by the program's engine; of those whose mean squared
-#' error is within 2% of the best, the simplest is kept.
+#' error is within 2% of the best, the simplest is kept (`why` says which
+#' and why).
 #'
 #' @inheritParams cross_validate
 #' @param drift Fix the drift order (0 to 3); `NULL`: choose it.

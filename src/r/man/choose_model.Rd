@@ -47,9 +47,11 @@ A list of class `dk_model_choice`: `variogram` (the kept
 The model chooser of `driftkrig-variogram` and `driftkrig-deck`: for each
 drift order (0, 1, 2, and 3 with at least 100 data; or the one given) the
 pure nugget, the isotropic fit and the anisotropic fit (unless
-`isotropic`), each with the search the companions suggest for it, are
+`isotropic`), each with the search the companions suggest for it, and for
+the best orders those models refined by the cross-validation itself, are
 cross-validated by the program's engine; of those whose mean squared
-error is within 2% of the best, the simplest is kept.
+error is within 2% of the best, the simplest is kept (`why` says which
+and why).
 }
 \examples{
 set.seed(6)
