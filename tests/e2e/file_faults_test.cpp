@@ -169,15 +169,18 @@ TEST(FileFaults, ADeckOnAFifoOrAPipeEndsWithItsWriter) {
   const std::string records = read_file(s / "GRID.OUT");
   ASSERT_EQ(unlink((s / "GRID.OUT").c_str()), 0);
   ASSERT_EQ(mkfifo((s / "deck.fifo").c_str(), 0600), 0);
+  // $1: the emulator of a cross-build (empty otherwise), for the shell is
+  // the build machine's own.
   const char* const shapes[] = {
-      "cat deck.dat > deck.fifo & exec timeout 30 \"$0\" deck.fifo",
-      "cat deck.dat | exec timeout 30 \"$0\" /dev/stdin",
+      "cat deck.dat > deck.fifo & exec timeout 30 $1 \"$0\" deck.fifo",
+      "cat deck.dat | exec timeout 30 $1 \"$0\" /dev/stdin",
   };
   for (const char* shape : shapes) {
     SCOPED_TRACE(shape);
     RunOptions o;
     o.program = "/bin/sh";
-    const RunResult r = run_program_with(s.dir, {"-c", shape, DRIFTKRIG_BIN}, o);
+    o.host_program = true;
+    const RunResult r = run_program_with(s.dir, {"-c", shape, DRIFTKRIG_BIN, DRIFTKRIG_EMULATOR}, o);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
     EXPECT_BYTES(file.out, r.out);

@@ -68,7 +68,7 @@ RunResult run_program_with(const std::string& dir, const std::vector<std::string
     const char* program = options.program.empty() ? DRIFTKRIG_BIN : options.program.c_str();
     std::vector<char*> argv;
     const char* emulator = DRIFTKRIG_EMULATOR;
-    if (*emulator) argv.push_back(const_cast<char*>(emulator));
+    if (*emulator && !options.host_program) argv.push_back(const_cast<char*>(emulator));
     argv.push_back(const_cast<char*>(program));
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);

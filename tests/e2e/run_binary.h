@@ -21,6 +21,7 @@ struct RunOptions {
   int uid = -1;                      // run as this user (when root)
   long max_processes = -1;           // RLIMIT_NPROC of the run (threads count)
   std::string program;               // the binary to run (default: driftkrig)
+  bool host_program = false;         // `program` is the build machine's (a shell): no emulator
   std::vector<int> closed;           // standard descriptors closed for the run
   long max_memory = -1;              // RLIMIT_AS of the run in bytes (not under ASan)
 };
