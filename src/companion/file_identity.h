@@ -20,4 +20,15 @@ std::optional<FileIdentity> identity_of(const std::string& path);
 // actually read, whatever its name names by now.
 std::optional<FileIdentity> identity_of(int fd);
 
+// Where a name puts a file: the file itself when it exists, else its name
+// in its directory (the directory by identity), so that "./a.out" and
+// "a.out" are one place before either exists.
+struct Place {
+  FileIdentity id;
+  std::string name;  // "" for an existing file
+  bool operator==(const Place&) const = default;
+};
+// None where the directory does not exist.
+std::optional<Place> place_of(const std::string& path);
+
 }  // namespace dk::tool

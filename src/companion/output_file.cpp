@@ -8,12 +8,34 @@
 #include <unistd.h>
 
 #include "companion/cli.h"
-#include "companion/output_set.h"
 #include "companion/paths.h"
 #include "companion/quoting.h"
 
 namespace dk::tool {
 namespace {
+
+// Moves `from` to `to`; without `replace` never over an existing file.
+int move_file(const std::string& from, const std::string& to, bool replace) {
+  if (replace) return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+  // A hard link fails when the target exists, so nothing is ever replaced.
+  if (::link(from.c_str(), to.c_str()) == 0) {
+    ::unlink(from.c_str());
+    return 0;
+  }
+  const int err = errno;
+  if (err == EEXIST) return EEXIST;
+#ifdef RENAME_NOREPLACE
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+    return 0;
+  return errno;
+#else
+  // A file system without hard links: check, then rename (a narrow race).
+  struct stat st;
+  if (::lstat(to.c_str(), &st) == 0) return EEXIST;
+  return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+#endif
+}
+
 
 bool exists(const std::string& path) {
   struct stat st;
@@ -96,7 +118,56 @@ void OutputFile::finish(const std::vector<std::string>& sidecars,
 void OutputFile::commit(const std::vector<std::string>& sidecars,
                         const std::vector<std::string>& displaced) {
   finish(sidecars, displaced);
-  OutputSet::commit_files({this});
+  commit_outputs({this});
+}
+
+void commit_outputs(const std::vector<OutputFile*>& files) {
+  for (OutputFile* f : files)
+    if (!f->committed_) f->finish();
+  // Every name about to be written or removed: checked before the first
+  // rename, and no two of them one file.
+  std::vector<std::pair<Place, const std::string*>> seen;
+  for (const OutputFile* f : files) {
+    if (f->committed_) continue;
+    std::vector<const std::string*> names;
+    for (const auto& m : f->moves_) names.push_back(&m.second);
+    for (const auto& d : f->displaced_) names.push_back(&d);
+    for (const std::string* name : names) {
+      f->check_target(*name);
+      const auto place = place_of(*name);
+      if (!place) continue;
+      for (const auto& [p, other] : seen)
+        if (p == *place)
+          throw ToolFailure(quoted_name(*name) + ": written twice, also as " + quoted_name(*other));
+      seen.emplace_back(*place, name);
+    }
+  }
+  for (const OutputFile* f : files) {
+    if (f->committed_ || !f->replace_) continue;
+    for (const auto& d : f->displaced_)
+      if (::unlink(d.c_str()) != 0 && errno != ENOENT)
+        throw ToolFailure(quoted_name(d) + ": " + std::strerror(errno));
+  }
+  // Files placed where nothing was, taken back should a later move fail.
+  std::vector<std::string> placed;
+  try {
+    for (OutputFile* f : files) {
+      if (f->committed_) continue;
+      for (const auto& [from, to] : f->moves_) {
+        struct stat st;
+        const bool new_name = !f->replace_ || ::lstat(to.c_str(), &st) != 0;
+        const int err = move_file(from, to, f->replace_);
+        if (err == EEXIST) throw ToolFailure(quoted_name(to) + ": " + f->refusal_);
+        if (err != 0) throw ToolFailure(quoted_name(to) + ": " + std::strerror(err));
+        if (new_name) placed.push_back(to);
+      }
+      f->committed_ = true;
+      f->temp_.keep();
+    }
+  } catch (...) {
+    for (const auto& p : placed) ::unlink(p.c_str());
+    throw;
+  }
 }
 
 }  // namespace dk::tool

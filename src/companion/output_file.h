@@ -64,7 +64,7 @@ class OutputFile {
               const std::vector<std::string>& displaced = {});
 
  private:
-  friend class OutputSet;
+  friend void commit_outputs(const std::vector<OutputFile*>& files);
   // Refuses `name` as a file this output is about to write or remove.
   void check_target(const std::string& name) const;
   // path_, once checked: a refused output makes no temporary.
@@ -80,5 +80,11 @@ class OutputFile {
   std::vector<std::pair<std::string, std::string>> moves_;  // temporary -> final, main last
   std::vector<std::string> displaced_;
 };
+
+// Finishes the outputs not finished yet (without side files), checks every
+// final name, removes what the outputs displace and moves them all into
+// place, or none: a failure of a rename takes back the files already placed
+// where nothing was before.
+void commit_outputs(const std::vector<OutputFile*>& files);
 
 }  // namespace dk::tool

@@ -34,9 +34,6 @@ class OutputSet {
   // where nothing was before.
   void commit();
 
-  // The same for outputs that do not belong to a set.
-  static void commit_files(const std::vector<OutputFile*>& files);
-
  private:
   std::shared_ptr<const ProtectedFiles> inputs_;
   std::vector<std::unique_ptr<OutputFile>> outputs_;
