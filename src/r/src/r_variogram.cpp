@@ -1,5 +1,11 @@
 #include <Rcpp.h>
 
+#include "r_glue.h"
+
+// Without Eigen and NLopt (configure says so) the variogram's entries stop
+// with a message; the rest of the package is the same.
+#ifdef DK_HAVE_VARIOGRAM
+
 #include <optional>
 #include <vector>
 
@@ -7,7 +13,6 @@
 #include "companion/cli.h"
 #include "companion/deck_input.h"
 #include "r_arguments.h"
-#include "r_glue.h"
 #include "variogram/analysis.h"
 #include "variogram/choice_arguments.h"
 #include "variogram/chooser.h"
@@ -179,3 +184,24 @@ SEXP analyse_variogram(SEXP x, SEXP y, SEXP value, SEXP drift, SEXP raw, SEXP cu
 }
 
 }  // namespace dk::r
+
+#else
+
+namespace dk::r {
+
+namespace {
+[[noreturn]] void without_variogram() {
+  Rcpp::stop("driftkrig was installed without Eigen and NLopt (libeigen3-dev, libnlopt-dev): "
+             "install them and reinstall the package for the variogram functions");
+}
+}  // namespace
+
+SEXP analyse_variogram(SEXP, SEXP, SEXP, SEXP, SEXP, SEXP, SEXP, SEXP, SEXP, SEXP, SEXP) {
+  without_variogram();
+}
+
+SEXP choose_model(SEXP, SEXP, SEXP, SEXP, SEXP, SEXP, SEXP) { without_variogram(); }
+
+}  // namespace dk::r
+
+#endif
