@@ -10,7 +10,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -163,14 +162,7 @@ TEST(KilledRank, GridOutIsLeftAPrefixOfTheWholeOutput) {
     SCOPED_TRACE(c.what);
     Scratch s;
     write_file(s / "deck.dat", deck(head(2500), 500, Layout::Random, 23));
-    // Rank 0 cuts the file once the launcher ends it; the launcher's SIGKILL
-    // follows its SIGTERM after odls_base_sigkill_timeout (1 s by default),
-    // which a loaded machine can outlast: the test gives it the time.
-    std::vector<std::string> cmd = job_command({3, 2}, {"deck.dat"});
-    const auto mpiexec = std::find(cmd.begin(), cmd.end(), std::string(MPIEXEC_BIN));
-    ASSERT_NE(mpiexec, cmd.end());
-    cmd.insert(mpiexec + 1, {"--mca", "odls_base_sigkill_timeout", "10"});
-    const pid_t job = start_job(s.dir, cmd);
+    const pid_t job = start_job(s.dir, job_command({3, 2}, {"deck.dat"}));
     ASSERT_GE(job, 0);
     const pid_t held = once_writing(job, s.dir, 1);
     ASSERT_GT(held, 0) << "the job did not get going";
