@@ -138,7 +138,8 @@ int run_command(const Options& opt) {
          "): distances, RANGE and RADIUS are then in degrees, unequal on the ground; "
          "--t_srs reprojects them to a projected CRS");
   if (grid && !grid->crs.empty() && !pts.crs.empty() && grid->crs != pts.crs)
-    warn("warning: " + tool::quoted_name(opt.like) + " is in " + grid->crs + ", the points in " + pts.crs +
+    warn("warning: " + tool::quoted_name(opt.like) + " is in " + tool::printable_text(grid->crs) +
+         ", the points in " + tool::printable_text(pts.crs) +
          (opt.t_srs.empty() ? " (--t_srs reprojects the points)" : ""));
   std::optional<tool::Origin> origin = opt.origin;
   if (opt.origin_auto) origin = tool::lower_left_origin(pts.x, pts.y);

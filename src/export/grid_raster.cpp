@@ -33,7 +33,7 @@ OGRSpatialReference parse_crs(const std::string& crs) {
   OGRSpatialReference srs;
   const char* const options[] = {"ALLOW_NETWORK_ACCESS=NO", nullptr};
   if (srs.SetFromUserInput(crs.c_str(), options) != OGRERR_NONE)
-    throw tool::ToolFailure("unknown coordinate system: " + crs);
+    throw tool::ToolFailure("unknown coordinate system: " + tool::printable_text(crs));
   srs.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
   return srs;
 }

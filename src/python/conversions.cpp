@@ -75,6 +75,17 @@ std::vector<float> to_floats(const char* name, py::handle obj) {
   return out;
 }
 
+std::vector<double> to_doubles(const char* name, py::handle obj) {
+  const auto a = py::array_t<double, py::array::forcecast>::ensure(obj);
+  if (!a || a.ndim() != 1)
+    throw py::value_error(std::string(name) + " must be a one-dimensional array of numbers");
+  std::vector<double> v(a.data(), a.data() + a.size());
+  for (std::size_t i = 0; i < v.size(); ++i)
+    if (!std::isfinite(v[i]))
+      throw py::value_error(std::string(name) + "[" + std::to_string(i) + "] is not finite");
+  return v;
+}
+
 DataSet to_data(py::handle x, py::handle y, py::handle values) {
   // One at a time, so that the first bad argument is the one named.
   std::vector<float> xs = to_floats("x", x);

@@ -27,6 +27,10 @@ std::int32_t to_int32(const char* name, std::int64_t v);
 // same pass; every element must be finite and within the float range.
 std::vector<float> to_floats(const char* name, py::handle obj);
 
+// Any one-dimensional array-like of real numbers, as doubles (coordinates
+// as the deck maker reads them); every element must be finite.
+std::vector<double> to_doubles(const char* name, py::handle obj);
+
 // The data block of x, y and values of one length.
 DataSet to_data(py::handle x, py::handle y, py::handle values);
 

@@ -13,6 +13,7 @@
 #include "companion/origin_note.h"
 #include "companion/target_grid.h"
 #include "python/bindings.h"
+#include "python/conversions.h"
 #include "python/placed_grid.h"
 
 namespace py = pybind11;
@@ -21,17 +22,8 @@ using namespace pybind11::literals;
 namespace dk::python {
 namespace {
 
-std::vector<double> finite_doubles(const char* name, const py::handle& obj) {
-  const auto a = py::array_t<double, py::array::forcecast>::ensure(obj);
-  if (!a || a.ndim() != 1) throw py::value_error(std::string(name) + " must be one-dimensional");
-  std::vector<double> v(a.data(), a.data() + a.size());
-  for (double d : v)
-    if (!std::isfinite(d)) throw py::value_error(std::string(name) + " must be finite");
-  return v;
-}
-
 py::tuple lower_left_origin(const py::handle& x, const py::handle& y) {
-  const tool::Origin o = tool::lower_left_origin(finite_doubles("x", x), finite_doubles("y", y));
+  const tool::Origin o = tool::lower_left_origin(to_doubles("x", x), to_doubles("y", y));
   return py::make_tuple(o.x, o.y);
 }
 

@@ -684,7 +684,7 @@ def data_origin(x, y):
     tuple of 2 floats
         (x0, y0).
     """
-    return tuple(_deck_rules().data_origin(x, y))
+    return tuple(_core.lower_left_origin(x, y))
 
 
 def check_precision(x, y):
