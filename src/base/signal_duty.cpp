@@ -44,8 +44,8 @@ constexpr SignalStage kStages[] = {SignalStage::Screen, SignalStage::Files,
 // Async-signal-safe: it reads lock-free atomics (and `kStages`, a constant),
 // calls work that is async-signal-safe itself, and otherwise only syscall
 // (gettid, tgkill), sigemptyset, sigaction and raise. The signal that came
-// is blocked while it runs, and so are the other terminating signals: the
-// work runs once, uninterrupted by another signal's.
+// is blocked while it runs, and so are the other terminating signals: no
+// signal's work interrupts another's.
 extern "C" void run_work_and_end(int sig) {
   const int saved_errno = errno;
 #if defined(__linux__)

@@ -31,12 +31,14 @@ void say_ended(int) {
     (void)!write(2, notice, static_cast<std::size_t>(n));
 }
 
+// From notice_termination to stop_noticing_termination.
 constexpr int kNoticed[] = {SIGTERM};
 SignalDuty noticing;
 
 }  // namespace
 
 void notice_termination(int rank) {
+  notice_length = 0;
   const int n = std::snprintf(notice, sizeof notice,
                               "driftkrig-mpi: rank %d: the job was ended before its run was "
                               "complete (a rank was lost, or the job was cancelled)\n",
