@@ -3,16 +3,17 @@
 #include <array>
 #include <atomic>
 #include <climits>
-#include <csignal>
 #include <cstring>
 #include <mutex>
 #include <unistd.h>
+
+#include "base/signal_duty.h"
 
 namespace dk::tool {
 namespace {
 
 // A process-wide table is unavoidable here: a signal handler has no other
-// way to reach the names. Slots hold fixed-size copies, so the handler only
+// way to reach the names. Slots hold fixed-size copies, so the removal only
 // reads memory and calls unlink and rmdir, which are async-signal-safe.
 constexpr int kSlots = 64;
 struct Slot {
@@ -21,35 +22,24 @@ struct Slot {
   char path[PATH_MAX];
 };
 std::array<Slot, kSlots> g_slots;
-std::atomic<bool> g_handlers_installed{false};
 std::mutex g_registering;
+static_assert(std::atomic<bool>::is_always_lock_free);
 
-constexpr int kTerminating[] = {SIGHUP,  SIGINT,  SIGQUIT,   SIGTERM, SIGPIPE,
-                                SIGALRM, SIGXCPU, SIGXFSZ,   SIGVTALRM,
-                                SIGPROF, SIGIO,   SIGUSR1,   SIGUSR2};
-
-extern "C" void remove_registered_and_reraise(int sig) {
+// Async-signal-safe: `used` is a lock-free atomic, and a slot's name and
+// kind are written before it is marked used, not again until it is
+// released; unlink and rmdir are the only calls.
+void remove_registered(int) {
   // Files first, then the directories they were in.
   for (auto& s : g_slots)
     if (s.used.load() && !s.directory) ::unlink(s.path);
   for (auto& s : g_slots)
     if (s.used.load() && s.directory) ::rmdir(s.path);
-  std::signal(sig, SIG_DFL);
-  std::raise(sig);
 }
 
 void install_handlers() {
-  if (g_handlers_installed.exchange(true)) return;
-  for (int sig : kTerminating) {
-    struct sigaction old;
-    if (::sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
-    struct sigaction sa {};
-    sa.sa_handler = remove_registered_and_reraise;
-    sigemptyset(&sa.sa_mask);
-    // Removing is the same work whichever signal comes: none interrupts it.
-    for (int other : kTerminating) sigaddset(&sa.sa_mask, other);
-    ::sigaction(sig, &sa, nullptr);
-  }
+  // Once, for the life of the process: names come and go, the work stays.
+  static const SignalDuty removal(kTerminatingSignals, SignalTakeover::UnlessIgnored,
+                                  SignalStage::Files, remove_registered);
 }
 
 }  // namespace

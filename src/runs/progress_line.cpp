@@ -25,6 +25,8 @@ struct SignalErase {
   std::atomic<int> fd{-1};
   std::atomic<std::size_t> width{0};
 };
+static_assert(std::atomic<int>::is_always_lock_free &&
+              std::atomic<std::size_t>::is_always_lock_free);
 SignalErase g_signal_erase;
 constexpr std::array<char, kMaxWidth + 1> kBlanks = [] {
   std::array<char, kMaxWidth + 1> b{};
@@ -33,7 +35,11 @@ constexpr std::array<char, kMaxWidth + 1> kBlanks = [] {
   return b;
 }();
 
-extern "C" void erase_and_die(int sig) {
+constexpr int kErasedOn[] = {SIGINT, SIGTERM, SIGHUP};
+
+// Async-signal-safe: it reads the two lock-free atomics above and the
+// constant `kBlanks`, and calls write only.
+void erase_on_signal(int) {
   const int fd = g_signal_erase.fd.load();
   const std::size_t width = std::min(g_signal_erase.width.load(), kMaxWidth);
   if (fd >= 0 && width > 0) {
@@ -42,10 +48,6 @@ extern "C" void erase_and_die(int sig) {
       [[maybe_unused]] const ssize_t rc = ::write(fd, "\r", 1);
     }
   }
-  // The action was reset to the default on entry (SA_RESETHAND); the signal
-  // stays blocked until the handler returns, then ends the program as it
-  // would have without the line.
-  ::raise(sig);
 }
 
 std::string duration_text(double seconds) {
@@ -97,17 +99,11 @@ ProgressLine::ProgressLine(ByteSink& err, const ByteSink& out, std::int64_t tota
   if (!shown_at_all_ || err.descriptor() < 0) return;
   g_signal_erase.width = 0;
   g_signal_erase.fd = err.descriptor();
-  struct sigaction erase {};
-  erase.sa_handler = erase_and_die;
-  sigemptyset(&erase.sa_mask);
-  erase.sa_flags = SA_RESETHAND;
-  for (int i = 0; i < 3; ++i) {
-    // A signal that is ignored (nohup) or handled by someone else stays so.
-    if (::sigaction(kSignals[i], nullptr, &before_[i]) != 0 ||
-        (before_[i].sa_flags & SA_SIGINFO) != 0 || before_[i].sa_handler != SIG_DFL)
-      continue;
-    replaced_[i] = ::sigaction(kSignals[i], &erase, nullptr) == 0;
-  }
+  // A signal that is ignored (nohup) or that someone else handles (a host's
+  // own handler) stays so; one with other work of ours (temporaries to
+  // remove) takes the erasure too, before that work.
+  on_signal_ = SignalDuty(kErasedOn, SignalTakeover::FromDefault, SignalStage::Screen,
+                          erase_on_signal);
 }
 
 ProgressLine::~ProgressLine() {
@@ -116,8 +112,7 @@ ProgressLine::~ProgressLine() {
   } catch (...) {
     // Standard error is gone; nothing more can be shown on it.
   }
-  for (int i = 0; i < 3; ++i)
-    if (replaced_[i]) ::sigaction(kSignals[i], &before_[i], nullptr);
+  on_signal_ = SignalDuty();
   if (shown_at_all_ && err_.descriptor() >= 0) g_signal_erase.fd = -1;
 }
 

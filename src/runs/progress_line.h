@@ -12,10 +12,10 @@
 #pragma once
 
 #include <chrono>
-#include <csignal>
 #include <cstdint>
 #include <string>
 
+#include "base/signal_duty.h"
 #include "base/sink.h"
 
 namespace dk {
@@ -52,9 +52,7 @@ class ProgressLine {
   const Clock::time_point first_;  // no line before this
   Clock::time_point next_;         // no redraw before this
   std::size_t width_ = 0;          // characters of the line on the screen
-  static constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
-  struct sigaction before_[3] = {};  // the actions replaced while the line is shown
-  bool replaced_[3] = {};
+  SignalDuty on_signal_;  // the erasure on SIGINT, SIGTERM and SIGHUP while shown
 };
 
 // The line's text: points done of the total, points per second, time left;

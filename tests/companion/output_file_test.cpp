@@ -1,13 +1,17 @@
 #include "companion/output_file.h"
 
+#include <cerrno>
+#include <chrono>
 #include <dirent.h>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <set>
 #include <vector>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -17,7 +21,9 @@
 
 #include <gtest/gtest.h>
 
+#include "base/write_fully.h"
 #include "companion/cli.h"
+#include "runs/progress_line.h"
 #include "support/files.h"
 
 namespace dk::tool {
@@ -212,6 +218,65 @@ TEST_F(OutputFileTest, TerminatingSignalsLeaveNothingBehind) {
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig);
+    EXPECT_TRUE(listing().empty());
+  }
+}
+
+// A terminal as the progress line sees one: its bytes go to `fd`.
+class TerminalOn final : public ByteSink {
+ public:
+  explicit TerminalOn(int fd) : fd_(fd) {}
+  void write(std::string_view b) override { (void)write_fully(fd_, b.data(), b.size(), EIO); }
+  long long terminal() const override { return 1; }
+  int terminal_columns() const override { return 20; }  // room for "tool: 1/10" only
+  int descriptor() const override { return fd_; }
+
+ private:
+  int fd_;
+};
+
+// A progress line shown before the temporary is made, or after, and gone
+// before the signal or still there: the temporary is removed all the same,
+// and the line, while shown, erased ("\r", its width in blanks, "\r").
+TEST_F(OutputFileTest, TerminatingSignalsAlongsideAProgressLine) {
+  const std::string drawn = "\rtool: 1/10", erased = "\r          \r";
+  const struct {
+    bool line_first, line_gone;
+  } cases[] = {{true, false}, {true, true}, {false, false}, {false, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.line_first ? "line first" : "temporary first") +
+                 (c.line_gone ? ", line gone" : ""));
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::close(fds[0]);
+      TerminalOn err(fds[1]);
+      const StringSink out;
+      std::optional<ProgressLine> line;
+      std::optional<OutputFile> temp;
+      for (const bool make_line : {c.line_first, !c.line_first}) {
+        if (make_line) {
+          line.emplace(err, out, 10, std::chrono::seconds(0), "tool");
+          line->update(1);
+        } else {
+          temp.emplace(at("map.tif"), false);
+        }
+      }
+      if (c.line_gone) line.reset();
+      ::raise(SIGINT);
+      ::_exit(0);
+    }
+    ::close(fds[1]);
+    std::string seen;
+    char b;
+    while (::read(fds[0], &b, 1) == 1) seen += b;
+    ::close(fds[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
+    EXPECT_EQ(seen, drawn + erased);
     EXPECT_TRUE(listing().empty());
   }
 }
