@@ -28,8 +28,7 @@ void ArrayConsumer::point(std::size_t slot, const PointResult& r) {
   if (data_) {
     // The same terms as the report's, from the same floats.
     const auto i = static_cast<std::int32_t>(r.point + 1);
-    const JackknifeTerms t = jackknife_terms(data_->value(i), r.estimate);
-    table_->record(i, t, r.estimate);
+    const JackknifeTerms t = table_->record(i, data_->value(i), r.estimate);
     arrays_.error[k] = t.ERROR;
     arrays_.jackknife[k] = t.JNIFE;
   }

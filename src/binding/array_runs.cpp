@@ -1,6 +1,7 @@
 #include "binding/array_runs.h"
 
 #include "binding/polled_run.h"
+#include "runs/drift_scale.h"
 #include "runs/grid_run.h"
 #include "runs/point_estimate.h"
 #include "runs/point_loop.h"
@@ -47,7 +48,7 @@ ArrayRun run_grid_arrays(const DataSet& data, const VariogramRecord& vgr, const 
     return out;
   }
   ArrayConsumer consumer(targets, arrays);
-  const KrigingInputs in{data, vg, Extent{rec.XRIGHT, rec.YTOP}, sp};
+  const KrigingInputs in{data, vg, grid_drift_scale(rec), sp};
   run_points_polled(in, engine, targets, consumer, poll, out);
   return out;
 }
@@ -63,11 +64,10 @@ ArrayRun run_cv_arrays(const DataSet& data, const VariogramRecord& vgr, const Se
     out.failure = f;
     return out;
   }
-  const DataMaxima maxima = data_maxima(data);
   const Targets targets = Targets::data(data);
   JackknifeTable table(data.NDATA);
   ArrayConsumer consumer(targets, arrays, data, table);
-  const KrigingInputs in{data, vg, Extent{maxima.XMAX, maxima.YMAX}, sp};
+  const KrigingInputs in{data, vg, cv_drift_scale(data), sp};
   run_points_polled(in, engine, targets, consumer, poll, out);
   if (out.failure || out.interrupted) return out;
   try {

@@ -34,6 +34,18 @@ void ArgumentScanner::no_value() const {
   if (has_inline_value_) throw UsageError("option '" + name_ + "' doesn't allow an argument");
 }
 
+bool ArgumentScanner::help_or_version(bool& help, bool& version) const {
+  if (name_ == "--help") flag(help);
+  else if (name_ == "--version") flag(version);
+  else return false;
+  return true;
+}
+
+void ArgumentScanner::unrecognized() const {
+  if (is_long()) throw UsageError("unrecognized option '" + word() + "'");
+  throw UsageError("invalid option -- '" + word().substr(1) + "'");
+}
+
 std::string ArgumentScanner::value(bool may_be_empty) {
   std::string v;
   if (has_inline_value_) {

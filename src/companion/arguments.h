@@ -24,6 +24,17 @@ class ArgumentScanner {
 
   // For an option without a value: a UsageError if one came with "=".
   void no_value() const;
+  // Such an option, setting `f`.
+  void flag(bool& f) const {
+    no_value();
+    f = true;
+  }
+  // --help and --version, which every companion takes: sets the flag of the
+  // one given and returns true; false for any other option.
+  bool help_or_version(bool& help, bool& version) const;
+  // For an option the command does not take: the usage error, "unrecognized
+  // option '--name'" or "invalid option -- 'x'" for a short one.
+  [[noreturn]] void unrecognized() const;
   // The option's value: after "=", else the next word (a UsageError when
   // there is none). An empty value is refused when `may_be_empty` is false.
   std::string value(bool may_be_empty = false);

@@ -70,6 +70,14 @@ void write_stdout(std::string_view text) {
     throw ToolFailure(errno != 0 ? stdout_failure(errno) : "write error on standard output");
 }
 
+bool wrote_help_or_version(std::string_view prog, bool help, bool version,
+                           std::string (*help_text)()) {
+  if (help) write_stdout(help_text());
+  else if (version) write_stdout(version_text(prog));
+  else return false;
+  return true;
+}
+
 std::string version_text(std::string_view prog) {
   return std::string(prog) + " (driftkrig) " DK_VERSION "\n";
 }

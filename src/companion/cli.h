@@ -39,6 +39,12 @@ int run_tool(std::string_view prog, const std::function<int()>& body);
 // out (a full device, a closed pipe).
 void write_stdout(std::string_view text);
 
+// A companion's first step: with `help`, `help_text` to standard output,
+// else with `version`, the version text; true when either went out (the
+// command is then done, with exit status 0).
+bool wrote_help_or_version(std::string_view prog, bool help, bool version,
+                           std::string (*help_text)());
+
 // The --version text: "PROG (driftkrig) VERSION\n".
 std::string version_text(std::string_view prog);
 // The version number alone ("1.2.0"), for notes in the files written.

@@ -9,14 +9,15 @@
 #include "base/failure.h"
 #include "companion/origin_note.h"
 #include "deck/readers.h"
+#include "deck/run_mode.h"
 #include "model/dataset.h"
 #include "model/search.h"
 #include "model/variogram.h"
 
 namespace dk::tool {
 
-inline constexpr std::int32_t kCrossValidation = 1;
-inline constexpr std::int32_t kGridEstimation = 2;
+using dk::kCrossValidation;
+using dk::kGridEstimation;
 
 struct DeckContents {
   std::string path;       // as given on the command line

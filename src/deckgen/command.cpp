@@ -97,14 +97,7 @@ float as_coordinate(const Points& p, std::size_t i, const char* axis, double v, 
 }  // namespace
 
 int run_command(const Options& opt) {
-  if (opt.help) {
-    tool::write_stdout(help_text());
-    return 0;
-  }
-  if (opt.version) {
-    tool::write_stdout(tool::version_text(kProgramName));
-    return 0;
-  }
+  if (tool::wrote_help_or_version(kProgramName, opt.help, opt.version, help_text)) return 0;
   if (!opt.check.empty()) {
     const CheckResult r = check_deck(opt.check);
     tool::write_stdout(r.text);

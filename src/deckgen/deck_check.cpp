@@ -14,6 +14,7 @@
 #include "companion/input_file.h"
 #include "companion/quoting.h"
 #include "deck/free_format.h"
+#include "deck/run_mode.h"
 #include "deckgen/precision.h"
 #include "model/variogram.h"
 #include "runs/grid_run.h"
@@ -181,8 +182,10 @@ CheckResult check_deck(const std::string& path) {
   try {
     r.read({&IOPT});
     c.say(r.last_read_span(), "IOPT = " + std::to_string(IOPT) +
-                                  (IOPT == 1 ? " (cross-validation)" : IOPT == 2 ? " (grid estimation)" : ""));
-    if (IOPT != 1 && IOPT != 2) {
+                                  (IOPT == kCrossValidation  ? " (cross-validation)"
+                                   : IOPT == kGridEstimation ? " (grid estimation)"
+                                                             : ""));
+    if (IOPT != kCrossValidation && IOPT != kGridEstimation) {
       c.out += "IOPT is neither 1 nor 2: driftkrig stops at once, reading nothing more\n";
       result.text = c.out;
       result.readable = true;
@@ -206,7 +209,7 @@ CheckResult check_deck(const std::string& path) {
     reading = "ISTAT";
     r.read({&ISTAT});
     c.say(r.last_read_span(), "ISTAT = " + std::to_string(ISTAT));
-    if (IOPT == 2) {
+    if (IOPT == kGridEstimation) {
       reading = "the grid record (NROW NCOL YTOP XRIGHT DY DX)";
       r.read({&g.NROW, &g.NCOL, &g.YTOP, &g.XRIGHT, &g.DY, &g.DX});
       c.say(r.last_read_span(), "NROW = " + std::to_string(g.NROW) + ", NCOL = " +
@@ -263,7 +266,7 @@ CheckResult check_deck(const std::string& path) {
            ", one above NMIN = ISTAT^2 + 2 = " + std::to_string(deck.sp.NMIN));
   hint_ran_on(c);
 
-  if (IOPT == 2) {
+  if (IOPT == kGridEstimation) {
     if (g.NROW < 1 || g.NCOL < 1) {
       c.hint("NROW or NCOL below 1: the grid has no nodes");
     } else {

@@ -66,15 +66,10 @@ Options parse_arguments(const std::vector<std::string>& args) {
   tool::ArgumentScanner scan(args);
   while (scan.next_option()) {
     const std::string& name = scan.name();
-    auto flag = [&](bool& f) {
-      scan.no_value();
-      f = true;
-    };
     auto text = [&] { return scan.value(false); };
-    if (name == "--help") flag(o.help);
-    else if (name == "--version") flag(o.version);
-    else if (name == "--force") flag(o.force);
-    else if (name == "--cv") flag(o.cross_validation);
+    if (scan.help_or_version(o.help, o.version)) continue;
+    if (name == "--force") scan.flag(o.force);
+    else if (name == "--cv") scan.flag(o.cross_validation);
     else if (name == "--check") o.check = text();
     else if (name == "--layer") o.layer = text();
     else if (name == "--where") o.where = text();
@@ -118,10 +113,8 @@ Options parse_arguments(const std::vector<std::string>& args) {
         const double ox = number(name, x);
         o.origin = tool::Origin{ox, number(name, text())};
       }
-    } else if (scan.is_long()) {
-      throw UsageError("unrecognized option '" + scan.word() + "'");
     } else {
-      throw UsageError("invalid option -- '" + scan.word().substr(1) + "'");
+      scan.unrecognized();
     }
   }
   if (o.help || o.version) return o;

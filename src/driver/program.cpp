@@ -7,6 +7,7 @@
 #include "deck/deck.h"
 #include "base/failure.h"
 #include "deck/free_format.h"
+#include "deck/run_mode.h"
 #include "base/fd_sink.h"
 #include "base/standard_streams.h"
 #include "report/grid_file.h"
@@ -104,8 +105,8 @@ void run_selected(FreeFormatReader& deck, Report& report, ByteSink& warnings, Gr
   deck.read({&IOPT});
   SharedBlocks blocks;
   RunContext ctx{deck, report, warnings, grid, blocks, engine};
-  if (IOPT == 1) cross_validation_run(ctx, runner);
-  else if (IOPT == 2) grid_run(ctx, runner);
+  if (IOPT == kCrossValidation) cross_validation_run(ctx, runner);
+  else if (IOPT == kGridEstimation) grid_run(ctx, runner);
 }
 
 RunFailure failure_of(std::exception_ptr e) {

@@ -11,15 +11,9 @@ CommandLine parse_command_line(const std::vector<std::string>& args) {
   tool::ArgumentScanner scan(args);
   while (scan.next_option()) {
     const std::string& name = scan.name();
-    if (name == "--help") {
-      scan.no_value();
-      cl.help = true;
-    } else if (name == "--version") {
-      scan.no_value();
-      cl.version = true;
-    } else if (name == "-f" || name == "--force") {
-      scan.no_value();
-      cl.force = true;
+    if (scan.help_or_version(cl.help, cl.version)) continue;
+    if (name == "-f" || name == "--force") {
+      scan.flag(cl.force);
     } else if (name == "-of" || name == "--format") {
       cl.format = scan.value(true);
       if (cl.format.empty()) throw tool::UsageError("option '" + name + "' needs a format name");

@@ -62,14 +62,7 @@ void export_cross_validation(const tool::DeckContents& deck, tool::InputFile& re
 }  // namespace
 
 int run_export(const CommandLine& cl) {
-  if (cl.help) {
-    tool::write_stdout(help_text());
-    return 0;
-  }
-  if (cl.version) {
-    tool::write_stdout(tool::version_text("driftkrig-export"));
-    return 0;
-  }
+  if (tool::wrote_help_or_version("driftkrig-export", cl.help, cl.version, help_text)) return 0;
   const tool::DeckContents deck = tool::load_deck(cl.deck);
   const OutputFormat format = choose_format(cl.output, cl.format);
   if (format.kind != OutputKind::raster &&

@@ -30,9 +30,8 @@ struct DataSet {
   Point point(std::int32_t i) const { return {X[i - 1], Y[i - 1]}; }
 };
 
-// The drift's scale: the drift terms divide x by XMAX and y by YMAX. The
-// cross-validation run takes the data's maxima, the grid run the grid's
-// right and top edges.
+// The drift's scale: the drift terms divide x by XMAX and y by YMAX. Which
+// extent each run takes: runs/drift_scale.h.
 struct Extent {
   float XMAX = 0.0f;
   float YMAX = 0.0f;

@@ -15,6 +15,7 @@
 #include "mpi/shared_grid_file.h"
 #include "runs/progress_line.h"
 #include "runs/report_writer.h"
+#include "runs/work_share.h"
 
 namespace dk::mpi {
 namespace {
@@ -301,7 +302,7 @@ void Rank0Run::run() {
 }  // namespace
 
 std::int64_t block_points(std::int64_t points, int workers) {
-  return std::clamp<std::int64_t>(points / (8 * std::int64_t{std::max(workers, 1)}), 16, 4096);
+  return share_size(points, workers, 4096);
 }
 
 void SharedOutPoints::run(RunContext& ctx, const KrigingInputs& in, const Targets& targets,

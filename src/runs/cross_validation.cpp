@@ -2,6 +2,7 @@
 
 #include "deck/echo.h"
 #include "report/layouts.h"
+#include "runs/drift_scale.h"
 #include "runs/point_format.h"
 
 namespace dk {
@@ -12,7 +13,7 @@ void cross_validation_run(RunContext& ctx, PointRunner& runner) {
   read_run_parameters(ctx, sp);
   read_data(ctx.deck, b.holder, b.data, b.maxima);
   echo(ctx.report, b.data, sp, b.vg_as_read, b.maxima);
-  b.drift_scale = Extent{b.maxima.XMAX, b.maxima.YMAX};
+  b.drift_scale = cv_drift_scale(b.maxima);
   b.vg = angle_setup(b.vg_as_read);
   write_cv_header(ctx.report);
 

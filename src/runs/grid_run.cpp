@@ -2,6 +2,7 @@
 
 #include "deck/echo.h"
 #include "report/layouts.h"
+#include "runs/drift_scale.h"
 #include "runs/point_format.h"
 
 namespace dk {
@@ -15,9 +16,7 @@ void grid_run(RunContext& ctx, PointRunner& runner) {
   read_grid_record(ctx.deck, rec);
   read_data(ctx.deck, b.holder, b.data, b.maxima);
   echo(ctx.report, b.data, sp, b.vg_as_read, b.maxima);
-  // The echo shows the data's maxima, but the drift of a grid is scaled by
-  // the grid's upper right corner.
-  b.drift_scale = Extent{rec.XRIGHT, rec.YTOP};
+  b.drift_scale = grid_drift_scale(rec);
   b.vg = angle_setup(b.vg_as_read);
   write_grid_heading(ctx.report);
 

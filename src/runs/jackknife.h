@@ -27,13 +27,17 @@ struct JackknifeTable {
         JNIFE(static_cast<std::size_t>(ndata), 0.0f) {}
   std::vector<float> ERROR, VAR, JNIFE;
 
-  // Datum i's entries, from its terms and its estimate's variance; touches
-  // nothing but datum i's elements, so workers may record side by side.
-  void record(std::int32_t i, const JackknifeTerms& t, const Estimate& e) {
+  // Entry i from the estimated datum's `value` against its estimate `e`:
+  // the terms (returned, for the caller's line or arrays) and the estimate's
+  // variance. Touches nothing but entry i's elements, so workers may record
+  // side by side.
+  JackknifeTerms record(std::int32_t i, float value, const Estimate& e) {
+    const JackknifeTerms t = jackknife_terms(value, e);
     const auto k = static_cast<std::size_t>(i - 1);
     ERROR[k] = t.ERROR;
     VAR[k] = e.variance;
     JNIFE[k] = t.JNIFE;
+    return t;
   }
 };
 

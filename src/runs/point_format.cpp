@@ -87,8 +87,7 @@ void GridPointFormat::estimated(const PointResult& r, PointOutput& out) const {
 
 void CvPointFormat::estimated(const PointResult& r, PointOutput& out) const {
   const auto i = static_cast<std::int32_t>(r.point + 1);
-  const JackknifeTerms t = jackknife_terms(data_.value(i), r.estimate);
-  table_.record(i, t, r.estimate);
+  const JackknifeTerms t = table_.record(i, data_.value(i), r.estimate);
   Report report = out.report();
   write_cv_line(report, i, r.target.y, r.target.x, data_.value(i), r.estimate.ESTIMATE, t.ERROR,
                 t.JNIFE, r.estimate.variance);

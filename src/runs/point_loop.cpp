@@ -10,16 +10,14 @@
 #include "base/failure.h"
 #include "model/data_index.h"
 #include "runs/chunk_ring.h"
+#include "runs/work_share.h"
 
 namespace dk {
 namespace {
 
-// Points per chunk: enough that handing chunks out costs nothing next to
-// estimating them, few enough that every worker gets several and that the
-// last chunks keep the others idle for little time.
+// Points per chunk of a worker thread's.
 std::int64_t chunk_size(std::int64_t points, int workers) {
-  const std::int64_t share = points / (8 * std::int64_t{std::max(workers, 1)});
-  return std::clamp<std::int64_t>(share, 16, 256);
+  return share_size(points, workers, 256);
 }
 
 // How a chunk ended: at its end, or at the point that failed.

@@ -3,6 +3,7 @@
 #include "base/failure.h"
 #include "companion/cli.h"
 #include "deck/readers.h"
+#include "runs/drift_scale.h"
 #include "runs/point_loop.h"
 #include "runs/targets.h"
 
@@ -19,8 +20,8 @@ class CvCollector final : public PointConsumer {
   void point(std::size_t, const PointResult& r) override {
     const auto k = static_cast<std::size_t>(r.point);
     if (r.outcome == PointOutcome::Estimated) {
-      const JackknifeTerms t = jackknife_terms(data_.value(targets_.datum(r.point)), r.estimate);
-      s_.table.record(static_cast<std::int32_t>(k + 1), t, r.estimate);
+      s_.table.record(static_cast<std::int32_t>(k + 1), data_.value(targets_.datum(r.point)),
+                      r.estimate);
       s_.estimated[k] = 1;
     } else if (r.outcome == PointOutcome::Singular) {
       singular_[k] = 1;
@@ -72,8 +73,7 @@ Comparison compare_candidates(const DataSet& data, const std::vector<Candidate>&
   const Targets targets = Targets::data_sample(data, c.step);
   c.targets = static_cast<std::int32_t>(targets.count());
   const auto n = static_cast<std::size_t>(c.targets);
-  const DataMaxima m = data_maxima(data);
-  const Extent drift_scale{m.XMAX, m.YMAX};
+  const Extent drift_scale = cv_drift_scale(data);
   std::int64_t done = done_before;
   for (const Candidate& cand : cands) {
     CandidateScore s;

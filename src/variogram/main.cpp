@@ -11,10 +11,8 @@ int main(int argc, char** argv) {
   using namespace dk::vario;
   return dk::tool::run_tool(kProgramName, [&] {
     const Options opt = parse_arguments(std::vector<std::string>(argv + 1, argv + argc));
-    using dk::tool::write_stdout;
-    if (opt.help) write_stdout(help_text());
-    else if (opt.version) write_stdout(dk::tool::version_text(kProgramName));
-    else write_stdout(run_command(opt));
+    if (!dk::tool::wrote_help_or_version(kProgramName, opt.help, opt.version, help_text))
+      dk::tool::write_stdout(run_command(opt));
     return 0;
   });
 }

@@ -84,22 +84,17 @@ Options parse_arguments(const std::vector<std::string>& args) {
   tool::ArgumentScanner scan(args);
   while (scan.next_option()) {
     const std::string& name = scan.name();
-    auto flag = [&](bool& f) {
-      scan.no_value();
-      f = true;
-    };
     auto arg = [&] { return scan.value(true); };
     auto file_arg = [&] {
       std::string f = scan.value(true);
       if (f.empty()) throw UsageError("option '" + name + "' requires a file name");
       return f;
     };
-    if (name == "--help") flag(o.help);
-    else if (name == "--version") flag(o.version);
-    else if (name == "--raw") flag(o.raw);
-    else if (name == "--isotropic") flag(o.isotropic);
-    else if (name == "--record") flag(o.record_only);
-    else if (name == "--force") flag(o.force);
+    if (scan.help_or_version(o.help, o.version)) continue;
+    if (name == "--raw") scan.flag(o.raw);
+    else if (name == "--isotropic") scan.flag(o.isotropic);
+    else if (name == "--record") scan.flag(o.record_only);
+    else if (name == "--force") scan.flag(o.force);
     else if (name == "--cutoff") o.cutoff = positive(name, arg());
     else if (name == "--width") o.width = positive(name, arg());
     else if (name == "--tolerance") {
@@ -110,19 +105,15 @@ Options parse_arguments(const std::vector<std::string>& args) {
     else if (name == "--table") o.table = file_arg();
     else if (name == "--png") o.png = file_arg();
     else if (name == "--deck-out") o.deck_out = file_arg();
-    else if (name == "--keep-search") flag(o.keep_search);
-    else if (name == "--keep-drift") flag(o.keep_drift);
+    else if (name == "--keep-search") scan.flag(o.keep_search);
+    else if (name == "--keep-drift") scan.flag(o.keep_drift);
     else if (name == "--drift") o.drift = whole_number(name, arg(), 0, kMaxTrendOrder);
     else if (name == "--nclose") o.nclose = whole_number(name, arg(), 1, kNcloseCap);
     else if (name == "--compare") scan.no_value(), o.compare = Options::Compare::All;
     else if (name == "--no-compare") scan.no_value(), o.compare = Options::Compare::None;
     else if (name == "--threads") o.threads = whole_number(name, arg(), 1, kMaxThreads);
-    else if (name == "--all-pairs") flag(o.all_pairs);
-    else if (scan.is_long()) {
-      throw UsageError("unrecognized option '" + scan.word() + "'");
-    } else {
-      throw UsageError("invalid option -- '" + scan.word().substr(1) + "'");
-    }
+    else if (name == "--all-pairs") scan.flag(o.all_pairs);
+    else scan.unrecognized();
   }
   const std::vector<std::string>& operands = scan.operands();
   if (o.help || o.version) return o;

@@ -23,5 +23,24 @@ TEST(RunTool, ProgramFailureIsItsReportOnOneLine) {
             "tool: driftkrig: NCLOSE too large\n");
 }
 
+std::string help_for_test() { return "Usage: tool DECK\n"; }
+
+// The prologue: help before version, and nothing written (false) without
+// either, so that the command goes on.
+TEST(WroteHelpOrVersion, HelpFirstThenVersionElseNothing) {
+  struct Case {
+    bool help, version, wrote;
+    std::string out;
+  };
+  for (const Case& c : {Case{true, true, true, "Usage: tool DECK\n"},
+                        Case{false, true, true, version_text("tool")},
+                        Case{false, false, false, ""}}) {
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(wrote_help_or_version("tool", c.help, c.version, help_for_test), c.wrote);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), c.out);
+  }
+  EXPECT_EQ(version_text("tool"), "tool (driftkrig) " + version_number() + "\n");
+}
+
 }  // namespace
 }  // namespace dk::tool

@@ -1,0 +1,12 @@
+// IOPT, the deck's first number: the run it asks for. Any other value
+// selects no run.
+#pragma once
+
+#include <cstdint>
+
+namespace dk {
+
+inline constexpr std::int32_t kCrossValidation = 1;
+inline constexpr std::int32_t kGridEstimation = 2;
+
+}  // namespace dk
