@@ -25,22 +25,20 @@ void append_to_chars(std::string& out, T v) {
   out.append(buf, r.ptr);
 }
 
+template <class T>
+std::string shortest_of(T v) {
+  std::string s;
+  append_to_chars(s, v);
+  return s;
+}
+
 }  // namespace
 
 void append_shortest(std::string& out, double v) { append_to_chars(out, v); }
 void append_shortest(std::string& out, float v) { append_to_chars(out, v); }
 
-std::string shortest_text(double v) {
-  std::string s;
-  append_to_chars(s, v);
-  return s;
-}
-
-std::string shortest_text(float v) {
-  std::string s;
-  append_to_chars(s, v);
-  return s;
-}
+std::string shortest_text(double v) { return shortest_of(v); }
+std::string shortest_text(float v) { return shortest_of(v); }
 
 std::string plain_shortest_text(double v) {
   return converted(
