@@ -1,9 +1,9 @@
 #include "binding/arguments.h"
 
-#include <charconv>
 #include <cmath>
 #include <limits>
 
+#include "base/number_text.h"
 #include "deck/readers.h"
 
 namespace dk::binding {
@@ -17,9 +17,7 @@ namespace {
 std::string number_text(double v) {
   if (std::isnan(v)) return "nan";
   if (std::isinf(v)) return v < 0 ? "-inf" : "inf";
-  char buf[64];
-  const auto r = std::to_chars(buf, buf + sizeof buf, v);
-  std::string s(buf, r.ptr);
+  std::string s = shortest_text(v);
   if (s.find_first_of(".e") == std::string::npos) s += ".0";
   return s;
 }

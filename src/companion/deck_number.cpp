@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "base/failure.h"
+#include "base/number_text.h"
 #include "companion/cli.h"
 #include "deck/free_format.h"
 
@@ -21,8 +22,7 @@ std::string deck_number(float value) {
     try {
       back = parse_real(text, name);
     } catch (const RunFailure& f) {
-      const auto r2 = std::to_chars(buf, buf + sizeof buf, value);
-      throw ToolFailure("cannot print " + std::string(buf, r2.ptr) + " as a deck number: " +
+      throw ToolFailure("cannot print " + shortest_text(value) + " as a deck number: " +
                         failure_line(f));
     }
     if (back == value) return text;
@@ -33,8 +33,7 @@ std::string deck_number(float value) {
       precision = dot == std::string::npos ? 0 : static_cast<int>(text.size() - dot - 1);
     }
   }
-  const auto r = std::to_chars(buf, buf + sizeof buf, value);  // not reached for finite floats
-  return std::string(buf, r.ptr);
+  return shortest_text(value);  // not reached for finite floats
 }
 
 }  // namespace dk::tool

@@ -4,17 +4,12 @@
 #include <charconv>
 #include <cmath>
 
+#include "base/number_text.h"
+
 namespace dk::tool {
 namespace {
 
 constexpr std::string_view kWord = "origin ";
-
-// Plain digits, no exponent: the shortest that reads back as `v`.
-std::string shortest(double v) {
-  char buf[400];
-  const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
-  return std::string(buf, r.ptr);
-}
 
 // A number at the front of `s` (after blanks), consumed.
 std::optional<double> take_number(std::string_view& s) {
@@ -35,7 +30,7 @@ Origin lower_left_origin(const std::vector<double>& x, const std::vector<double>
 }
 
 std::string origin_note(const Origin& o) {
-  return std::string(kWord) + shortest(o.x) + " " + shortest(o.y);
+  return std::string(kWord) + plain_shortest_text(o.x) + " " + plain_shortest_text(o.y);
 }
 
 std::optional<Origin> origin_in_note(std::string_view rest) {

@@ -3,23 +3,15 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 
+#include "base/number_text.h"
 #include "base/failure.h"
 #include "companion/bounds_grid.h"
 #include "companion/cli.h"
 #include "runs/grid_run.h"
 
 namespace dk::tool {
-
-namespace {
-std::string whole(double v) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.0f", v);
-  return buf;
-}
-}  // namespace
 
 TargetGrid grid_of_raster(std::int64_t ncol, std::int64_t nrow, const std::array<double, 6>& gt,
                           const std::string& name) {
@@ -40,8 +32,8 @@ TargetGrid grid_over(double xmin, double ymin, double xmax, double ymax, double 
   const BoundsGrid cover = grid_over_bounds(xmin, ymin, xmax, ymax, dx, dy);
   constexpr double kMax = std::numeric_limits<std::int32_t>::max();
   if (!(cover.ncol <= kMax && cover.nrow <= kMax))
-    throw ToolFailure("--bounds over --cell gives " + whole(cover.nrow) + " rows and " +
-                      whole(cover.ncol) + " columns; driftkrig counts at most " +
+    throw ToolFailure("--bounds over --cell gives " + fixed_text(cover.nrow, 0) + " rows and " +
+                      fixed_text(cover.ncol, 0) + " columns; driftkrig counts at most " +
                       std::to_string(std::numeric_limits<std::int32_t>::max()) + " each way");
   TargetGrid g;
   g.ncol = static_cast<std::int64_t>(cover.ncol);

@@ -6,6 +6,7 @@
 
 #include "base/byte_source.h"
 #include "base/failure.h"
+#include "base/number_text.h"
 #include "companion/cli.h"
 #include "companion/crs_note.h"
 #include "companion/deck_input.h"
@@ -32,12 +33,6 @@ using tool::ToolFailure;
 
 void warn(const std::string& message) {
   std::fprintf(stderr, "%s: %s\n", kProgramName, message.c_str());
-}
-
-std::string number(double v) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%.9g", v);
-  return buf;
 }
 
 // The five values of the first read of FILE, as the program would read a
@@ -68,10 +63,10 @@ void report_precision(const Precision& pr, const Points& p, bool shifted) {
   const tool::Origin ll = tool::lower_left_origin(p.x, p.y);
   const bool would_move = ll.x != 0 || ll.y != 0;
   if (pr.too_coarse)
-    warn(std::string("warning: coordinates up to ") + number(pr.largest) +
-         " are held in float32 to " + number(pr.step) + ", more than 1/" +
-         number(1 / kPrecisionFraction) + " of the smallest distance between points (" +
-         number(pr.smallest_distance) + ")" +
+    warn(std::string("warning: coordinates up to ") + significant_text(pr.largest, 9) +
+         " are held in float32 to " + significant_text(pr.step, 9) + ", more than 1/" +
+         significant_text(1 / kPrecisionFraction, 9) + " of the smallest distance between points (" +
+         significant_text(pr.smallest_distance, 9) + ")" +
          (shifted || !would_move ? ""
                                  : "; --origin auto (" + tool::origin_note(ll) +
                                        ") writes them relative to the lower-left corner"));
@@ -88,7 +83,7 @@ float as_coordinate(const Points& p, std::size_t i, const char* axis, double v, 
   const float f = static_cast<float>(v);
   if (!std::isfinite(f))
     throw ToolFailure("feature " + std::to_string(p.fid[i]) + ": " + axis + " = " +
-                      number(shifted ? v : (axis[0] == 'x' ? p.x[i] : p.y[i])) +
+                      significant_text(shifted ? v : (axis[0] == 'x' ? p.x[i] : p.y[i]), 9) +
                       (shifted ? " (relative to the origin)" : "") +
                       " lies beyond the float32 range of the deck");
   return f;
@@ -202,7 +197,7 @@ int run_command(const Options& opt) {
     plan.grid_note = g.note;
     const double shift = largest_node_shift(g, plan.grid_record, o);
     if (shift > 0)
-      warn("warning: in float32 the grid's nodes lie up to " + number(shift) +
+      warn("warning: in float32 the grid's nodes lie up to " + significant_text(shift, 9) +
            " from the cell centres meant" + (origin ? "" : " (--origin may help)"));
   }
   out.write(deck_text(plan));

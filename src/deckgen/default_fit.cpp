@@ -1,8 +1,8 @@
 #include "deckgen/default_fit.h"
 
 #include <algorithm>
-#include <cstdio>
 
+#include "base/number_text.h"
 #include "companion/cli.h"
 #include "companion/deck_number.h"
 #include "variogram/chooser.h"
@@ -34,13 +34,11 @@ DefaultModel fit_default(const DataSet& data, std::optional<int> drift, std::opt
   }
   const vario::Candidate& k = m.kept_candidate();
   const vario::CandidateScore& s = m.comparison.scores[static_cast<std::size_t>(m.kept)];
-  char mse[32];
-  std::snprintf(mse, sizeof mse, "%.5g", static_cast<double>(s.MSE));
   std::string over = std::to_string(s.count) + " of " + std::to_string(m.comparison.targets) + " data";
   if (m.comparison.step > 1) over += " cross-validated (every " + std::to_string(m.comparison.step) + "th)";
   DefaultModel d{k.vg, k.ISTAT, k.NCLOSE, k.RADIUS,
                  "driftkrig-variogram's model choice kept ISTAT " + std::to_string(k.ISTAT) + " " +
-                     k.name + ", cross-validated MSE " + mse + " over " + over};
+                     k.name + ", cross-validated MSE " + significant_text(s.MSE, 5) + " over " + over};
   return d;
 }
 

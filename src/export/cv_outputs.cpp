@@ -1,10 +1,10 @@
 #include "export/cv_outputs.h"
 
-#include <charconv>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
 
+#include "base/number_text.h"
 #include "companion/paths.h"
 #include "export/cv_statistics.h"
 #include "plot/cv_plots.h"
@@ -12,13 +12,6 @@
 
 namespace dk::exporter {
 namespace {
-
-template <class T>
-void append_shortest(std::string& out, T v) {
-  char buf[32];
-  const auto r = std::to_chars(buf, buf + sizeof buf, v);
-  out.append(buf, r.ptr);
-}
 
 // A statistic as the report prints it: [-].dddE+dd.
 std::string report_form(double v) {

@@ -1,18 +1,11 @@
 #include "export/grid_csv.h"
 
-#include <charconv>
-
+#include "base/number_text.h"
 #include "export/grid_results.h"
 
 namespace dk::exporter {
 namespace {
 constexpr std::size_t kFlushAt = std::size_t{1} << 20;
-
-std::string shortest(double v) {
-  char buf[32];
-  const auto r = std::to_chars(buf, buf + sizeof buf, v);
-  return std::string(buf, r.ptr);
-}
 }  // namespace
 
 void write_grid_csv(const tool::DeckContents& deck, tool::InputFile& results,
@@ -28,8 +21,8 @@ void write_grid_csv(const tool::DeckContents& deck, tool::InputFile& results,
   GridResult r;
   while (reader.next(r)) {
     if (shifted) {
-      x_shifted = shortest(deck.origin.x + geometry.xnode(r.col));
-      y_shifted = shortest(deck.origin.y + geometry.ynode(r.row));
+      x_shifted = shortest_text(deck.origin.x + geometry.xnode(r.col));
+      y_shifted = shortest_text(deck.origin.y + geometry.ynode(r.row));
       r.x_text = x_shifted;
       r.y_text = y_shifted;
     }

@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <vector>
+
+#include "base/number_text.h"
 
 namespace dk::plot {
 
@@ -110,11 +111,7 @@ double legend_text(Canvas& canvas, double x, double y, const std::string& text) 
   return x + canvas.text_width(text, kTickFont) + kLegendGap;
 }
 
-std::string short_number(double v) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%.3g", v);
-  return buf;
-}
+std::string short_number(double v) { return significant_text(v, 3); }
 
 Frame equal_aspect_frame(double left, double top, double w, double h, double x_lo, double x_hi,
                          double y_lo, double y_hi) {

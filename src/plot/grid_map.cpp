@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
+#include <string>
 
 #include "plot/canvas.h"
 #include "plot/chart.h"
@@ -21,12 +21,6 @@ constexpr int kGroupWidth = kLeftMargin + kBarGap + kBarWidth + kBarLabels;
 
 constexpr Rgb kMarkerFill{0x1A, 0x1A, 0x1A};
 constexpr Rgb kMarkerOutline{0xFF, 0xFF, 0xFF};
-
-std::string format_count(std::int64_t n) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%lld", static_cast<long long>(n));
-  return buf;
-}
 }  // namespace
 
 GridMapBuilder::GridMapBuilder(GridMapSetup setup) : setup_(std::move(setup)) {
@@ -180,8 +174,8 @@ std::string GridMapBuilder::render_png() const {
   }
   if (bins_x_ < setup_.ncol || bins_y_ < setup_.nrow) {
     canvas.text(x, y,
-                format_count(setup_.ncol) + " x " + format_count(setup_.nrow) +
-                    " nodes shown in " + format_count(bins_x_) + " x " + format_count(bins_y_) +
+                std::to_string(setup_.ncol) + " x " + std::to_string(setup_.nrow) +
+                    " nodes shown in " + std::to_string(bins_x_) + " x " + std::to_string(bins_y_) +
                     " cells, each the mean of its nodes",
                 kTickFont, Align::start, Align::centre);
   }

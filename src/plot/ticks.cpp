@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
+
+#include "base/number_text.h"
 
 namespace dk::plot {
 
@@ -37,15 +38,10 @@ Ticks readable_ticks(double lo, double hi, int max_intervals) {
 
 std::string tick_label(double v, double step) {
   if (std::fabs(v) < std::fabs(step) * 1e-9) v = 0;  // no "-0" from rounding
-  char buf[64];
   const double mag = std::max(std::fabs(v), std::fabs(step));
-  if (mag >= 1e7 || std::fabs(step) < 1e-5) {
-    std::snprintf(buf, sizeof buf, "%.4g", v);
-  } else {
-    const int decimals = std::max(0, static_cast<int>(-std::floor(std::log10(step) + 1e-9)));
-    std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
-  }
-  return buf;
+  if (mag >= 1e7 || std::fabs(step) < 1e-5) return significant_text(v, 4);
+  const int decimals = std::max(0, static_cast<int>(-std::floor(std::log10(step) + 1e-9)));
+  return fixed_text(v, decimals);
 }
 
 Range usable_range(double lo, double hi) {

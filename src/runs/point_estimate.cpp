@@ -1,6 +1,6 @@
 #include "runs/point_estimate.h"
 
-#include <charconv>
+#include "base/number_text.h"
 
 namespace dk {
 
@@ -19,11 +19,7 @@ PointOutcome estimate_point(const KrigingInputs& in, const DataIndex* index, Poi
   return PointOutcome::Estimated;
 }
 
-std::string float_text(float v) {
-  char buf[32];
-  const auto r = std::to_chars(buf, buf + sizeof buf, v);
-  return std::string(buf, r.ptr);
-}
+std::string float_text(float v) { return shortest_text(v); }
 
 std::string singular_warning(const std::string& where, Point p, const char* what) {
   return "warning: kriging system singular at " + where + " (x = " + float_text(p.x) +

@@ -1,8 +1,8 @@
 #include "variogram/analysis.h"
 
 #include <cmath>
-#include <cstdio>
 
+#include "base/number_text.h"
 #include "companion/cli.h"
 #include "companion/quoting.h"
 #include "variogram/report.h"
@@ -11,16 +11,6 @@
 namespace dk::vario {
 
 using tool::ToolFailure;
-
-namespace {
-
-std::string number(double v) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%.6g", v);
-  return buf;
-}
-
-}  // namespace
 
 Sample deck_sample(const tool::DeckContents& deck, std::int32_t order, bool raw,
                    std::string& note) {
@@ -63,19 +53,19 @@ Analysis analyse(const tool::DeckContents& deck, const Options& opt, bool with_m
   if (!(plan.cutoff > 0))
     throw ToolFailure(name + ": all data at one place: no pair at a distance above 0");
   if (!(plan.lag_count <= kMaxLags))
-    throw ToolFailure(name + ": lag width " + number(plan.width) + " gives " +
-                      number(plan.lag_count) + " lags up to the cutoff " +
-                      number(plan.cutoff) + "; at most " + std::to_string(kMaxLags));
+    throw ToolFailure(name + ": lag width " + significant_text(plan.width, 6) + " gives " +
+                      significant_text(plan.lag_count, 6) + " lags up to the cutoff " +
+                      significant_text(plan.cutoff, 6) + "; at most " + std::to_string(kMaxLags));
   if (!std::isfinite(1.0 / plan.width))
-    throw ToolFailure(name + ": lag width " + number(plan.width) + " is too small to work with");
+    throw ToolFailure(name + ": lag width " + significant_text(plan.width, 6) + " is too small to work with");
   a.exp = compute_experimental(a.sample, plan, a.dirs,
                                {with_map, opt.threads, opt.all_pairs, opt.program});
   if (a.exp.all.pairs() == 0)
-    throw ToolFailure(name + ": no pair of data within the cutoff " + number(plan.cutoff));
+    throw ToolFailure(name + ": no pair of data within the cutoff " + significant_text(plan.cutoff, 6));
   for (const DirectionalVariogram& v : a.exp.directions)
     if (v.pairs() == 0)
       throw ToolFailure(name + ": direction " + v.label + " has no pair within the cutoff " +
-                        number(plan.cutoff) + " (tolerance " +
+                        significant_text(plan.cutoff, 6) + " (tolerance " +
                         angle_label(a.dirs.tolerance) + ")");
 
   std::vector<const DirectionalVariogram*> dir_ptrs;

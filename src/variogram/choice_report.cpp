@@ -3,20 +3,11 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "base/number_text.h"
 #include "companion/deck_number.h"
 #include "variogram/report.h"
 
 namespace dk::vario {
-namespace {
-
-std::string g(double v, int digits = 5) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%.*g", digits, v);
-  return buf;
-}
-
-}  // namespace
-
 std::string choice_text(const ModelChoice& m) {
   const Comparison& c = m.comparison;
   std::string s = "Model choice: each datum estimated from the others by driftkrig's engine";
@@ -46,8 +37,8 @@ std::string choice_text(const ModelChoice& m) {
     const bool common = m.eligible[i] && c.common > 0;
     char row[160];
     std::snprintf(row, sizeof row, "%11s %8s %9s %9s %9s\n", est.c_str(),
-                  some ? g(r.ME, 4).c_str() : "-", some ? g(r.MSE).c_str() : "-",
-                  some ? g(r.MSSE).c_str() : "-", common ? g(r.common_MSE).c_str() : "-");
+                  some ? significant_text(r.ME, 4).c_str() : "-", some ? significant_text(r.MSE, 5).c_str() : "-",
+                  some ? significant_text(r.MSSE, 5).c_str() : "-", common ? significant_text(r.common_MSE, 5).c_str() : "-");
     s += row;
   }
   for (std::size_t i = 0; i < c.candidates.size(); ++i)
@@ -58,7 +49,7 @@ std::string choice_text(const ModelChoice& m) {
   for (const OrderFit& o : m.orders)
     if (o.trend_left)
       s += wrapped("ISTAT " + std::to_string(o.ISTAT) +
-                   ": the variogram of the residuals still rises at the cutoff " + g(o.cutoff, 6) +
+                   ": the variogram of the residuals still rises at the cutoff " + significant_text(o.cutoff, 6) +
                    " (RANGE at its bound): a trend is left in them.");
   std::string note =
       "* the candidate kept. Each with its search (RADIUS in its anisotropic distance). The means "
@@ -66,7 +57,7 @@ std::string choice_text(const ModelChoice& m) {
       "variance) near 1 says the variance fits. A candidate is eligible where it estimates at "
       "least " + std::to_string(m.needed) + " of the " + std::to_string(c.targets) +
       " data; the common MSE is over the data that every eligible one estimates (a - for the "
-      "others). Of those within " + g(100 * kNoiseMargin) +
+      "others). Of those within " + significant_text(100 * kNoiseMargin, 5) +
       " % of the lowest common MSE the first in the rule's order is kept.";
   if (m.fit_step > 1)
     note += " The variograms were fitted to every " + std::to_string(m.fit_step) + "th datum (" +

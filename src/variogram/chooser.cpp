@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 #include <memory>
 #include <utility>
 
+#include "base/number_text.h"
 #include "base/fd_sink.h"
 #include "companion/cli.h"
 #include "companion/deck_number.h"
@@ -19,12 +19,6 @@ namespace dk::vario {
 namespace {
 
 using tool::ToolFailure;
-
-std::string g(double v) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%.5g", v);
-  return buf;
-}
 
 // The fits' sample: every step-th datum, as doubles of the deck's floats.
 Sample fit_sample(const DataSet& d, std::int64_t step) {
@@ -154,7 +148,7 @@ void decide(ModelChoice& m) {
   score_common(c, m.eligible);
   if (c.common == 0) {
     m.eligible.assign(n, 0);
-    m.why = "No candidate estimates " + g(100 * kMinEstimatedShare) +
+    m.why = "No candidate estimates " + significant_text(100 * kMinEstimatedShare, 5) +
             " % of the data (with some in common): none is kept.";
     return;
   }
@@ -185,11 +179,11 @@ void decide(ModelChoice& m) {
                            std::to_string(eligible) + " eligible candidates estimate";
   const Candidate& kept = m.kept_candidate();
   if (m.kept == m.best)
-    m.why = "Kept: " + candidate_label(kept) + ", with the lowest common MSE, " + g(score(m.kept)) +
+    m.why = "Kept: " + candidate_label(kept) + ", with the lowest common MSE, " + significant_text(score(m.kept), 5) +
             "," + over + ".";
   else
-    m.why = "Kept: " + candidate_label(kept) + ", common MSE " + g(score(m.kept)) +
-            ": within " + g(100 * kNoiseMargin) + " % of the lowest, " + g(score(m.best)) + " (" +
+    m.why = "Kept: " + candidate_label(kept) + ", common MSE " + significant_text(score(m.kept), 5) +
+            ": within " + significant_text(100 * kNoiseMargin, 5) + " % of the lowest, " + significant_text(score(m.best), 5) + " (" +
             candidate_label(c.candidates[static_cast<std::size_t>(m.best)]) + ")," + over +
             ", and first in the order: fewer drift terms, then isotropic, anisotropic, pure nugget.";
 }

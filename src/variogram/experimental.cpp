@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <charconv>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -11,6 +10,7 @@
 #include <thread>
 
 #include "base/fd_sink.h"
+#include "base/number_text.h"
 #include "runs/engine.h"
 #include "runs/progress_line.h"
 
@@ -349,11 +349,7 @@ std::int64_t DirectionalVariogram::pairs() const {
   return n;
 }
 
-std::string angle_label(double degrees) {
-  char buf[64];
-  const auto r = std::to_chars(buf, buf + sizeof buf, degrees);
-  return std::string(buf, r.ptr);
-}
+std::string angle_label(double degrees) { return shortest_text(degrees); }
 
 Experimental compute_experimental(const Sample& all, const LagPlan& plan,
                                   const DirectionSet& dirs, const ComputeOptions& opt) {

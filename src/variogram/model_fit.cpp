@@ -1,12 +1,12 @@
 #include "variogram/model_fit.h"
 
+#include "base/number_text.h"
 #include "model/anisotropic_distance.h"
 
 #include <nlopt.h>
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 #include <numbers>
 
@@ -62,12 +62,6 @@ const char* reason(nlopt_result r) {
 bool converged(nlopt_result r) {
   return r == NLOPT_SUCCESS || r == NLOPT_STOPVAL_REACHED || r == NLOPT_FTOL_REACHED ||
          r == NLOPT_XTOL_REACHED;
-}
-
-std::string number(double v) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%.3g", v);
-  return buf;
 }
 
 }  // namespace
@@ -226,9 +220,9 @@ FitChoice choose_fit(const std::vector<FitPoint>& omni, const std::vector<FitPoi
   c.share = c.isotropic_directional_wss > 0 ? c.anisotropic.wss / c.isotropic_directional_wss : 1.0;
   c.anisotropic_kept = c.share <= kMaxAnisotropicShareOfSS;
   const std::string test = "its weighted SS on the " + std::to_string(directional.size()) +
-                           " directional points is " + number(c.share) + " of the isotropic model's, " +
+                           " directional points is " + significant_text(c.share, 3) + " of the isotropic model's, " +
                            (c.anisotropic_kept ? "at most " : "above ") +
-                           number(kMaxAnisotropicShareOfSS);
+                           significant_text(kMaxAnisotropicShareOfSS, 3);
   if (c.anisotropic_kept) {
     c.kept = c.anisotropic;
     c.why = "anisotropic: " + test;

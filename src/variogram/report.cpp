@@ -1,29 +1,17 @@
 #include "variogram/report.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <limits>
 
+#include "base/number_text.h"
 #include "companion/cli.h"
 #include "variogram/choice_report.h"
 #include "variogram/residuals.h"
 
 namespace dk::vario {
 namespace {
-
-std::string format(const char* fmt, double v) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, fmt, v);
-  return buf;
-}
-
-std::string shortest(double v) {
-  char buf[64];
-  const auto r = std::to_chars(buf, buf + sizeof buf, v);
-  return std::string(buf, r.ptr);
-}
 
 std::string lag_table(const DirectionalVariogram& v, double tolerance) {
   std::string s = "Direction " + v.label;
@@ -76,21 +64,21 @@ void plain_fit_text(const Analysis& a, std::string& s) {
          f.stop_reason + "), best of " + std::to_string(f.starts) + " starts.\n";
     if (f.range_at_bound) {
       std::string rise = "The variogram still rises at the cutoff: RANGE is at its bound of " +
-                         format("%g", kMaxRangeOverCutoff) +
+                         significant_text(kMaxRangeOverCutoff, 6) +
                          " cutoffs. A trend is likely left in the values: ";
       if (a.raw) rise += "try without --raw";
       else if (a.ISTAT >= 0 && a.ISTAT < kMaxTrendOrder)
         rise += "try ISTAT " + std::to_string(a.ISTAT + 1) + " (the next drift order)";
       else rise += "the drift order cannot go higher";
-      s += wrapped(rise + ", or a longer --cutoff (now " + format("%.6g", e.plan.cutoff) +
+      s += wrapped(rise + ", or a longer --cutoff (now " + significant_text(e.plan.cutoff, 6) +
                    ") if the range is longer than the lags show.");
     }
     if (f.ratio_at_bound)
-      s += "RATIO is at its bound of " + format("%g", kMaxRatio) +
+      s += "RATIO is at its bound of " + significant_text(kMaxRatio, 6) +
            ": no structure across ANGLE within the lags.\n";
     if (f.model.RATIO > 1)
-      s += "Minor range RANGE/sqrt(RATIO) = " + format("%.6g", f.model.RANGE / std::sqrt(f.model.RATIO)) +
-           " across ANGLE " + format("%.6g", f.model.ANGLE) + ".\n";
+      s += "Minor range RANGE/sqrt(RATIO) = " + significant_text(f.model.RANGE / std::sqrt(f.model.RATIO), 6) +
+           " across ANGLE " + significant_text(f.model.ANGLE, 6) + ".\n";
   }
 }
 
@@ -122,8 +110,8 @@ VariogramRecord deck_record(const SphericalModel& m) {
     const double x = fields[k].second;
     if (!(std::fabs(x) <= std::numeric_limits<float>::max()))
       throw tool::ToolFailure(std::string("the fitted ") + fields[k].first + " " +
-                              format("%.6g", x) + " is beyond the largest number a deck holds (" +
-                              format("%.6g", std::numeric_limits<float>::max()) + "): scale the " +
+                              significant_text(x, 6) + " is beyond the largest number a deck holds (" +
+                              significant_text(std::numeric_limits<float>::max(), 6) + "): scale the " +
                               (k == 2 ? "coordinates or give a shorter --cutoff" : "values"));
     v[k] = static_cast<float>(x);
   }
@@ -132,9 +120,9 @@ VariogramRecord deck_record(const SphericalModel& m) {
   for (int k : {1, 2})
     if (fields[k].second > 0 && !(v[k] >= std::numeric_limits<float>::min()))
       throw tool::ToolFailure(std::string("the fitted ") + fields[k].first + " " +
-                              format("%.6g", fields[k].second) +
+                              significant_text(fields[k].second, 6) +
                               " is below the smallest number a deck holds in full (" +
-                              format("%.6g", std::numeric_limits<float>::min()) + "; it would print as " +
+                              significant_text(std::numeric_limits<float>::min(), 6) + "; it would print as " +
                               deck_number(v[k]) + "): scale the " +
                               (k == 1 ? "values" : "coordinates"));
   return {v[0], v[1], v[2], v[3], v[4]};
@@ -155,8 +143,8 @@ std::string report_text(const Analysis& a, const std::string& deck_name) {
   const Experimental& e = a.exp;
   std::string s = "Deck " + deck_name + ": " + std::to_string(a.sample.size()) + " data\n";
   s += "Drift: " + a.drift_note + "\n";
-  s += "Lags: cutoff " + format("%.6g", e.plan.cutoff) + ", " + std::to_string(e.plan.lags) +
-       " lags of width " + format("%.6g", e.plan.width) + "\n";
+  s += "Lags: cutoff " + significant_text(e.plan.cutoff, 6) + ", " + std::to_string(e.plan.lags) +
+       " lags of width " + significant_text(e.plan.width, 6) + "\n";
   s += "Directions:";
   for (double d : a.dirs.angles) {
     s += ' ';
@@ -164,7 +152,7 @@ std::string report_text(const Analysis& a, const std::string& deck_name) {
   }
   s += ", tolerance " + angle_label(a.dirs.tolerance) + " degrees\n";
   s += "Pairs at distance 0: " + std::to_string(e.zero_pairs);
-  if (e.zero_pairs > 0) s += ", semivariance " + format("%.6g", e.zero_semivariance);
+  if (e.zero_pairs > 0) s += ", semivariance " + significant_text(e.zero_semivariance, 6);
   s += "\n\n";
   s += lag_table(e.all, 0);
   for (const DirectionalVariogram& v : e.directions) {
@@ -194,10 +182,10 @@ std::string report_text(const Analysis& a, const std::string& deck_name) {
       s += wrapped(std::string(f == &o.isotropic ? "The isotropic fit: " : "The anisotropic fit: ") +
            (f->converged ? "converged" : "not converged") + " (" + f->stop_reason + "), " +
            std::to_string(f->starts) + " starts" +
-           (f->range_at_bound ? ", RANGE at its bound of " + format("%g", kMaxRangeOverCutoff) +
+           (f->range_at_bound ? ", RANGE at its bound of " + significant_text(kMaxRangeOverCutoff, 6) +
                                     " cutoffs"
                               : std::string()) +
-           (f->ratio_at_bound ? ", RATIO at its bound of " + format("%g", kMaxRatio) : std::string()) +
+           (f->ratio_at_bound ? ", RATIO at its bound of " + significant_text(kMaxRatio, 6) : std::string()) +
            ".");
     }
   } else {
@@ -231,12 +219,12 @@ std::string report_text(const Analysis& a, const std::string& deck_name) {
 std::string table_csv(const Experimental& e) {
   std::string s = "direction,lag,pairs,distance,semivariance\n";
   s += "all,0," + std::to_string(e.zero_pairs) + "," +
-       (e.zero_pairs > 0 ? "0," + shortest(e.zero_semivariance) : ",") + "\n";
+       (e.zero_pairs > 0 ? "0," + shortest_text(e.zero_semivariance) : ",") + "\n";
   auto rows = [&](const DirectionalVariogram& v) {
     for (std::size_t k = 0; k < v.lags.size(); ++k) {
       const Lag& l = v.lags[k];
       s += v.label + "," + std::to_string(k + 1) + "," + std::to_string(l.pairs) + ",";
-      s += l.pairs > 0 ? shortest(l.distance) + "," + shortest(l.semivariance) : ",";
+      s += l.pairs > 0 ? shortest_text(l.distance) + "," + shortest_text(l.semivariance) : ",";
       s += "\n";
     }
   };

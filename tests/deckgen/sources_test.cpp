@@ -232,6 +232,13 @@ TEST(Sources, BadInputIsRefusedWithOneLineAndNothingWritten) {
        1,
        "driftkrig-deck: --bounds over --cell gives 1 rows and 10000000000 columns; "
        "driftkrig counts at most 2147483647 each way\n"},
+      {"a count of more digits than a short buffer holds, printed whole",
+       with({"--value", "zinc", "--bounds", "0", "0", "1e100", "1", "--cell", "1", "samples.gpkg",
+             "out.dat"}),
+       1,
+       "driftkrig-deck: --bounds over --cell gives 1 rows and 1000000000000000015902891109759918046"
+       "8360808563945281389781327557747838772170381060813469985856815104 columns; driftkrig "
+       "counts at most 2147483647 each way\n"},
       {"output exists", with({"--cv", "--value", "zinc", "samples.gpkg", "exists.dat"}), 1,
        "driftkrig-deck: exists.dat: file exists (use --force to replace it)\n"},
       {"output is the input", with({"--cv", "--value", "zinc", "--force", "samples.gpkg", "samples.gpkg"}), 1,
