@@ -15,8 +15,8 @@
 
 namespace dk::tool {
 
-inline constexpr std::int32_t kCrossValidation = 1;
-inline constexpr std::int32_t kGridEstimation = 2;
+using dk::kCrossValidation;
+using dk::kGridEstimation;
 
 struct DeckContents {
   std::string path;       // as given on the command line

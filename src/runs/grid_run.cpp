@@ -6,14 +6,9 @@
 
 namespace dk {
 
-void grid_run(RunContext& ctx, PointRunner& runner) {
+void grid_run(RunContext& ctx, PointRunner& runner, const SearchParams& sp,
+              const GridRecord& rec) {
   SharedBlocks& b = ctx.blocks;
-  runner.open_grid(ctx.grid);  // before anything more of the deck is read
-  SearchParams sp;
-  read_run_parameters(ctx, sp);
-  GridRecord rec;
-  read_grid_record(ctx.deck, rec);
-  read_data(ctx.deck, b.holder, b.data, b.maxima);
   echo(ctx.report, b.data, sp, b.vg_as_read, b.maxima);
   // The echo shows the data's maxima, but the drift of a grid is scaled by
   // the grid's upper right corner.
@@ -30,9 +25,9 @@ void grid_run(RunContext& ctx, PointRunner& runner) {
   runner.run(ctx, KrigingInputs{b.data, b.vg, b.drift_scale, sp}, targets, format, nullptr);
 }
 
-void grid_run(RunContext& ctx) {
+void grid_run(RunContext& ctx, const SearchParams& sp, const GridRecord& rec) {
   LocalPointRunner local;
-  grid_run(ctx, local);
+  grid_run(ctx, local, sp, rec);
 }
 
 void rows_without_columns(const Targets& targets, const GridRecord& rec) {
