@@ -99,26 +99,41 @@ class HeadSource final : public ByteSource {
   bool ended_ = false;
 };
 
+// The notes beside the records: the origin on IOPT's line, the coordinate
+// system on the line after the last record before the data. The bytes need
+// be kept only until then.
+class NoteReader final : public DeckTrace {
+ public:
+  NoteReader(HeadSource& source, DeckContents& d) : source_(source), d_(d) {}
+  void took(DeckRecord record, FreeFormatReader::Span span) override {
+    if (record == DeckRecord::Datum) return;
+    if (record == DeckRecord::Iopt) {
+      if (const auto o = origin_in_note(source_.rest_of_line(span.end))) d_.origin = *o;
+    }
+    last_ = span;
+  }
+  void reading(DeckRecord record) override {
+    if (record != DeckRecord::Datum) return;
+    d_.crs = crs_in_note(source_.next_line(last_.end));
+    source_.stop_keeping();
+  }
+
+ private:
+  HeadSource& source_;
+  DeckContents& d_;
+  FreeFormatReader::Span last_;
+};
+
 DeckContents read_deck_from(ByteSource& bytes, const std::string& path) {
   DeckContents d;
   d.path = path;
   HeadSource source(bytes);
   // The name the reader's failure reports give: quoted, as in every message.
   FreeFormatReader deck(source, quoted_name(path));
+  NoteReader notes(source, d);
+  DataRecordHolder holder;
   try {
-    deck.read({&d.IOPT});
-    if (const auto o = origin_in_note(source.rest_of_line(deck.last_read_span().end)))
-      d.origin = *o;
-    if (d.IOPT != kCrossValidation && d.IOPT != kGridEstimation) {
-      source.stop_keeping();
-      return d;
-    }
-    read_parameters(deck, d.vg, d.sp);
-    if (d.IOPT == kGridEstimation) read_grid_record(deck, d.grid);
-    d.crs = crs_in_note(source.next_line(deck.last_read_span().end));
-    source.stop_keeping();
-    DataRecordHolder holder;
-    read_data(deck, holder, d.data, d.data_extent);
+    read_deck(deck, {d.IOPT, d.vg, d.sp, d.grid, holder, d.data, d.data_extent}, notes);
   } catch (const RunFailure& f) {
     throw ToolFailure(quoted_name(path) + ": " + failure_line(f));
   }

@@ -2,18 +2,33 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <limits>
 
 #include "base/failure.h"
 
 namespace dk {
+namespace {
 
-void read_parameters(FreeFormatReader& deck, VariogramRecord& vg, SearchParams& sp) {
-  deck.read({&vg.NUGGET, &vg.SILL, &vg.RANGE, &vg.ANGLE, &vg.RATIO});
-  deck.read({&sp.NCLOSE, &sp.RADIUS});
+// One read of one record, told to the trace, if any.
+void take(FreeFormatReader& deck, DeckTrace* trace, DeckRecord record,
+          std::initializer_list<Target> targets) {
+  if (trace) trace->reading(record);
+  deck.read(targets);
+  if (trace) trace->took(record, deck.last_read_span());
+}
+
+}  // namespace
+
+void read_parameters(FreeFormatReader& deck, VariogramRecord& vg, SearchParams& sp,
+                     DeckTrace* trace) {
+  take(deck, trace, DeckRecord::Variogram,
+       {&vg.NUGGET, &vg.SILL, &vg.RANGE, &vg.ANGLE, &vg.RATIO});
+  take(deck, trace, DeckRecord::Search, {&sp.NCLOSE, &sp.RADIUS});
   if (sp.NCLOSE > kNcloseCap) sp.NCLOSE = kNcloseCap;
-  deck.read({&sp.ISTAT});
+  take(deck, trace, DeckRecord::Istat, {&sp.ISTAT});
   derive_nmin(sp);
+  if (trace) trace->parameters_set(sp);
 }
 
 void derive_nmin(SearchParams& sp) {
@@ -24,7 +39,8 @@ void derive_nmin(SearchParams& sp) {
 }
 
 void read_data(FreeFormatReader& deck, DataRecordHolder& holder, DataSet& data,
-               DataMaxima& maxima) {
+               DataMaxima& maxima, DeckTrace* trace) {
+  if (trace) trace->reading(DeckRecord::Datum);
   data.NDATA = 0;
   data.VALUE.clear();
   data.Y.clear();
@@ -36,6 +52,7 @@ void read_data(FreeFormatReader& deck, DataRecordHolder& holder, DataSet& data,
     data.VALUE.push_back(holder.VALUE);
     data.Y.push_back(holder.Y);
     data.X.push_back(holder.X);
+    if (trace) trace->took(DeckRecord::Datum, deck.last_read_span());
   }
   maxima = data_maxima(data);
 }
@@ -51,8 +68,17 @@ DataMaxima data_maxima(const DataSet& data) {
   return maxima;
 }
 
-void read_grid_record(FreeFormatReader& deck, GridRecord& rec) {
-  deck.read({&rec.NROW, &rec.NCOL, &rec.YTOP, &rec.XRIGHT, &rec.DY, &rec.DX});
+void read_grid_record(FreeFormatReader& deck, GridRecord& rec, DeckTrace* trace) {
+  take(deck, trace, DeckRecord::Grid,
+       {&rec.NROW, &rec.NCOL, &rec.YTOP, &rec.XRIGHT, &rec.DY, &rec.DX});
+}
+
+void read_deck(FreeFormatReader& deck, const DeckTargets& to, DeckTrace& trace) {
+  take(deck, &trace, DeckRecord::Iopt, {&to.IOPT});
+  if (to.IOPT != kCrossValidation && to.IOPT != kGridEstimation) return;
+  read_parameters(deck, to.vg, to.sp, &trace);
+  if (to.IOPT == kGridEstimation) read_grid_record(deck, to.grid, &trace);
+  read_data(deck, to.holder, to.data, to.maxima, &trace);
 }
 
 }  // namespace dk

@@ -1,18 +1,45 @@
-// The parameter reader and the data reader of the input deck.
+// The input deck's records, read in the program's order, with a trace of
+// each read for the callers that act between reads or explain them.
 #pragma once
 
 #include <cstdint>
 
 #include "deck/free_format.h"
+#include "deck/run_mode.h"
 #include "model/dataset.h"
 #include "model/search.h"
 #include "model/variogram.h"
 
 namespace dk {
 
+// The deck's records in the order they are read.
+enum class DeckRecord {
+  Iopt,       // IOPT
+  Variogram,  // NUGGET SILL RANGE ANGLE RATIO
+  Search,     // NCLOSE RADIUS
+  Istat,      // ISTAT
+  Grid,       // NROW NCOL YTOP XRIGHT DY DX, grid estimation only
+  Datum,      // VALUE Y X, one read a datum, to the end of the deck
+};
+
+// Told as the deck is read; the hooks do nothing unless overridden. A hook
+// may fail (throw), which ends the reading there as a failed read would:
+// the program opens GRID.OUT and refuses a deck between reads this way.
+struct DeckTrace {
+  virtual ~DeckTrace() = default;
+  // Before the read of `record`; for the data, once before the first.
+  virtual void reading(DeckRecord /*record*/) {}
+  // After a read completed: its values are in place as read (NCLOSE not
+  // yet capped or raised), and lay at `span` of the deck.
+  virtual void took(DeckRecord /*record*/, FreeFormatReader::Span /*span*/) {}
+  // NCLOSE capped and raised above NMIN, before anything more is read.
+  virtual void parameters_set(const SearchParams& /*sp*/) {}
+};
+
 // Variogram record, then NCLOSE and RADIUS, then ISTAT; NCLOSE capped at 30,
 // NMIN = ISTAT*ISTAT + 2 (wrapping 32-bit), NCLOSE raised above NMIN.
-void read_parameters(FreeFormatReader& deck, VariogramRecord& vg, SearchParams& sp);
+void read_parameters(FreeFormatReader& deck, VariogramRecord& vg, SearchParams& sp,
+                     DeckTrace* trace = nullptr);
 
 // The part of it that derives from ISTAT: NMIN = ISTAT*ISTAT + 2 in 32-bit
 // arithmetic that wraps (the drift order is not checked), and NCLOSE raised
@@ -40,7 +67,7 @@ struct DataMaxima {
 // data, starting from -73057.0 with strict comparisons. A record cut short
 // by the end is dropped.
 void read_data(FreeFormatReader& deck, DataRecordHolder& holder, DataSet& data,
-               DataMaxima& maxima);
+               DataMaxima& maxima, DeckTrace* trace = nullptr);
 
 // XMAX and YMAX of data given otherwise than by a deck, by the same rule.
 DataMaxima data_maxima(const DataSet& data);
@@ -56,6 +83,22 @@ struct GridRecord {
 };
 
 // NROW NCOL YTOP XRIGHT DY DX, in one read.
-void read_grid_record(FreeFormatReader& deck, GridRecord& rec);
+void read_grid_record(FreeFormatReader& deck, GridRecord& rec, DeckTrace* trace = nullptr);
+
+// Where the reads of a whole deck go: each caller's own records.
+struct DeckTargets {
+  std::int32_t& IOPT;
+  VariogramRecord& vg;
+  SearchParams& sp;
+  GridRecord& grid;
+  DataRecordHolder& holder;
+  DataSet& data;
+  DataMaxima& maxima;
+};
+
+// The whole deck in the program's order: IOPT, and for either run the
+// parameters, the grid record for a grid, then the data to the end. Every
+// reader of a deck goes through here, so that each reads what a run reads.
+void read_deck(FreeFormatReader& deck, const DeckTargets& to, DeckTrace& trace);
 
 }  // namespace dk

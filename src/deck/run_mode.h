@@ -1,5 +1,5 @@
-// IOPT, the deck's first number: the run it asks for. Any other value
-// selects no run.
+// IOPT, the deck's first number: the run it asks for. A deck of any
+// other IOPT selects no run and is read no further.
 #pragma once
 
 #include <cstdint>

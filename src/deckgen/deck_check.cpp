@@ -9,12 +9,12 @@
 #include "base/byte_source.h"
 #include "base/failure.h"
 #include "companion/cli.h"
-#include "companion/deck_input.h"
 #include "companion/deck_number.h"
+#include "companion/grid_frame.h"
 #include "companion/input_file.h"
 #include "companion/quoting.h"
 #include "deck/free_format.h"
-#include "deck/run_mode.h"
+#include "deck/readers.h"
 #include "deckgen/precision.h"
 #include "model/variogram.h"
 #include "runs/grid_run.h"
@@ -162,6 +162,84 @@ double median_spacing(const Variogram& vg, const std::vector<float>& x, const st
   return nearest[nearest.size() / 2];
 }
 
+// What each read takes, said as the reader takes it, and what it was
+// reading when it stopped.
+class ReadsSaid final : public DeckTrace {
+ public:
+  ReadsSaid(Check& c, const DeckTargets& deck) : c_(c), d_(deck) {}
+
+  void reading(DeckRecord record) override { record_ = record; }
+
+  void took(DeckRecord record, Span s) override {
+    switch (record) {
+      case DeckRecord::Iopt:
+        c_.say(s, "IOPT = " + std::to_string(d_.IOPT) +
+                      (d_.IOPT == kCrossValidation   ? " (cross-validation)"
+                       : d_.IOPT == kGridEstimation ? " (grid estimation)"
+                                                    : ""));
+        break;
+      case DeckRecord::Variogram: {
+        const VariogramRecord& vg = d_.vg;
+        c_.say(s, "NUGGET = " + f(vg.NUGGET) + ", SILL = " + f(vg.SILL) + ", RANGE = " +
+                      f(vg.RANGE) + ", ANGLE = " + f(vg.ANGLE) + ", RATIO = " + f(vg.RATIO));
+        c_.note_span(s, "the variogram record");
+        break;
+      }
+      case DeckRecord::Search:
+        NCLOSE = d_.sp.NCLOSE;
+        c_.say(s, "NCLOSE = " + std::to_string(NCLOSE) + ", RADIUS = " + f(d_.sp.RADIUS));
+        c_.note_span(s, "NCLOSE RADIUS");
+        if (NCLOSE > kNcloseCap)
+          c_.hint("NCLOSE " + std::to_string(NCLOSE) + " is above " +
+                  std::to_string(kNcloseCap) + ": driftkrig lowers it to " +
+                  std::to_string(kNcloseCap));
+        break;
+      case DeckRecord::Istat:
+        c_.say(s, "ISTAT = " + std::to_string(d_.sp.ISTAT));
+        break;
+      case DeckRecord::Grid: {
+        const GridRecord& g = d_.grid;
+        c_.say(s, "NROW = " + std::to_string(g.NROW) + ", NCOL = " + std::to_string(g.NCOL) +
+                      ", YTOP = " + f(g.YTOP) + ", XRIGHT = " + f(g.XRIGHT) +
+                      ", DY = " + f(g.DY) + ", DX = " + f(g.DX));
+        c_.note_span(s, "the grid record");
+        break;
+      }
+      case DeckRecord::Datum:
+        if (d_.data.NDATA == 1) first = s;
+        last = s;
+        if (!c_.lines.one_line(s) && split++ == 0) split_line = c_.lines.line(s.begin);
+        break;
+    }
+  }
+
+  // The read under way, as the failure names it.
+  std::string reading() const {
+    switch (record_) {
+      case DeckRecord::Iopt: return "IOPT";
+      case DeckRecord::Variogram: return "the variogram record (NUGGET SILL RANGE ANGLE RATIO)";
+      case DeckRecord::Search: return "NCLOSE RADIUS";
+      case DeckRecord::Istat: return "ISTAT";
+      case DeckRecord::Grid: return "the grid record (NROW NCOL YTOP XRIGHT DY DX)";
+      case DeckRecord::Datum: break;
+    }
+    return "data record " + std::to_string(d_.data.NDATA + 1) + " (VALUE Y X)";
+  }
+  // Whether that read's first value is an integer.
+  bool integer_read() const {
+    return record_ != DeckRecord::Variogram && record_ != DeckRecord::Datum;
+  }
+
+  std::int32_t NCLOSE = 0;  // as read, before the cap
+  Span first{}, last{};     // of the first and the last data record
+  std::size_t split = 0, split_line = 0;  // data records across lines; the first one's line
+
+ private:
+  Check& c_;
+  DeckTargets d_;
+  DeckRecord record_ = DeckRecord::Iopt;
+};
+
 }  // namespace
 
 CheckResult check_deck(const std::string& path) {
@@ -172,98 +250,48 @@ CheckResult check_deck(const std::string& path) {
   FreeFormatReader r(source, tool::quoted_name(path));
   CheckResult result;
 
-  std::string reading = "IOPT";
-  bool integer_read = true;
-  std::int32_t IOPT = 0, NCLOSE = 0, ISTAT = 0;
+  std::int32_t IOPT = 0;
   VariogramRecord vg;
-  float RADIUS = 0;
+  SearchParams sp;
   GridRecord g;
-  std::vector<float> xs, ys;
+  DataRecordHolder holder;
+  DataSet data;
+  DataMaxima maxima;
+  const DeckTargets deck{IOPT, vg, sp, g, holder, data, maxima};
+  ReadsSaid said(c, deck);
   try {
-    r.read({&IOPT});
-    c.say(r.last_read_span(), "IOPT = " + std::to_string(IOPT) +
-                                  (IOPT == kCrossValidation  ? " (cross-validation)"
-                                   : IOPT == kGridEstimation ? " (grid estimation)"
-                                                             : ""));
-    if (IOPT != kCrossValidation && IOPT != kGridEstimation) {
-      c.out += "IOPT is neither 1 nor 2: driftkrig stops at once, reading nothing more\n";
-      result.text = c.out;
-      result.readable = true;
-      return result;
-    }
-    reading = "the variogram record (NUGGET SILL RANGE ANGLE RATIO)";
-    integer_read = false;
-    r.read({&vg.NUGGET, &vg.SILL, &vg.RANGE, &vg.ANGLE, &vg.RATIO});
-    c.say(r.last_read_span(), "NUGGET = " + f(vg.NUGGET) + ", SILL = " + f(vg.SILL) +
-                                  ", RANGE = " + f(vg.RANGE) + ", ANGLE = " + f(vg.ANGLE) +
-                                  ", RATIO = " + f(vg.RATIO));
-    c.note_span(r.last_read_span(), "the variogram record");
-    reading = "NCLOSE RADIUS";
-    integer_read = true;  // NCLOSE first
-    r.read({&NCLOSE, &RADIUS});
-    c.say(r.last_read_span(), "NCLOSE = " + std::to_string(NCLOSE) + ", RADIUS = " + f(RADIUS));
-    c.note_span(r.last_read_span(), "NCLOSE RADIUS");
-    if (NCLOSE > kNcloseCap)
-      c.hint("NCLOSE " + std::to_string(NCLOSE) + " is above " + std::to_string(kNcloseCap) +
-             ": driftkrig lowers it to " + std::to_string(kNcloseCap));
-    reading = "ISTAT";
-    r.read({&ISTAT});
-    c.say(r.last_read_span(), "ISTAT = " + std::to_string(ISTAT));
-    if (IOPT == kGridEstimation) {
-      reading = "the grid record (NROW NCOL YTOP XRIGHT DY DX)";
-      r.read({&g.NROW, &g.NCOL, &g.YTOP, &g.XRIGHT, &g.DY, &g.DX});
-      c.say(r.last_read_span(), "NROW = " + std::to_string(g.NROW) + ", NCOL = " +
-                                    std::to_string(g.NCOL) + ", YTOP = " + f(g.YTOP) +
-                                    ", XRIGHT = " + f(g.XRIGHT) + ", DY = " + f(g.DY) +
-                                    ", DX = " + f(g.DX));
-      c.note_span(r.last_read_span(), "the grid record");
-    }
-    integer_read = false;
-    float v = 0, y = 0, x = 0;  // as the program's holder, kept between records
-    Span first{}, last{};
-    std::size_t split = 0, split_line = 0;
-    for (;;) {
-      reading = "data record " + std::to_string(xs.size() + 1) + " (VALUE Y X)";
-      if (!r.read({&v, &y, &x}, true)) break;
-      const Span s = r.last_read_span();
-      if (xs.empty()) first = s;
-      last = s;
-      if (!c.lines.one_line(s) && split++ == 0) split_line = c.lines.line(s.begin);
-      xs.push_back(x);
-      ys.push_back(y);
-    }
-    if (xs.empty()) {
-      c.out += "no data records\n";
-    } else {
-      const auto [x0, x1] = std::minmax_element(xs.begin(), xs.end());
-      const auto [y0, y1] = std::minmax_element(ys.begin(), ys.end());
-      c.say({first.begin, last.end}, std::to_string(xs.size()) + " data, x from " + f(*x0) +
-                                         " to " + f(*x1) + ", y from " + f(*y0) + " to " + f(*y1));
-    }
-    if (split > 0)
-      c.hint(std::to_string(split) + " data record" + (split > 1 ? "s run" : " runs") +
-             " across lines (the first at line " + std::to_string(split_line) +
-             "): a record short of a value takes the next line's first");
+    read_deck(r, deck, said);
   } catch (const RunFailure& fail) {
-    explain_failure(c, r, fail, reading, integer_read);
+    explain_failure(c, r, fail, said.reading(), said.integer_read());
     result.text = c.out + c.hints;
     return result;
   }
-
-  // What the program makes of it, read again by the companions' loader.
-  tool::DeckContents deck;
-  try {
-    deck = tool::load_deck_bytes(path, bytes);
-  } catch (const tool::ToolFailure& e) {
-    result.text = c.out + "driftkrig fails on this deck: " + e.what() + "\n" + c.hints;
+  result.readable = true;
+  if (IOPT != kCrossValidation && IOPT != kGridEstimation) {
+    c.out += "IOPT is neither 1 nor 2: driftkrig stops at once, reading nothing more\n";
+    result.text = c.out;
     return result;
   }
-  result.readable = true;
-  c.out += "NMIN = " + std::to_string(deck.sp.NMIN) + "; NCLOSE as used = " +
-           std::to_string(deck.sp.NCLOSE) + "\n";
-  if (deck.sp.NCLOSE > std::min(NCLOSE, kNcloseCap))
-    c.hint("NCLOSE is raised to " + std::to_string(deck.sp.NCLOSE) +
-           ", one above NMIN = ISTAT^2 + 2 = " + std::to_string(deck.sp.NMIN));
+  const std::vector<float>& xs = data.X;
+  const std::vector<float>& ys = data.Y;
+  if (xs.empty()) {
+    c.out += "no data records\n";
+  } else {
+    const auto [x0, x1] = std::minmax_element(xs.begin(), xs.end());
+    const auto [y0, y1] = std::minmax_element(ys.begin(), ys.end());
+    c.say({said.first.begin, said.last.end}, std::to_string(xs.size()) + " data, x from " +
+                                                 f(*x0) + " to " + f(*x1) + ", y from " +
+                                                 f(*y0) + " to " + f(*y1));
+  }
+  if (said.split > 0)
+    c.hint(std::to_string(said.split) + " data record" + (said.split > 1 ? "s run" : " runs") +
+           " across lines (the first at line " + std::to_string(said.split_line) +
+           "): a record short of a value takes the next line's first");
+  c.out += "NMIN = " + std::to_string(sp.NMIN) + "; NCLOSE as used = " +
+           std::to_string(sp.NCLOSE) + "\n";
+  if (sp.NCLOSE > std::min(said.NCLOSE, kNcloseCap))
+    c.hint("NCLOSE is raised to " + std::to_string(sp.NCLOSE) +
+           ", one above NMIN = ISTAT^2 + 2 = " + std::to_string(sp.NMIN));
   hint_ran_on(c);
 
   if (IOPT == kGridEstimation) {
@@ -275,10 +303,9 @@ CheckResult check_deck(const std::string& path) {
         c.out += "nodes: row 1, column 1 at x = " + f(geo.xnode(1)) + ", y = " + f(geo.ynode(1)) +
                  "; row " + std::to_string(g.NROW) + ", column " + std::to_string(g.NCOL) +
                  " at x = " + f(geo.xnode(g.NCOL)) + ", y = " + f(geo.ynode(g.NROW)) + "\n";
-        const double xa = g.XRIGHT - static_cast<double>(g.NCOL) * g.DX, xb = g.XRIGHT;
-        const double ya = g.YTOP - static_cast<double>(g.NROW) * g.DY, yb = g.YTOP;
-        const double xlo = std::min(xa, xb), xhi = std::max(xa, xb);
-        const double ylo = std::min(ya, yb), yhi = std::max(ya, yb);
+        const tool::GridFrame cells = tool::grid_frame(g);
+        const double xlo = cells.x_min, xhi = cells.x_max;
+        const double ylo = cells.y_min, yhi = cells.y_max;
         std::size_t outside = 0;
         for (std::size_t i = 0; i < xs.size(); ++i)
           if (!(xs[i] >= xlo && xs[i] <= xhi && ys[i] >= ylo && ys[i] <= yhi)) ++outside;
@@ -309,8 +336,8 @@ CheckResult check_deck(const std::string& path) {
   if (v) {
     try {
       const double spacing = median_spacing(*v, xs, ys);
-      if (spacing > 0 && RADIUS < spacing)
-        c.hint("RADIUS " + f(RADIUS) + " is shorter than the data's spacing in the anisotropic "
+      if (spacing > 0 && sp.RADIUS < spacing)
+        c.hint("RADIUS " + f(sp.RADIUS) + " is shorter than the data's spacing in the anisotropic "
                "distance (median nearest neighbour " + f(static_cast<float>(spacing)) +
                " with ANGLE " + f(vg.ANGLE) + " and RATIO " + f(vg.RATIO) +
                "): most points find too few data");

@@ -7,7 +7,7 @@
 #include "deck/deck.h"
 #include "base/failure.h"
 #include "deck/free_format.h"
-#include "deck/run_mode.h"
+#include "deck/readers.h"
 #include "base/fd_sink.h"
 #include "base/standard_streams.h"
 #include "report/grid_file.h"
@@ -90,6 +90,24 @@ int failure_exit(const RunFailure& failure, Report& report, OpenFiles& files,
   return failure.exit_status();
 }
 
+// The run's own steps between the deck's reads: GRID.OUT opened as soon as
+// IOPT selects a grid, so that its failure comes before any later read's;
+// the neighbour limit checked before the grid record or the data.
+class RunSteps final : public DeckTrace {
+ public:
+  RunSteps(const std::int32_t& IOPT, PointRunner& runner, GridFile& grid)
+      : IOPT_(IOPT), runner_(runner), grid_(grid) {}
+  void took(DeckRecord record, FreeFormatReader::Span) override {
+    if (record == DeckRecord::Iopt && IOPT_ == kGridEstimation) runner_.open_grid(grid_);
+  }
+  void parameters_set(const SearchParams& sp) override { check_nclose_limit(sp); }
+
+ private:
+  const std::int32_t& IOPT_;
+  PointRunner& runner_;
+  GridFile& grid_;
+};
+
 RunFailure refusal(std::string message) {
   RunFailure f;
   f.kind = RunFailure::Kind::Refusal;
@@ -102,11 +120,15 @@ RunFailure refusal(std::string message) {
 void run_selected(FreeFormatReader& deck, Report& report, ByteSink& warnings, GridFile& grid,
                   const Engine& engine, PointRunner& runner) {
   std::int32_t IOPT = 0;
-  deck.read({&IOPT});
+  SearchParams sp;
+  GridRecord rec;
   SharedBlocks blocks;
-  RunContext ctx{deck, report, warnings, grid, blocks, engine};
-  if (IOPT == kCrossValidation) cross_validation_run(ctx, runner);
-  else if (IOPT == kGridEstimation) grid_run(ctx, runner);
+  RunSteps steps(IOPT, runner, grid);
+  read_deck(deck, {IOPT, blocks.vg_as_read, sp, rec, blocks.holder, blocks.data, blocks.maxima},
+            steps);
+  RunContext ctx{report, warnings, grid, blocks, engine};
+  if (IOPT == kCrossValidation) cross_validation_run(ctx, runner, sp);
+  else if (IOPT == kGridEstimation) grid_run(ctx, runner, sp, rec);
 }
 
 RunFailure failure_of(std::exception_ptr e) {

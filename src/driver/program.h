@@ -45,7 +45,8 @@ struct ProgramHooks {
 int run_program(const std::vector<std::string>& args, ProgramIo& io,
                 const Engine& engine = {}, const ProgramHooks& hooks = {});
 
-// IOPT from `deck` and the run it selects, its points going to `runner`.
+// The deck read from `deck` and the run its IOPT selects, its points going
+// to `runner`.
 void run_selected(FreeFormatReader& deck, Report& report, ByteSink& warnings, GridFile& grid,
                   const Engine& engine, PointRunner& runner);
 

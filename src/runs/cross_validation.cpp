@@ -7,11 +7,8 @@
 
 namespace dk {
 
-void cross_validation_run(RunContext& ctx, PointRunner& runner) {
+void cross_validation_run(RunContext& ctx, PointRunner& runner, const SearchParams& sp) {
   SharedBlocks& b = ctx.blocks;
-  SearchParams sp;
-  read_run_parameters(ctx, sp);
-  read_data(ctx.deck, b.holder, b.data, b.maxima);
   echo(ctx.report, b.data, sp, b.vg_as_read, b.maxima);
   b.drift_scale = cv_drift_scale(b.maxima);
   b.vg = angle_setup(b.vg_as_read);
@@ -27,9 +24,9 @@ void cross_validation_run(RunContext& ctx, PointRunner& runner) {
   write_cv_summary(ctx.report, s.ME, s.MSE, s.MV, s.VE, s.MJ, s.VJ);
 }
 
-void cross_validation_run(RunContext& ctx) {
+void cross_validation_run(RunContext& ctx, const SearchParams& sp) {
   LocalPointRunner local;
-  cross_validation_run(ctx, local);
+  cross_validation_run(ctx, local, sp);
 }
 
 }  // namespace dk

@@ -7,8 +7,9 @@
 
 namespace dk {
 
-// The points go to `runner`; without one, to LocalPointRunner.
-void cross_validation_run(RunContext& ctx, PointRunner& runner);
-void cross_validation_run(RunContext& ctx);
+// On the deck read into the blocks, with the search parameters `sp` as
+// read. The points go to `runner`; without one, to LocalPointRunner.
+void cross_validation_run(RunContext& ctx, PointRunner& runner, const SearchParams& sp);
+void cross_validation_run(RunContext& ctx, const SearchParams& sp);
 
 }  // namespace dk

@@ -7,14 +7,9 @@
 
 namespace dk {
 
-void grid_run(RunContext& ctx, PointRunner& runner) {
+void grid_run(RunContext& ctx, PointRunner& runner, const SearchParams& sp,
+              const GridRecord& rec) {
   SharedBlocks& b = ctx.blocks;
-  runner.open_grid(ctx.grid);  // before anything more of the deck is read
-  SearchParams sp;
-  read_run_parameters(ctx, sp);
-  GridRecord rec;
-  read_grid_record(ctx.deck, rec);
-  read_data(ctx.deck, b.holder, b.data, b.maxima);
   echo(ctx.report, b.data, sp, b.vg_as_read, b.maxima);
   b.drift_scale = grid_drift_scale(rec);
   b.vg = angle_setup(b.vg_as_read);
@@ -29,9 +24,9 @@ void grid_run(RunContext& ctx, PointRunner& runner) {
   runner.run(ctx, KrigingInputs{b.data, b.vg, b.drift_scale, sp}, targets, format, nullptr);
 }
 
-void grid_run(RunContext& ctx) {
+void grid_run(RunContext& ctx, const SearchParams& sp, const GridRecord& rec) {
   LocalPointRunner local;
-  grid_run(ctx, local);
+  grid_run(ctx, local, sp, rec);
 }
 
 void rows_without_columns(const Targets& targets, const GridRecord& rec) {

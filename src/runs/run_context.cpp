@@ -4,8 +4,7 @@
 
 namespace dk {
 
-void read_run_parameters(RunContext& ctx, SearchParams& sp) {
-  read_parameters(ctx.deck, ctx.blocks.vg_as_read, sp);
+void check_nclose_limit(const SearchParams& sp) {
   // Only a drift order outside 0..3 can move NCLOSE out of the list's range:
   // |ISTAT| >= 7 raises it above 49, and an ISTAT whose square wraps around
   // the 32-bit range can leave it below 1.

@@ -1,8 +1,7 @@
-// What a run works on: the open deck, the report, GRID.OUT and the blocks
-// that every part of the program shares.
+// What a run works on: the report, GRID.OUT and the blocks that every part
+// of the program shares, the deck read into them.
 #pragma once
 
-#include "deck/free_format.h"
 #include "deck/readers.h"
 #include "model/dataset.h"
 #include "model/search.h"
@@ -14,8 +13,8 @@
 
 namespace dk {
 
-// The blocks shared by all parts, zero at program start. A run reads the
-// deck into the first ones, and sets up the others from them for the
+// The blocks shared by all parts, zero at program start. The deck is read
+// into the first ones, and a run sets up the others from them for the
 // estimation.
 struct SharedBlocks {
   VariogramRecord vg_as_read;  // ANGLE in degrees, as echoed
@@ -28,7 +27,6 @@ struct SharedBlocks {
 };
 
 struct RunContext {
-  FreeFormatReader& deck;
   Report& report;
   ByteSink& warnings;  // standard error: one line per point not estimated
   GridFile& grid;      // opened by the grid run; closed by the driver
@@ -36,8 +34,9 @@ struct RunContext {
   Engine engine;       // how the points are estimated; the output is the same
 };
 
-// Parameter reader plus the program's limit on the neighbour list: a deck
-// whose adjusted NCLOSE the list cannot hold is refused before the echo.
-void read_run_parameters(RunContext& ctx, SearchParams& sp);
+// The program's limit on the neighbour list, on the parameters as read: a
+// deck whose adjusted NCLOSE the list cannot hold is refused before
+// anything more of it is read.
+void check_nclose_limit(const SearchParams& sp);
 
 }  // namespace dk

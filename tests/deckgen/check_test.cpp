@@ -62,6 +62,21 @@ TEST(Check, EachReadWithItsPlaceTheFirstErrorAndTheHints) {
        "top edge and XRIGHT the right edge, in the data's coordinates\n"
        "hint: RADIUS 1 is shorter than the data's spacing in the anisotropic distance (median "
        "nearest neighbour 5.656854 with ANGLE 0 and RATIO 1): most points find too few data\n"},
+      {"cell edges where NCOL times DX is not exact in double",
+       "2\n0 1 10 0 1\n16 50\n0\n1 2147483647 1 2147483904 1 1.00000012\n5 0.5 1\n", 0,
+       "line 1, column 1: IOPT = 2 (grid estimation)\n"
+       "line 2, column 1-10: NUGGET = 0, SILL = 1, RANGE = 10, ANGLE = 0, RATIO = 1\n"
+       "line 3, column 1-5: NCLOSE = 16, RADIUS = 50\n"
+       "line 4, column 1: ISTAT = 0\n"
+       "line 5, column 1-38: NROW = 1, NCOL = 2147483647, YTOP = 1, XRIGHT = 2147483904, "
+       "DY = 1, DX = 1.0000001\n"
+       "line 6, column 1-7: 1 data, x from 1 to 1, y from 0.5 to 0.5\n"
+       "NMIN = 2; NCLOSE as used = 16\n"
+       "nodes: row 1, column 1 at x = 1.5000002, y = 0.5; row 1, column 2147483647 at "
+       "x = 2147483904, y = 0.5\n"
+       "driftkrig reads this deck\n"
+       "hint: the grid's cells (x 1.0000001 to 2147483904, y 0 to 1) hold none of the data: "
+       "YTOP is the top edge and XRIGHT the right edge, in the data's coordinates\n"},
       {"a record run on into the next line, NCLOSE raised",
        "1\n0 1 10 0 1\n2 50\n1\n1.5 5\n5\n2.5 15 25\n3 9 9\n", 0,
        "line 1, column 1: IOPT = 1 (cross-validation)\n"
