@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "companion/cli.h"
-#include "companion/deck_input.h"
 #include "python/conversions.h"
 #include "model/search.h"
 #include "variogram/analysis.h"
@@ -65,7 +64,7 @@ void check_lags(const std::optional<double>& cutoff, const std::optional<double>
   }
 }
 
-// The companion's analysis of a deck of these data: everything as
+// The companion's analysis of these data: everything as
 // driftkrig-variogram computes it, as plain values.
 py::dict analyse_variogram(py::handle x, py::handle y, py::handle values, std::int64_t drift,
                            bool raw, std::optional<double> cutoff, std::optional<double> width,
@@ -73,11 +72,9 @@ py::dict analyse_variogram(py::handle x, py::handle y, py::handle values, std::i
                            std::optional<double> tolerance, bool isotropic, bool with_map,
                            const py::object& threads,
                            const std::optional<std::string>& picture_title) {
-  tool::DeckContents deck;
-  deck.path = "data";
-  deck.IOPT = tool::kCrossValidation;
-  deck.data = to_data(x, y, values);
-  deck.sp.ISTAT = to_int32("drift", drift);
+  // "data: ..." names the arrays the way the companion names its deck.
+  vario::AnalysisData data{"data", to_data(x, y, values), {}, {}};
+  data.sp.ISTAT = to_int32("drift", drift);
   vario::Options opt;
   opt.raw = raw;
   check_lags(cutoff, width, tolerance, directions);
@@ -90,9 +87,8 @@ py::dict analyse_variogram(py::handle x, py::handle y, py::handle values, std::i
   vario::Analysis a;
   try {
     py::gil_scoped_release free;
-    a = vario::analyse(deck, opt, with_map || picture_title.has_value());
+    a = vario::analyse(data, opt, with_map || picture_title.has_value());
   } catch (const tool::ToolFailure& e) {
-    // "data: ..." names the arrays the way the companion names its deck.
     throw py::value_error(e.what());
   }
   py::list dirs;
