@@ -9,6 +9,7 @@
 
 #include "companion/cli.h"
 #include "python/conversions.h"
+#include "python/result_types.h"
 #include "model/search.h"
 #include "variogram/analysis.h"
 #include "variogram/picture.h"
@@ -149,7 +150,7 @@ py::dict suggest_search(py::handle x, py::handle y, py::handle values,
 }
 
 // The model chooser on these data: the kept candidate and the table.
-py::dict choose(py::handle x, py::handle y, py::handle values, std::optional<std::int64_t> drift,
+py::object choose(py::handle x, py::handle y, py::handle values, std::optional<std::int64_t> drift,
                 std::optional<std::int64_t> nclose, bool isotropic, std::optional<double> cutoff,
                 std::optional<double> width, std::optional<std::vector<double>> directions,
                 std::optional<double> tolerance, const py::object& threads) {
@@ -185,11 +186,10 @@ py::dict choose(py::handle x, py::handle y, py::handle values, std::optional<std
         "wss"_a = m.wss[i], "failure"_a = r.failure));
   }
   const vario::Candidate& k = m.kept_candidate();
-  return py::dict("nugget"_a = k.vg.NUGGET, "sill"_a = k.vg.SILL, "range"_a = k.vg.RANGE,
-                  "angle"_a = k.vg.ANGLE, "ratio"_a = k.vg.RATIO, "drift"_a = k.ISTAT,
-                  "nclose"_a = k.NCLOSE, "radius"_a = k.RADIUS, "why"_a = m.why,
-                  "cross_validated"_a = c.targets, "step"_a = c.step, "common"_a = c.common,
-                  "table"_a = rows);
+  // RADIUS as a float32, as a deck holds it.
+  const py::object radius = py::module_::import("numpy").attr("float32")(k.RADIUS);
+  return to_python(ModelChoice{py::cast(k.vg), py::cast(k.ISTAT), py::cast(k.NCLOSE), radius,
+                              rows, py::cast(m.why), py::cast(c.targets), py::cast(c.step)});
 }
 
 }  // namespace
