@@ -56,8 +56,9 @@ py::list warning_list(const std::vector<std::string>& w) {
 }
 
 py::object krige_grid(py::handle x, py::handle y, py::handle values, const VariogramRecord& vgr,
-                    const PlacedGrid& rec, std::int64_t drift, std::int64_t nclose, double radius,
-                    const py::object& threads, bool plain, const py::object& progress) {
+                      const PlacedGrid& rec, std::int64_t drift, std::int64_t nclose,
+                      double radius, const py::object& threads, bool plain,
+                      const py::object& progress) {
   const DataSet data = to_data(x, y, values);
   const SearchParams sp = to_search(nclose, radius, drift);
   const Engine engine = engine_of(threads, plain);
@@ -82,8 +83,9 @@ py::object krige_grid(py::handle x, py::handle y, py::handle values, const Vario
 }
 
 py::object cross_validate(py::handle x, py::handle y, py::handle values,
-                        const VariogramRecord& vgr, std::int64_t drift, std::int64_t nclose,
-                        double radius, const py::object& threads, bool plain, const py::object& progress) {
+                          const VariogramRecord& vgr, std::int64_t drift, std::int64_t nclose,
+                          double radius, const py::object& threads, bool plain,
+                          const py::object& progress) {
   const DataSet data = to_data(x, y, values);
   const SearchParams sp = to_search(nclose, radius, drift);
   const Engine engine = engine_of(threads, plain);

@@ -150,10 +150,11 @@ py::dict suggest_search(py::handle x, py::handle y, py::handle values,
 }
 
 // The model chooser on these data: the kept candidate and the table.
-py::object choose(py::handle x, py::handle y, py::handle values, std::optional<std::int64_t> drift,
-                std::optional<std::int64_t> nclose, bool isotropic, std::optional<double> cutoff,
-                std::optional<double> width, std::optional<std::vector<double>> directions,
-                std::optional<double> tolerance, const py::object& threads) {
+py::object choose(py::handle x, py::handle y, py::handle values,
+                  std::optional<std::int64_t> drift, std::optional<std::int64_t> nclose,
+                  bool isotropic, std::optional<double> cutoff, std::optional<double> width,
+                  std::optional<std::vector<double>> directions, std::optional<double> tolerance,
+                  const py::object& threads) {
   const DataSet data = to_data(x, y, values);
   // std::invalid_argument reaches Python as ValueError.
   vario::ChoiceSetup setup = vario::checked_choice_setup(drift, nclose, isotropic);
