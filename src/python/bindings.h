@@ -5,6 +5,9 @@
 
 namespace dk::python {
 
+// GridResult, CrossValidation, Deck and ModelChoice: what the runs, the
+// deck reader and the model chooser return.
+void bind_results(pybind11::module_& m);
 // Variogram and Grid: the variogram record and the grid record.
 void bind_records(pybind11::module_& m);
 // krige_grid and cross_validate on arrays.

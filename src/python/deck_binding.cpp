@@ -16,6 +16,7 @@
 #include "python/bindings.h"
 #include "python/interruptible.h"
 #include "python/placed_grid.h"
+#include "python/result_types.h"
 
 namespace py = pybind11;
 using namespace pybind11::literals;
@@ -35,7 +36,7 @@ py::array_t<float> float_array(const std::vector<float>& v) {
   throw py::error_already_set();
 }
 
-py::dict read_deck(const std::string& path) {
+py::object read_deck(const std::string& path) {
   // A folder opens, and its first read fails: the system's word for it.
   struct stat st;
   if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
@@ -57,15 +58,15 @@ py::dict read_deck(const std::string& path) {
   auto first = [&](const std::vector<float>& v) {
     return float_array(std::vector<float>(v.begin(), v.begin() + static_cast<long>(n)));
   };
-  // The name's bytes: the package gives them back as the system's str.
-  return py::dict("path"_a = py::bytes(d.path), "mode"_a = d.IOPT, "variogram"_a = d.vg,
-                  "nclose"_a = d.sp.NCLOSE, "radius"_a = d.sp.RADIUS, "drift"_a = d.sp.ISTAT,
-                  "nmin"_a = d.sp.NMIN,
-                  "grid"_a = grid ? py::cast(placed) : py::object(py::none()),
-                  "origin"_a = py::make_tuple(d.origin.x, d.origin.y),
-                  "x"_a = first(d.data.X), "y"_a = first(d.data.Y),
-                  "values"_a = first(d.data.VALUE), "xmax"_a = d.data_extent.XMAX,
-                  "ymax"_a = d.data_extent.YMAX);
+  // The name's bytes as the system's str (surrogates for bytes that are
+  // not UTF-8, as os.listdir gives them).
+  const py::object name = py::module_::import("os").attr("fsdecode")(py::bytes(d.path));
+  return to_python(Deck{name, py::cast(d.IOPT), py::cast(d.vg), py::cast(d.sp.NCLOSE),
+                       py::cast(d.sp.RADIUS), py::cast(d.sp.ISTAT), py::cast(d.sp.NMIN),
+                       grid ? py::cast(placed) : py::object(py::none()),
+                       py::make_tuple(d.origin.x, d.origin.y), first(d.data.X), first(d.data.Y),
+                       first(d.data.VALUE), py::cast(d.data_extent.XMAX),
+                       py::cast(d.data_extent.YMAX)});
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // driftkrig._core: the engine's runs on arrays, the deck reader and the
 // report's number fields, for the Python package driftkrig (whose
-// __init__.py gives them their documented form).
+// __init__.py documents them and adds the Python-side methods).
 #include <pybind11/pybind11.h>
 
 #include "companion/cli.h"
@@ -11,6 +11,7 @@ PYBIND11_MODULE(_core, m) {
   m.doc() = "The engine of driftkrig on arrays; use the package driftkrig, not this module.";
   m.attr("version") = dk::tool::version_number();
   bind_records(m);
+  bind_results(m);
   bind_runs(m);
   bind_deck(m);
   bind_placement(m);

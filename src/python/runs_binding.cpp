@@ -13,6 +13,7 @@
 #include "python/failures.h"
 #include "python/interruptible.h"
 #include "python/placed_grid.h"
+#include "python/result_types.h"
 #include "runs/jackknife.h"
 
 namespace py = pybind11;
@@ -54,9 +55,10 @@ py::list warning_list(const std::vector<std::string>& w) {
   return l;
 }
 
-py::dict krige_grid(py::handle x, py::handle y, py::handle values, const VariogramRecord& vgr,
-                    const PlacedGrid& rec, std::int64_t drift, std::int64_t nclose, double radius,
-                    const py::object& threads, bool plain, const py::object& progress) {
+py::object krige_grid(py::handle x, py::handle y, py::handle values, const VariogramRecord& vgr,
+                      const PlacedGrid& rec, std::int64_t drift, std::int64_t nclose,
+                      double radius, const py::object& threads, bool plain,
+                      const py::object& progress) {
   const DataSet data = to_data(x, y, values);
   const SearchParams sp = to_search(nclose, radius, drift);
   const Engine engine = engine_of(threads, plain);
@@ -72,16 +74,18 @@ py::dict krige_grid(py::handle x, py::handle y, py::handle values, const Variogr
         return binding::run_grid_arrays(data, vgr, rec, sp, engine, arrays, poll);
       },
       progress_of(progress));
-  py::dict result("estimate"_a = est, "variance"_a = var,
-                  "warnings"_a = warning_list(run.warnings));
+  // The Grid given (found again from its record), not a copy.
+  const py::object grid = py::cast(&rec, py::return_value_policy::reference);
+  const py::object result = to_python(GridResult{grid, est, var, warning_list(run.warnings)});
   if (run.failure)
-    raise_failure(*run.failure, run.reached_points ? py::object(result) : py::object(py::none()));
+    raise_failure(*run.failure, run.reached_points ? result : py::object(py::none()));
   return result;
 }
 
-py::dict cross_validate(py::handle x, py::handle y, py::handle values,
-                        const VariogramRecord& vgr, std::int64_t drift, std::int64_t nclose,
-                        double radius, const py::object& threads, bool plain, const py::object& progress) {
+py::object cross_validate(py::handle x, py::handle y, py::handle values,
+                          const VariogramRecord& vgr, std::int64_t drift, std::int64_t nclose,
+                          double radius, const py::object& threads, bool plain,
+                          const py::object& progress) {
   const DataSet data = to_data(x, y, values);
   const SearchParams sp = to_search(nclose, radius, drift);
   const Engine engine = engine_of(threads, plain);
@@ -97,10 +101,10 @@ py::dict cross_validate(py::handle x, py::handle y, py::handle values,
       progress_of(progress));
   py::object summary = py::none();
   if (run.summary) summary = summary_dict(*run.summary);
-  py::dict result("estimate"_a = est, "error"_a = err, "jackknife"_a = jn, "variance"_a = var,
-                  "warnings"_a = warning_list(run.warnings), "summary"_a = summary);
+  const py::object result =
+      to_python(CrossValidation{est, err, jn, var, summary, warning_list(run.warnings)});
   if (run.failure)
-    raise_failure(*run.failure, run.reached_points ? py::object(result) : py::object(py::none()));
+    raise_failure(*run.failure, run.reached_points ? result : py::object(py::none()));
   return result;
 }
 

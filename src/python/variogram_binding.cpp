@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "companion/cli.h"
-#include "companion/deck_input.h"
 #include "python/conversions.h"
+#include "python/result_types.h"
 #include "model/search.h"
 #include "variogram/analysis.h"
 #include "variogram/picture.h"
@@ -65,7 +65,7 @@ void check_lags(const std::optional<double>& cutoff, const std::optional<double>
   }
 }
 
-// The companion's analysis of a deck of these data: everything as
+// The companion's analysis of these data: everything as
 // driftkrig-variogram computes it, as plain values.
 py::dict analyse_variogram(py::handle x, py::handle y, py::handle values, std::int64_t drift,
                            bool raw, std::optional<double> cutoff, std::optional<double> width,
@@ -73,11 +73,9 @@ py::dict analyse_variogram(py::handle x, py::handle y, py::handle values, std::i
                            std::optional<double> tolerance, bool isotropic, bool with_map,
                            const py::object& threads,
                            const std::optional<std::string>& picture_title) {
-  tool::DeckContents deck;
-  deck.path = "data";
-  deck.IOPT = tool::kCrossValidation;
-  deck.data = to_data(x, y, values);
-  deck.sp.ISTAT = to_int32("drift", drift);
+  // "data: ..." names the arrays the way the companion names its deck.
+  vario::AnalysisData data{"data", to_data(x, y, values), {}, {}};
+  data.sp.ISTAT = to_int32("drift", drift);
   vario::Options opt;
   opt.raw = raw;
   check_lags(cutoff, width, tolerance, directions);
@@ -90,9 +88,8 @@ py::dict analyse_variogram(py::handle x, py::handle y, py::handle values, std::i
   vario::Analysis a;
   try {
     py::gil_scoped_release free;
-    a = vario::analyse(deck, opt, with_map || picture_title.has_value());
+    a = vario::analyse(data, opt, with_map || picture_title.has_value());
   } catch (const tool::ToolFailure& e) {
-    // "data: ..." names the arrays the way the companion names its deck.
     throw py::value_error(e.what());
   }
   py::list dirs;
@@ -153,10 +150,11 @@ py::dict suggest_search(py::handle x, py::handle y, py::handle values,
 }
 
 // The model chooser on these data: the kept candidate and the table.
-py::dict choose(py::handle x, py::handle y, py::handle values, std::optional<std::int64_t> drift,
-                std::optional<std::int64_t> nclose, bool isotropic, std::optional<double> cutoff,
-                std::optional<double> width, std::optional<std::vector<double>> directions,
-                std::optional<double> tolerance, const py::object& threads) {
+py::object choose(py::handle x, py::handle y, py::handle values,
+                  std::optional<std::int64_t> drift, std::optional<std::int64_t> nclose,
+                  bool isotropic, std::optional<double> cutoff, std::optional<double> width,
+                  std::optional<std::vector<double>> directions, std::optional<double> tolerance,
+                  const py::object& threads) {
   const DataSet data = to_data(x, y, values);
   // std::invalid_argument reaches Python as ValueError.
   vario::ChoiceSetup setup = vario::checked_choice_setup(drift, nclose, isotropic);
@@ -189,11 +187,10 @@ py::dict choose(py::handle x, py::handle y, py::handle values, std::optional<std
         "wss"_a = m.wss[i], "failure"_a = r.failure));
   }
   const vario::Candidate& k = m.kept_candidate();
-  return py::dict("nugget"_a = k.vg.NUGGET, "sill"_a = k.vg.SILL, "range"_a = k.vg.RANGE,
-                  "angle"_a = k.vg.ANGLE, "ratio"_a = k.vg.RATIO, "drift"_a = k.ISTAT,
-                  "nclose"_a = k.NCLOSE, "radius"_a = k.RADIUS, "why"_a = m.why,
-                  "cross_validated"_a = c.targets, "step"_a = c.step, "common"_a = c.common,
-                  "table"_a = rows);
+  // RADIUS as a float32, as a deck holds it.
+  const py::object radius = py::module_::import("numpy").attr("float32")(k.RADIUS);
+  return to_python(ModelChoice{py::cast(k.vg), py::cast(k.ISTAT), py::cast(k.NCLOSE), radius,
+                              rows, py::cast(m.why), py::cast(c.targets), py::cast(c.step)});
 }
 
 }  // namespace

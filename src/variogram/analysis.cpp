@@ -12,10 +12,8 @@ namespace dk::vario {
 
 using tool::ToolFailure;
 
-Sample deck_sample(const tool::DeckContents& deck, std::int32_t order, bool raw,
-                   std::string& note) {
+Sample deck_sample(const DataSet& d, std::int32_t order, bool raw, std::string& note) {
   Sample s;
-  const DataSet& d = deck.data;
   s.x.assign(d.X.begin(), d.X.begin() + d.NDATA);
   s.y.assign(d.Y.begin(), d.Y.begin() + d.NDATA);
   s.z.assign(d.VALUE.begin(), d.VALUE.begin() + d.NDATA);
@@ -34,17 +32,14 @@ Sample deck_sample(const tool::DeckContents& deck, std::int32_t order, bool raw,
   return s;
 }
 
-Analysis analyse(const tool::DeckContents& deck, const Options& opt, bool with_map) {
-  const std::string name = tool::quoted_name(deck.path);
-  if (deck.IOPT != tool::kCrossValidation && deck.IOPT != tool::kGridEstimation)
-    throw ToolFailure(name + ": IOPT " + std::to_string(deck.IOPT) +
-                      " is neither 1 (cross-validation) nor 2 (grid): the deck holds no data");
-  if (deck.data.NDATA < kMinData)
-    throw ToolFailure(name + ": " + std::to_string(deck.data.NDATA) +
+Analysis analyse(const AnalysisData& in, const Options& opt, bool with_map) {
+  const std::string& name = in.name;
+  if (in.data.NDATA < kMinData)
+    throw ToolFailure(name + ": " + std::to_string(in.data.NDATA) +
                       " data; a variogram needs at least " + std::to_string(kMinData));
   Analysis a;
-  const std::int32_t order = opt.drift.value_or(deck.sp.ISTAT);
-  a.sample = deck_sample(deck, order, opt.raw, a.drift_note);
+  const std::int32_t order = opt.drift.value_or(in.sp.ISTAT);
+  a.sample = deck_sample(in.data, order, opt.raw, a.drift_note);
   if (opt.directions) a.dirs.angles = *opt.directions;
   else a.dirs.angles.assign(std::begin(kDefaultDirections), std::end(kDefaultDirections));
   a.dirs.tolerance = opt.tolerance.value_or(kDefaultTolerance);
@@ -87,22 +82,22 @@ Analysis analyse(const tool::DeckContents& deck, const Options& opt, bool with_m
   a.choice = choose_fit(omni, directional, setup);
   a.fit = a.choice.kept;
 
-  const VariogramRecord& vg = deck.vg;
+  const VariogramRecord& vg = in.vg;
   a.deck_model = {vg.NUGGET, vg.SILL, vg.RANGE, vg.ANGLE, vg.RATIO};
   a.fitted_directions = a.choice.anisotropic_kept;
   a.omni_points = omni;
   a.deck_wss = weighted_squares(a.deck_model, a.fitted_directions ? directional : omni);
   a.ISTAT = order;
   a.raw = opt.raw;
-  a.deck_search = deck.sp;
-  const Candidate own{"deck", deck.sp.ISTAT, deck.vg, deck.sp.NCLOSE, deck.sp.RADIUS};
+  a.deck_search = in.sp;
+  const Candidate own{"deck", in.sp.ISTAT, in.vg, in.sp.NCLOSE, in.sp.RADIUS};
   if (opt.compare == Options::Compare::None) {
     const char* kind = a.fit.pure_nugget ? "pure nugget"
                        : a.choice.anisotropic_kept ? "anisotropic" : "isotropic";
     a.kept = {kind, order, deck_record(a.fit.model), 0, 0};
   } else {
     ChoiceSetup cs;
-    if (opt.keep_drift) cs.ISTAT = deck.sp.ISTAT;
+    if (opt.keep_drift) cs.ISTAT = in.sp.ISTAT;
     else if (opt.drift) cs.ISTAT = *opt.drift;
     if (opt.nclose) cs.NCLOSE = *opt.nclose;
     cs.isotropic = opt.isotropic;
@@ -114,18 +109,26 @@ Analysis analyse(const tool::DeckContents& deck, const Options& opt, bool with_m
     cs.threads = opt.threads;
     cs.progress = opt.progress;
     cs.name = name;
-    a.chosen = choose_model(deck.data, cs);
+    a.chosen = choose_model(in.data, cs);
     a.kept = a.chosen->kept_candidate();
   }
   if (a.kept.name == "deck") {
-    a.search.NCLOSE = deck.sp.NCLOSE;
-    a.search.RADIUS = deck.sp.RADIUS;
+    a.search.NCLOSE = in.sp.NCLOSE;
+    a.search.RADIUS = in.sp.RADIUS;
   } else {
-    a.search = suggest_search(deck.data, a.kept.vg, a.kept.ISTAT, opt.nclose.value_or(0));
+    a.search = suggest_search(in.data, a.kept.vg, a.kept.ISTAT, opt.nclose.value_or(0));
     a.kept.NCLOSE = a.search.NCLOSE;
     a.kept.RADIUS = a.search.RADIUS;
   }
   return a;
+}
+
+Analysis analyse(const tool::DeckContents& deck, const Options& opt, bool with_map) {
+  const std::string name = tool::quoted_name(deck.path);
+  if (deck.IOPT != tool::kCrossValidation && deck.IOPT != tool::kGridEstimation)
+    throw ToolFailure(name + ": IOPT " + std::to_string(deck.IOPT) +
+                      " is neither 1 (cross-validation) nor 2 (grid): the deck holds no data");
+  return analyse(AnalysisData{name, deck.data, deck.sp, deck.vg}, opt, with_map);
 }
 
 }  // namespace dk::vario

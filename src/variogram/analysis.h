@@ -1,4 +1,4 @@
-// From a deck's data to experimental variograms and the fitted model.
+// From data (or a deck's) to experimental variograms and the fitted model.
 #pragma once
 
 #include <optional>
@@ -6,6 +6,9 @@
 #include <vector>
 
 #include "companion/deck_input.h"
+#include "model/dataset.h"
+#include "model/search.h"
+#include "model/variogram.h"
 #include "variogram/chooser.h"
 #include "variogram/compare.h"
 #include "variogram/experimental.h"
@@ -38,12 +41,26 @@ struct Analysis {
   SearchSuggestion search;    // the rule's search for `kept` (unless the deck's own is kept)
 };
 
+// The data analysed, with what a deck gives beside them: the drift order
+// (sp.ISTAT, unless --drift), and the model and search that stand as the
+// deck's own candidate.
+struct AnalysisData {
+  std::string name;  // what failures begin with (a deck's quoted path)
+  DataSet data;
+  SearchParams sp;
+  VariogramRecord vg;
+};
+
 // The values the variogram is computed on (the residuals of drift order
 // `order`), and what was done to them.
-Sample deck_sample(const tool::DeckContents& deck, std::int32_t order, bool raw, std::string& note);
+Sample deck_sample(const DataSet& data, std::int32_t order, bool raw, std::string& note);
 
 // Throws ToolFailure for too few data, no pair within the cutoff or a
 // direction without pairs, or where no candidate can be kept.
+Analysis analyse(const AnalysisData& in, const Options& opt, bool with_map);
+
+// The same on a deck's data; a deck that holds none (IOPT neither 1 nor 2)
+// is refused first.
 Analysis analyse(const tool::DeckContents& deck, const Options& opt, bool with_map);
 
 }  // namespace dk::vario

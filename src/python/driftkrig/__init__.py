@@ -81,12 +81,11 @@ Example
 """
 
 import warnings
-from dataclasses import dataclass, field, fields
 
 import numpy as np
 
 from . import _core
-from ._core import Grid, Variogram
+from ._core import CrossValidation, Deck, Grid, GridResult, ModelChoice, Variogram
 from ._errors import (
     DeckError,
     DivisionByZeroError,
@@ -108,26 +107,22 @@ __all__ = [
 
 _fields = _core.fields
 
-
-def _same_fields(a, b):
-    """Equality of the result classes: field by field, arrays by dtype, shape
-    and bytes (as Variogram and Grid compare their floats); another type is
-    not equal."""
-    if type(a) is not type(b):
-        return NotImplemented
-    for f in fields(a):
-        u, v = getattr(a, f.name), getattr(b, f.name)
-        if isinstance(u, np.ndarray) or isinstance(v, np.ndarray):
-            if not (isinstance(u, np.ndarray) and isinstance(v, np.ndarray)
-                    and u.dtype == v.dtype and u.shape == v.shape
-                    and u.tobytes() == v.tobytes()):
-                return False
-        elif u != v:
-            return False
-    return True
-
 # The classes are documented as the package's own.
-Variogram.__module__ = Grid.__module__ = __name__
+for _cls in (Variogram, Grid, GridResult, CrossValidation, Deck, ModelChoice):
+    _cls.__module__ = __name__
+del _cls
+
+
+def _methods_of(cls):
+    """Gives the functions of the decorated class body to ``cls``, the
+    class the extension defines, and stands for ``cls``."""
+    def attach(body):
+        for name, f in vars(body).items():
+            if callable(f):
+                f.__qualname__ = f"{cls.__name__}.{name}"
+                setattr(cls, name, f)
+        return cls
+    return attach
 
 
 class CoverageWarning(UserWarning):
@@ -158,29 +153,8 @@ def _warn_coverage(estimate, what, search):
                   " suggest_search gives driftkrig-deck's)", CoverageWarning, stacklevel=3)
 
 
-@dataclass(eq=False)
+@_methods_of(GridResult)
 class GridResult:
-    """Estimates at the nodes of a grid.
-
-    Attributes
-    ----------
-    grid : Grid
-    estimate : numpy.ndarray of float32, shape (nrow, ncol)
-        Row 0 is the report's row 1 (the top row); NaN where the program
-        gives no estimate (too few neighbours, or a singular system).
-    variance : numpy.ndarray of float32, shape (nrow, ncol)
-        The kriging variance, NaN where there is no estimate.
-    warnings : list of str
-        The program's warning for each singular system, in point order.
-    """
-
-    grid: Grid
-    estimate: np.ndarray
-    variance: np.ndarray
-    warnings: list = field(default_factory=list)
-
-    __eq__ = _same_fields
-
     def to_xarray(self):
         """The estimate and variance as an ``xarray.Dataset`` on coordinates y and x.
 
@@ -208,34 +182,8 @@ class GridResult:
         )
 
 
-@dataclass(eq=False)
+@_methods_of(CrossValidation)
 class CrossValidation:
-    """Each datum estimated from the others.
-
-    Attributes
-    ----------
-    estimate, error, jackknife, variance : numpy.ndarray of float32, shape (n,)
-        Per datum, in the data's order: the estimate, VALUE - ESTIMATE, the
-        squared error over the kriging variance (JNIFE) and the kriging
-        variance; NaN where the datum is not estimated.
-    summary : dict of str to float or None
-        The report's six statistics, from the same floats: ``mean_error``,
-        ``mean_squared_error``, ``mean_variance``, ``error_variance``,
-        ``jackknife_mean``, ``jackknife_variance`` (data not estimated count
-        as zeros, as in the program). None only on a failure's ``result``.
-    warnings : list of str
-        The program's warning for each singular system, in data order.
-    """
-
-    estimate: np.ndarray
-    error: np.ndarray
-    jackknife: np.ndarray
-    variance: np.ndarray
-    summary: dict = None
-    warnings: list = field(default_factory=list)
-
-    __eq__ = _same_fields
-
     def to_xarray(self):
         """The per-datum arrays as an ``xarray.Dataset`` along dimension "datum".
 
@@ -255,15 +203,6 @@ class CrossValidation:
              for name in ("estimate", "error", "jackknife", "variance")},
             attrs=dict(self.summary or {}),
         )
-
-
-def _run(call, wrap, *args):
-    try:
-        return wrap(call(*args))
-    except KrigingError as e:
-        if isinstance(e.result, dict):
-            e.result = wrap(e.result)
-        raise
 
 
 def krige_grid(x, y, values, variogram, grid, *, drift=0, nclose=16, radius, threads=None,
@@ -318,10 +257,8 @@ def krige_grid(x, y, values, variogram, grid, *, drift=0, nclose=16, radius, thr
     KeyboardInterrupt
         On Ctrl-C; the run's threads have ended when it is raised.
     """
-    result = _run(_core.krige_grid,
-                  lambda r: GridResult(grid, r["estimate"], r["variance"], r["warnings"]),
-                  x, y, values, variogram, grid, drift, nclose, radius, threads, False,
-                  progress)
+    result = _core.krige_grid(x, y, values, variogram, grid, drift, nclose, radius, threads,
+                              False, progress)
     _warn_coverage(result.estimate, "node", radius)
     return result
 
@@ -368,61 +305,14 @@ def cross_validate(x, y, values, variogram, *, drift=0, nclose=16, radius, threa
     KeyboardInterrupt
         On Ctrl-C.
     """
-    result = _run(_core.cross_validate,
-                  lambda r: CrossValidation(r["estimate"], r["error"], r["jackknife"],
-                                            r["variance"], r["summary"], r["warnings"]),
-                  x, y, values, variogram, drift, nclose, radius, threads, False,
-                  progress)
+    result = _core.cross_validate(x, y, values, variogram, drift, nclose, radius, threads,
+                                  False, progress)
     _warn_coverage(result.estimate, "datum", radius)
     return result
 
 
-@dataclass(eq=False)
+@_methods_of(Deck)
 class Deck:
-    """A deck as the program reads it.
-
-    Attributes
-    ----------
-    path : str
-    mode : int
-        IOPT: 1 cross-validation, 2 grid estimation (any other: nothing
-        more was read).
-    variogram : Variogram
-        The record as read (ANGLE in degrees).
-    nclose, radius, drift, nmin
-        The search as the reader leaves it (NCLOSE capped and raised).
-    grid : Grid or None
-        The grid record (grid decks only), with the deck's origin.
-    origin : (float, float)
-        The origin (x, y) the deck's coordinates are relative to, from the
-        note on its first line ("origin X Y", as driftkrig-deck --origin
-        writes it and driftkrig-export reads it); (0.0, 0.0) where the deck
-        names none. ``grid.transform`` and the results' ``to_xarray`` place
-        the grid by it; ``x``, ``y`` and the runs stay in the deck's own
-        coordinates.
-    x, y, values : numpy.ndarray of float32
-        The data.
-    xmax, ymax : float
-        The data's largest x and y as the echo shows them.
-    """
-
-    path: str
-    mode: int
-    variogram: Variogram
-    nclose: int
-    radius: float
-    drift: int
-    nmin: int
-    grid: Grid
-    origin: tuple
-    x: np.ndarray
-    y: np.ndarray
-    values: np.ndarray
-    xmax: float
-    ymax: float
-
-    __eq__ = _same_fields
-
     def arguments(self):
         """The keyword arguments of the deck's run.
 
@@ -487,9 +377,7 @@ def read_deck(path):
     name = os.fsencode(path)
     if b"\0" in name:
         raise ValueError(f"read_deck: embedded null byte in the path {os.fsdecode(name)!r}")
-    d = _core.read_deck(name)
-    d["path"] = os.fsdecode(d["path"])
-    return Deck(**d)
+    return _core.read_deck(name)
 
 
 def _variogram_analysis(x, y, values, drift, raw, cutoff, width, directions, tolerance,
@@ -548,21 +436,6 @@ def experimental_variogram(x, y, values, *, drift=0, raw=False, cutoff=None, wid
     return r
 
 
-@dataclass(frozen=True)
-class ModelChoice:
-    """What ``choose_model`` keeps: the model, the drift order and the
-    search, with the table of every candidate and the sentence that says why."""
-
-    variogram: Variogram
-    drift: int
-    nclose: int
-    radius: np.float32
-    table: list
-    why: str
-    cross_validated: int
-    step: int
-
-
 def choose_model(x, y, values, *, drift=None, nclose=None, isotropic=False, cutoff=None,
                  width=None, directions=None, tolerance=None, threads=None):
     """The drift order, variogram and search that cross-validate best, as
@@ -603,13 +476,9 @@ def choose_model(x, y, values, *, drift=None, nclose=None, isotropic=False, cuto
                           "(Eigen, NLopt and cairo)")
     if directions is not None:
         directions = [float(d) for d in np.atleast_1d(np.asarray(directions, dtype=float))]
-    r = _core.choose_model(x, y, values, None if drift is None else int(drift),
-                           None if nclose is None else int(nclose), bool(isotropic), cutoff,
-                           width, directions, tolerance, threads)
-    vg = Variogram(np.float32(r["nugget"]), np.float32(r["sill"]), np.float32(r["range"]),
-                   np.float32(r["angle"]), np.float32(r["ratio"]))
-    return ModelChoice(vg, r["drift"], r["nclose"], np.float32(r["radius"]), r["table"],
-                       r["why"], r["cross_validated"], r["step"])
+    return _core.choose_model(x, y, values, None if drift is None else int(drift),
+                              None if nclose is None else int(nclose), bool(isotropic), cutoff,
+                              width, directions, tolerance, threads)
 
 
 def fit_variogram(x, y, values, *, drift=0, raw=False, cutoff=None, width=None,

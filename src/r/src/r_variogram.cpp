@@ -11,7 +11,6 @@
 
 #include "binding/arguments.h"
 #include "companion/cli.h"
-#include "companion/deck_input.h"
 #include "r_arguments.h"
 #include "variogram/analysis.h"
 #include "variogram/choice_arguments.h"
@@ -135,11 +134,8 @@ SEXP choose_model(SEXP x, SEXP y, SEXP value, SEXP drift, SEXP nclose, SEXP isot
 SEXP analyse_variogram(SEXP x, SEXP y, SEXP value, SEXP drift, SEXP raw, SEXP cutoff,
                        SEXP width, SEXP directions, SEXP tolerance, SEXP isotropic,
                        SEXP threads) {
-  tool::DeckContents deck;
-  deck.path = "data";
-  deck.IOPT = tool::kCrossValidation;
-  deck.data = data_set(x, y, value);
-  deck.sp.ISTAT = binding::checked_int32("drift", whole("drift", drift));
+  vario::AnalysisData data{"data", data_set(x, y, value), {}, {}};
+  data.sp.ISTAT = binding::checked_int32("drift", whole("drift", drift));
   vario::Options opt;
   opt.raw = flag("raw", raw);
   opt.isotropic = flag("isotropic", isotropic);
@@ -158,7 +154,7 @@ SEXP analyse_variogram(SEXP x, SEXP y, SEXP value, SEXP drift, SEXP raw, SEXP cu
   opt.threads = engine(threads).threads;
   vario::Analysis a;
   try {
-    a = vario::analyse(deck, opt, false);
+    a = vario::analyse(data, opt, false);
   } catch (const tool::ToolFailure& e) {
     throw binding::BadArgument(e.what());
   }
