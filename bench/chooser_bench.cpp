@@ -19,7 +19,7 @@
 #include "variogram/choice_report.h"
 #include "variogram/chooser.h"
 
-using namespace dk::vario;
+using namespace dk::variogram;
 
 int main(int argc, char** argv) {
   std::vector<long> sizes;

@@ -3,7 +3,7 @@
 #include "driver/program.h"
 
 int main(int argc, char** argv) {
-  dk::Engine plain;
+  dk::EngineSettings plain;
   plain.plain = true;
   return dk::run_main(argc, argv, plain);
 }

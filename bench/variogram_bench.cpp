@@ -18,11 +18,11 @@
 #include <random>
 #include <vector>
 
-#include "runs/engine.h"
+#include "runs/engine_settings.h"
 #include "variogram/experimental.h"
 #include "variogram/model_fit.h"
 
-using namespace dk::vario;
+using namespace dk::variogram;
 
 namespace {
 

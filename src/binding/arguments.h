@@ -45,7 +45,7 @@ DataSet checked_data(std::vector<float> x, std::vector<float> y, std::vector<flo
 // the radius must not be negative.
 SearchParams checked_search(std::int64_t nclose, double radius, std::int64_t drift);
 
-// Engine threads asked for (at least 1), capped at 4096.
+// The engine's threads asked for (at least 1), capped at 4096.
 int checked_threads(std::int64_t n);
 
 }  // namespace dk::binding

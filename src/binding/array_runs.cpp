@@ -11,7 +11,7 @@ namespace dk::binding {
 
 namespace {
 
-void run_points_polled(const KrigingInputs& in, const Engine& engine, const Targets& targets,
+void run_points_polled(const KrigingInputs& in, const EngineSettings& engine, const Targets& targets,
                        ArrayConsumer& consumer, const Poll& poll,
                        ArrayRun& out) {
   out.reached_points = true;
@@ -32,7 +32,7 @@ void run_points_polled(const KrigingInputs& in, const Engine& engine, const Targ
 }  // namespace
 
 ArrayRun run_grid_arrays(const DataSet& data, const VariogramRecord& vgr, const GridRecord& rec,
-                         const SearchParams& sp, const Engine& engine, const PointArrays& arrays,
+                         const SearchParams& sp, const EngineSettings& engine, const PointArrays& arrays,
                          const Poll& poll) {
   ArrayRun out;
   // Before the points, as in the program: the angle set-up, the grid's
@@ -54,7 +54,7 @@ ArrayRun run_grid_arrays(const DataSet& data, const VariogramRecord& vgr, const 
 }
 
 ArrayRun run_cv_arrays(const DataSet& data, const VariogramRecord& vgr, const SearchParams& sp,
-                       const Engine& engine, const PointArrays& arrays,
+                       const EngineSettings& engine, const PointArrays& arrays,
                        const Poll& poll) {
   ArrayRun out;
   Variogram vg;

@@ -19,7 +19,7 @@
 #include "model/dataset.h"
 #include "model/search.h"
 #include "model/variogram.h"
-#include "runs/engine.h"
+#include "runs/engine_settings.h"
 #include "runs/jackknife.h"
 
 namespace dk::binding {
@@ -39,13 +39,13 @@ struct ArrayRun {
 // Grid nodes, row by row from the top: element k of the arrays (NROW x NCOL,
 // already NaN) for point k; `estimate` and `variance` only.
 ArrayRun run_grid_arrays(const DataSet& data, const VariogramRecord& vg, const GridRecord& grid,
-                         const SearchParams& sp, const Engine& engine, const PointArrays& out,
+                         const SearchParams& sp, const EngineSettings& engine, const PointArrays& out,
                          const Poll& poll);
 
 // The data, each estimated without itself: element i for datum i + 1 (all
 // four arrays, already NaN).
 ArrayRun run_cv_arrays(const DataSet& data, const VariogramRecord& vg, const SearchParams& sp,
-                       const Engine& engine, const PointArrays& out,
+                       const EngineSettings& engine, const PointArrays& out,
                        const Poll& poll);
 
 }  // namespace dk::binding

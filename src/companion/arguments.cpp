@@ -2,7 +2,7 @@
 
 #include "companion/cli.h"
 
-namespace dk::tool {
+namespace dk::companion {
 
 bool ArgumentScanner::next_option() {
   while (next_ < args_.size()) {
@@ -59,4 +59,4 @@ std::string ArgumentScanner::value(bool may_be_empty) {
   return v;
 }
 
-}  // namespace dk::tool
+}  // namespace dk::companion

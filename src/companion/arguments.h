@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace dk::tool {
+namespace dk::companion {
 
 class ArgumentScanner {
  public:
@@ -57,4 +57,4 @@ class ArgumentScanner {
   std::vector<std::string> operands_;
 };
 
-}  // namespace dk::tool
+}  // namespace dk::companion

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace dk::tool {
+namespace dk::companion {
 
 BoundsGrid grid_over_bounds(double xmin, double ymin, double xmax, double ymax, double dx,
                             double dy) {
@@ -15,4 +15,4 @@ BoundsGrid grid_over_bounds(double xmin, double ymin, double xmax, double ymax, 
   return g;
 }
 
-}  // namespace dk::tool
+}  // namespace dk::companion

@@ -5,7 +5,7 @@
 // numbers, so a grid made either way is one grid.
 #pragma once
 
-namespace dk::tool {
+namespace dk::companion {
 
 struct BoundsGrid {
   // Counts as reals: the callers say in their own words where they exceed
@@ -18,4 +18,4 @@ struct BoundsGrid {
 BoundsGrid grid_over_bounds(double xmin, double ymin, double xmax, double ymax, double dx,
                             double dy);
 
-}  // namespace dk::tool
+}  // namespace dk::companion

@@ -8,7 +8,7 @@
 #include "base/failure.h"
 #include "base/standard_streams.h"
 
-namespace dk::tool {
+namespace dk::companion {
 namespace {
 
 void print_line(std::string_view prog, std::string_view message) {
@@ -84,4 +84,4 @@ std::string version_text(std::string_view prog) {
 
 std::string version_number() { return DK_VERSION; }
 
-}  // namespace dk::tool
+}  // namespace dk::companion

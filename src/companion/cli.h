@@ -11,7 +11,7 @@ namespace dk {
 struct RunFailure;
 }
 
-namespace dk::tool {
+namespace dk::companion {
 
 // A mistake on the command line (exit status 2).
 struct UsageError : std::runtime_error {
@@ -50,4 +50,4 @@ std::string version_text(std::string_view prog);
 // The version number alone ("1.2.0"), for notes in the files written.
 std::string version_number();
 
-}  // namespace dk::tool
+}  // namespace dk::companion

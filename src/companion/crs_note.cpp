@@ -1,6 +1,6 @@
 #include "companion/crs_note.h"
 
-namespace dk::tool {
+namespace dk::companion {
 namespace {
 constexpr std::string_view kLead = ", CRS ";
 constexpr std::string_view kNextPart = ", where ";
@@ -17,4 +17,4 @@ std::string crs_in_note(std::string_view rest) {
   return std::string(name);
 }
 
-}  // namespace dk::tool
+}  // namespace dk::companion

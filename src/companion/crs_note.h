@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace dk::tool {
+namespace dk::companion {
 
 // "CRS NAME", as the deck maker writes it into the data note.
 std::string crs_note(const std::string& name);
@@ -17,4 +17,4 @@ std::string crs_note(const std::string& name);
 // (", where ...") or at the line's end.
 std::string crs_in_note(std::string_view rest_of_line);
 
-}  // namespace dk::tool
+}  // namespace dk::companion

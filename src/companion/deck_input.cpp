@@ -12,7 +12,7 @@
 #include "companion/quoting.h"
 #include "deck/free_format.h"
 
-namespace dk::tool {
+namespace dk::companion {
 namespace {
 
 // The deck's bytes, the first ones also kept, so that the rest of IOPT's
@@ -153,4 +153,4 @@ DeckContents load_deck_bytes(const std::string& path, std::string bytes) {
   return read_deck_from(source, path);
 }
 
-}  // namespace dk::tool
+}  // namespace dk::companion

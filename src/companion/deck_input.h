@@ -14,7 +14,7 @@
 #include "model/search.h"
 #include "model/variogram.h"
 
-namespace dk::tool {
+namespace dk::companion {
 
 using dk::kCrossValidation;
 using dk::kGridEstimation;
@@ -44,4 +44,4 @@ DeckContents load_deck(const std::string& path);
 // input such as a pipe cannot be opened a second time.
 DeckContents load_deck_bytes(const std::string& path, std::string bytes);
 
-}  // namespace dk::tool
+}  // namespace dk::companion

@@ -7,7 +7,7 @@
 #include "companion/cli.h"
 #include "deck/free_format.h"
 
-namespace dk::tool {
+namespace dk::companion {
 
 std::string deck_number(float value) {
   char buf[128];
@@ -36,4 +36,4 @@ std::string deck_number(float value) {
   return shortest_text(value);  // not reached for finite floats
 }
 
-}  // namespace dk::tool
+}  // namespace dk::companion

@@ -4,10 +4,10 @@
 
 #include <string>
 
-namespace dk::tool {
+namespace dk::companion {
 
 // A float as plain decimal digits (no exponent) that the deck's reader
 // reads back as the same float: the shortest such text.
 std::string deck_number(float value);
 
-}  // namespace dk::tool
+}  // namespace dk::companion

@@ -4,7 +4,7 @@
 
 #include "companion/paths.h"
 
-namespace dk::tool {
+namespace dk::companion {
 
 std::optional<FileIdentity> identity_of(const std::string& path) {
   struct stat st;
@@ -27,4 +27,4 @@ std::optional<Place> place_of(const std::string& path) {
   return Place{*d, file_name(path)};
 }
 
-}  // namespace dk::tool
+}  // namespace dk::companion

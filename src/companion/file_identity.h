@@ -6,7 +6,7 @@
 #include <string>
 #include <sys/types.h>
 
-namespace dk::tool {
+namespace dk::companion {
 
 struct FileIdentity {
   dev_t device = 0;
@@ -31,4 +31,4 @@ struct Place {
 // None where the directory does not exist.
 std::optional<Place> place_of(const std::string& path);
 
-}  // namespace dk::tool
+}  // namespace dk::companion

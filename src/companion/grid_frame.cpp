@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace dk::tool {
+namespace dk::companion {
 
 GridFrame grid_frame(const GridRecord& g) {
   GridFrame f;
@@ -25,4 +25,4 @@ GridFrame grid_frame(const GridRecord& g) {
   return f;
 }
 
-}  // namespace dk::tool
+}  // namespace dk::companion

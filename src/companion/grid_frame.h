@@ -10,7 +10,7 @@
 #include "companion/origin_note.h"
 #include "deck/readers.h"
 
-namespace dk::tool {
+namespace dk::companion {
 
 struct GridFrame {
   std::int64_t nrow = 0, ncol = 0;
@@ -48,4 +48,4 @@ inline constexpr float kNoData = -FLT_MAX;
 // cells of DY below YTOP (for negative steps, to the right and above).
 GridFrame grid_frame(const GridRecord& g);
 
-}  // namespace dk::tool
+}  // namespace dk::companion

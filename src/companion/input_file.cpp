@@ -8,7 +8,7 @@
 #include "companion/cli.h"
 #include "companion/quoting.h"
 
-namespace dk::tool {
+namespace dk::companion {
 
 InputFile::InputFile(std::string path) : path_(std::move(path)) {
   fd_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
@@ -32,4 +32,4 @@ std::string InputFile::read_rest() {
   return text;
 }
 
-}  // namespace dk::tool
+}  // namespace dk::companion

@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace dk::tool {
+namespace dk::companion {
 
 class InputFile {
  public:
@@ -30,4 +30,4 @@ class InputFile {
   int fd_ = -1;
 };
 
-}  // namespace dk::tool
+}  // namespace dk::companion

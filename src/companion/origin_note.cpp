@@ -6,7 +6,7 @@
 
 #include "base/number_text.h"
 
-namespace dk::tool {
+namespace dk::companion {
 namespace {
 
 constexpr std::string_view kWord = "origin ";
@@ -50,4 +50,4 @@ std::optional<Origin> origin_in_note(std::string_view rest) {
   return std::nullopt;
 }
 
-}  // namespace dk::tool
+}  // namespace dk::companion

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-namespace dk::tool {
+namespace dk::companion {
 
 struct Origin {
   double x = 0.0;
@@ -27,4 +27,4 @@ std::string origin_note(const Origin& o);
 // "origin X Y" as written above.
 std::optional<Origin> origin_in_note(std::string_view rest_of_line);
 
-}  // namespace dk::tool
+}  // namespace dk::companion

@@ -11,7 +11,7 @@
 #include "companion/paths.h"
 #include "companion/quoting.h"
 
-namespace dk::tool {
+namespace dk::companion {
 namespace {
 
 // Moves `from` to `to`; without `replace` never over an existing file.
@@ -170,4 +170,4 @@ void commit_outputs(const std::vector<OutputFile*>& files) {
   }
 }
 
-}  // namespace dk::tool
+}  // namespace dk::companion

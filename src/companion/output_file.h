@@ -10,7 +10,7 @@
 #include "companion/file_identity.h"
 #include "companion/temporary_file.h"
 
-namespace dk::tool {
+namespace dk::companion {
 
 inline constexpr char kFileExists[] = "file exists (use --force to replace it)";
 
@@ -87,4 +87,4 @@ class OutputFile {
 // where nothing was before.
 void commit_outputs(const std::vector<OutputFile*>& files);
 
-}  // namespace dk::tool
+}  // namespace dk::companion

@@ -5,7 +5,7 @@
 #include "companion/cli.h"
 #include "companion/quoting.h"
 
-namespace dk::tool {
+namespace dk::companion {
 
 OutputSet::OutputSet(const std::vector<std::string>& inputs, std::string refusal,
                      const std::vector<FileIdentity>& open_inputs) {
@@ -36,4 +36,4 @@ void OutputSet::commit() {
   commit_outputs(files);
 }
 
-}  // namespace dk::tool
+}  // namespace dk::companion

@@ -7,7 +7,7 @@
 
 #include "companion/output_file.h"
 
-namespace dk::tool {
+namespace dk::companion {
 
 // Every output, side files included, is checked against the command's
 // inputs and against the set's other outputs by identity (the same device
@@ -39,4 +39,4 @@ class OutputSet {
   std::vector<std::unique_ptr<OutputFile>> outputs_;
 };
 
-}  // namespace dk::tool
+}  // namespace dk::companion

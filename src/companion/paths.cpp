@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-namespace dk::tool {
+namespace dk::companion {
 
 namespace fs = std::filesystem;
 
@@ -18,4 +18,4 @@ std::string directory_part(const std::string& path) {
   return path.substr(0, path.size() - file_name(path).size());
 }
 
-}  // namespace dk::tool
+}  // namespace dk::companion

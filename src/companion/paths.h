@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace dk::tool {
+namespace dk::companion {
 
 // "b.tif" of "a/b.tif"; "" of "a/".
 std::string file_name(const std::string& path);
@@ -16,4 +16,4 @@ std::string without_extension(const std::string& path);
 // "a/" of "a/b.tif", "" of "b.tif": the directory part, with its slash.
 std::string directory_part(const std::string& path);
 
-}  // namespace dk::tool
+}  // namespace dk::companion

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-namespace dk::tool {
+namespace dk::companion {
 namespace {
 
 // One character of the name: a byte, or a whole UTF-8 sequence.
@@ -144,4 +144,4 @@ std::string printable_text(std::string_view text) {
   return std::string(text);
 }
 
-}  // namespace dk::tool
+}  // namespace dk::companion

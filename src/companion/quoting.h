@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace dk::tool {
+namespace dk::companion {
 
 // "a.csv", "'a b.csv'", "\"it's.csv\"", "'a'$'\\n''b.csv'", "''" for none.
 std::string quoted_name(std::string_view name);
@@ -23,4 +23,4 @@ std::string always_quoted_name(std::string_view name);
 // character.
 std::string printable_text(std::string_view text);
 
-}  // namespace dk::tool
+}  // namespace dk::companion

@@ -9,7 +9,7 @@
 
 #include "base/signal_duty.h"
 
-namespace dk::tool {
+namespace dk::companion {
 namespace {
 
 // A process-wide table is unavoidable here: a signal handler has no other
@@ -74,4 +74,4 @@ RemovedOnSignal& RemovedOnSignal::operator=(RemovedOnSignal&& other) noexcept {
   return *this;
 }
 
-}  // namespace dk::tool
+}  // namespace dk::companion

@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace dk::tool {
+namespace dk::companion {
 
 // Registers `path` (a file, or an empty directory once its files are gone)
 // while alive. A signal that ends the process (SIGHUP, SIGINT, SIGQUIT,
@@ -30,4 +30,4 @@ class RemovedOnSignal {
   int slot_ = -1;
 };
 
-}  // namespace dk::tool
+}  // namespace dk::companion

@@ -11,7 +11,7 @@
 #include "companion/cli.h"
 #include "runs/grid_run.h"
 
-namespace dk::tool {
+namespace dk::companion {
 
 TargetGrid grid_of_raster(std::int64_t ncol, std::int64_t nrow, const std::array<double, 6>& gt,
                           const std::string& name) {
@@ -92,4 +92,4 @@ double largest_node_shift(const TargetGrid& g, const GridRecord& rec, const Orig
   return worst;
 }
 
-}  // namespace dk::tool
+}  // namespace dk::companion

@@ -10,7 +10,7 @@
 #include "companion/origin_note.h"
 #include "deck/readers.h"
 
-namespace dk::tool {
+namespace dk::companion {
 
 // In the points' coordinates (double), before any origin is taken off. The
 // grid record's meaning: NCOL cells of DX to the left of XRIGHT, NROW cells
@@ -43,4 +43,4 @@ GridRecord grid_record(const TargetGrid& g, const Origin& origin);
 // the origin) and the cell centre `g` means; 0 when every node is exact.
 double largest_node_shift(const TargetGrid& g, const GridRecord& rec, const Origin& origin);
 
-}  // namespace dk::tool
+}  // namespace dk::companion

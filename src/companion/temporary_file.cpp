@@ -12,7 +12,7 @@
 #include "companion/paths.h"
 #include "companion/quoting.h"
 
-namespace dk::tool {
+namespace dk::companion {
 namespace {
 
 // Bytes of the final name's stem that the temporary's name repeats.
@@ -92,4 +92,4 @@ void TemporaryFile::keep() {
   on_signal_ = RemovedOnSignal();
 }
 
-}  // namespace dk::tool
+}  // namespace dk::companion

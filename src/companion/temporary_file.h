@@ -6,7 +6,7 @@
 
 #include "companion/signal_cleanup.h"
 
-namespace dk::tool {
+namespace dk::companion {
 
 // Created as ".STEM.XXXXXX.EXT" in the directory of `beside`: STEM is the
 // start of `beside`'s name without its extension (a few bytes only, so that
@@ -41,4 +41,4 @@ class TemporaryFile {
   RemovedOnSignal on_signal_;
 };
 
-}  // namespace dk::tool
+}  // namespace dk::companion

@@ -2,11 +2,11 @@
 
 #include "companion/input_file.h"
 
-namespace dk::tool {
+namespace dk::companion {
 
 std::string read_whole_file(const std::string& path) {
   InputFile file(path);
   return file.read_rest();
 }
 
-}  // namespace dk::tool
+}  // namespace dk::companion

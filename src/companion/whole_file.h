@@ -5,10 +5,10 @@
 
 #include <string>
 
-namespace dk::tool {
+namespace dk::companion {
 
 // The file's bytes; a file that cannot be opened or read is a ToolFailure
 // "NAME: the system's reason".
 std::string read_whole_file(const std::string& path);
 
-}  // namespace dk::tool
+}  // namespace dk::companion

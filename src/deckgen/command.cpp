@@ -28,8 +28,8 @@
 namespace dk::deckgen {
 namespace {
 
-using tool::deck_number;
-using tool::ToolFailure;
+using companion::deck_number;
+using companion::ToolFailure;
 
 void warn(const std::string& message) {
   std::fprintf(stderr, "%s: %s\n", kProgramName, message.c_str());
@@ -38,14 +38,14 @@ void warn(const std::string& message) {
 // The five values of the first read of FILE, as the program would read a
 // variogram record there.
 VariogramRecord record_from(const std::string& path) {
-  StringSource src(tool::read_whole_file(path));
-  FreeFormatReader reader(src, tool::quoted_name(path));
+  StringSource src(companion::read_whole_file(path));
+  FreeFormatReader reader(src, companion::quoted_name(path));
   VariogramRecord v;
   try {
     reader.read({&v.NUGGET, &v.SILL, &v.RANGE, &v.ANGLE, &v.RATIO});
   } catch (const RunFailure& e) {
-    throw ToolFailure(tool::quoted_name(path) + ": not a variogram record NUGGET SILL RANGE ANGLE RATIO (" +
-                      tool::failure_line(e) + ")");
+    throw ToolFailure(companion::quoted_name(path) + ": not a variogram record NUGGET SILL RANGE ANGLE RATIO (" +
+                      companion::failure_line(e) + ")");
   }
   return v;
 }
@@ -60,7 +60,7 @@ void report_left_out(const Points& p) {
 
 void report_precision(const Precision& pr, const Points& p, bool shifted) {
   // --origin auto is worth naming only where it moves the coordinates.
-  const tool::Origin ll = tool::lower_left_origin(p.x, p.y);
+  const companion::Origin ll = companion::lower_left_origin(p.x, p.y);
   const bool would_move = ll.x != 0 || ll.y != 0;
   if (pr.too_coarse)
     warn(std::string("warning: coordinates up to ") + significant_text(pr.largest, 9) +
@@ -68,7 +68,7 @@ void report_precision(const Precision& pr, const Points& p, bool shifted) {
          significant_text(1 / kPrecisionFraction, 9) + " of the smallest distance between points (" +
          significant_text(pr.smallest_distance, 9) + ")" +
          (shifted || !would_move ? ""
-                                 : "; --origin auto (" + tool::origin_note(ll) +
+                                 : "; --origin auto (" + companion::origin_note(ll) +
                                        ") writes them relative to the lower-left corner"));
   if (pr.collapsed > 0)
     warn("warning: " + std::to_string(pr.collapsed) +
@@ -92,26 +92,26 @@ float as_coordinate(const Points& p, std::size_t i, const char* axis, double v, 
 }  // namespace
 
 int run_command(const Options& opt) {
-  if (tool::wrote_help_or_version(kProgramName, opt.help, opt.version, help_text)) return 0;
+  if (companion::wrote_help_or_version(kProgramName, opt.help, opt.version, help_text)) return 0;
   if (!opt.check.empty()) {
     const CheckResult r = check_deck(opt.check);
-    tool::write_stdout(r.text);
+    companion::write_stdout(r.text);
     return r.readable ? 0 : 1;
   }
 
   // The output is none of the inputs, under any name: the one it is is
   // named here, and the set checks again before the rename.
   std::vector<std::string> inputs;
-  const auto output_id = tool::identity_of(opt.output);
+  const auto output_id = companion::identity_of(opt.output);
   for (const std::string* in : {&opt.points, &opt.like, &opt.variogram_from}) {
     if (in->empty()) continue;
-    if (*in == opt.output || (output_id && tool::identity_of(*in) == output_id))
-      throw ToolFailure(tool::quoted_name(opt.output) + ": is an input (" + tool::quoted_name(*in) +
+    if (*in == opt.output || (output_id && companion::identity_of(*in) == output_id))
+      throw ToolFailure(companion::quoted_name(opt.output) + ": is an input (" + companion::quoted_name(*in) +
                         ")");
     inputs.push_back(*in);
   }
-  tool::OutputSet outputs(inputs, "is an input");
-  tool::OutputFile& out = outputs.add(opt.output, opt.force);
+  companion::OutputSet outputs(inputs, "is an input");
+  companion::OutputFile& out = outputs.add(opt.output, opt.force);
   std::optional<TargetGrid> grid;
   if (!opt.cross_validation)
     grid = opt.like.empty() ? grid_over((*opt.bounds)[0], (*opt.bounds)[1], (*opt.bounds)[2],
@@ -122,16 +122,16 @@ int run_command(const Options& opt) {
                                   opt.value_field, opt.t_srs});
   report_left_out(pts);
   if (pts.geographic)
-    warn("warning: the points are in a geographic CRS (" + tool::printable_text(pts.crs) +
+    warn("warning: the points are in a geographic CRS (" + companion::printable_text(pts.crs) +
          "): distances, RANGE and RADIUS are then in degrees, unequal on the ground; "
          "--t_srs reprojects them to a projected CRS");
   if (grid && !grid->crs.empty() && !pts.crs.empty() && grid->crs != pts.crs)
-    warn("warning: " + tool::quoted_name(opt.like) + " is in " + tool::printable_text(grid->crs) +
-         ", the points in " + tool::printable_text(pts.crs) +
+    warn("warning: " + companion::quoted_name(opt.like) + " is in " + companion::printable_text(grid->crs) +
+         ", the points in " + companion::printable_text(pts.crs) +
          (opt.t_srs.empty() ? " (--t_srs reprojects the points)" : ""));
-  std::optional<tool::Origin> origin = opt.origin;
-  if (opt.origin_auto) origin = tool::lower_left_origin(pts.x, pts.y);
-  const tool::Origin o = origin.value_or(tool::Origin{});
+  std::optional<companion::Origin> origin = opt.origin;
+  if (opt.origin_auto) origin = companion::lower_left_origin(pts.x, pts.y);
+  const companion::Origin o = origin.value_or(companion::Origin{});
 
   DeckPlan plan;
   plan.grid = !opt.cross_validation;
@@ -147,14 +147,14 @@ int run_command(const Options& opt) {
   }
   report_precision(check_precision(pts, o), pts, origin.has_value());
   if (pts.x.size() > static_cast<std::size_t>(INT32_MAX))
-    throw ToolFailure(tool::quoted_name(opt.points) + ": more points than driftkrig counts");
+    throw ToolFailure(companion::quoted_name(opt.points) + ": more points than driftkrig counts");
   d.NDATA = static_cast<std::int32_t>(pts.x.size());
-  plan.data_note = pts.field + " of " + tool::file_name(opt.points) + " layer " + pts.layer +
-                   (pts.crs.empty() ? "" : ", " + tool::crs_note(pts.crs)) +
+  plan.data_note = pts.field + " of " + companion::file_name(opt.points) + " layer " + pts.layer +
+                   (pts.crs.empty() ? "" : ", " + companion::crs_note(pts.crs)) +
                    (opt.where.empty() ? "" : ", where " + opt.where);
   const bool chosen = !opt.variogram && opt.variogram_from.empty();
   if (chosen) {
-    const DefaultModel m = fit_default(d, opt.drift, opt.nclose, tool::quoted_name(opt.points));
+    const DefaultModel m = fit_default(d, opt.drift, opt.nclose, companion::quoted_name(opt.points));
     plan.vg = m.vg;
     plan.vg_note = m.note;
     plan.ISTAT = m.ISTAT;
@@ -167,12 +167,12 @@ int run_command(const Options& opt) {
       plan.vg = *opt.variogram;
     } else {
       plan.vg = record_from(opt.variogram_from);
-      plan.vg_note = "from " + tool::file_name(opt.variogram_from);
+      plan.vg_note = "from " + companion::file_name(opt.variogram_from);
     }
     plan.ISTAT = opt.drift.value_or(0);
-    vario::SearchSuggestion q;
+    variogram::SearchSuggestion q;
     try {
-      q = vario::suggest_search(d, plan.vg, plan.ISTAT, opt.nclose.value_or(0));
+      q = variogram::suggest_search(d, plan.vg, plan.ISTAT, opt.nclose.value_or(0));
     } catch (const RunFailure&) {
       throw ToolFailure("the distances between the points overflow the float32 range, so no "
                         "RADIUS can be suggested: give --radius");

@@ -23,7 +23,7 @@ namespace dk::deckgen {
 namespace {
 
 using Span = FreeFormatReader::Span;
-using tool::deck_number;
+using companion::deck_number;
 
 // The deck as far as the reader has taken it, kept for the text and the
 // places shown: the reader's own bounds (a line's length) bound it, so an
@@ -39,7 +39,7 @@ class ReadSoFar final : public ByteSource {
   const std::string& bytes() const { return bytes_; }
 
  private:
-  tool::InputFile file_;
+  companion::InputFile file_;
   std::string bytes_;
 };
 
@@ -133,14 +133,14 @@ void explain_failure(Check& c, const FreeFormatReader& r, const RunFailure& fail
     }
     const std::string text = b.substr(start, end - start);
     c.say({start, std::max(end, start + 1)},
-          "\"" + tool::printable_text(text) + "\" in " + reading);
+          "\"" + companion::printable_text(text) + "\" in " + reading);
     hint_ran_on(c);
     if (integer_read && text.find_first_of(".eEdD") != std::string::npos)
-      c.hint(reading + " wants an integer here, and \"" + tool::printable_text(text) +
+      c.hint(reading + " wants an integer here, and \"" + companion::printable_text(text) +
              "\" is a real: a value pulled from another line?");
   }
   if (fail.number == ferr::kEndOfFile) hint_ran_on(c);
-  c.out += "driftkrig fails on this deck: " + tool::failure_line(fail) + "\n";
+  c.out += "driftkrig fails on this deck: " + companion::failure_line(fail) + "\n";
 }
 
 // The data's typical spacing in the anisotropic distance: the median
@@ -247,7 +247,7 @@ CheckResult check_deck(const std::string& path) {
   const std::string& bytes = source.bytes();
   Check c{path, bytes, Lines(bytes), {}, {}, {}};
   // The name the reader's failure reports give: quoted, as in every message.
-  FreeFormatReader r(source, tool::quoted_name(path));
+  FreeFormatReader r(source, companion::quoted_name(path));
   CheckResult result;
 
   std::int32_t IOPT = 0;
@@ -303,7 +303,7 @@ CheckResult check_deck(const std::string& path) {
         c.out += "nodes: row 1, column 1 at x = " + f(geo.xnode(1)) + ", y = " + f(geo.ynode(1)) +
                  "; row " + std::to_string(g.NROW) + ", column " + std::to_string(g.NCOL) +
                  " at x = " + f(geo.xnode(g.NCOL)) + ", y = " + f(geo.ynode(g.NROW)) + "\n";
-        const tool::GridFrame cells = tool::grid_frame(g);
+        const companion::GridFrame cells = companion::grid_frame(g);
         const double xlo = cells.x_min, xhi = cells.x_max;
         const double ylo = cells.y_min, yhi = cells.y_max;
         std::size_t outside = 0;

@@ -13,21 +13,21 @@
 namespace dk::deckgen {
 namespace {
 
-using tool::deck_number;
+using companion::deck_number;
 
 // A note is copied from names and filters the user gave: it must never end
 // the line early and so add values to the deck.
 std::string line(const std::string& values, const std::string& note) {
-  return note.empty() ? values + "\n" : values + "    " + tool::printable_text(note) + "\n";
+  return note.empty() ? values + "\n" : values + "    " + companion::printable_text(note) + "\n";
 }
 
 }  // namespace
 
 std::string deck_text(const DeckPlan& p) {
   std::string first = std::string(p.grid ? "grid estimation" : "cross-validation") +
-                      "; driftkrig-deck " + tool::version_number() + ", " + p.date;
+                      "; driftkrig-deck " + companion::version_number() + ", " + p.date;
   if (p.origin)
-    first += "; " + tool::origin_note(*p.origin) + " (the coordinates below are relative to it)";
+    first += "; " + companion::origin_note(*p.origin) + " (the coordinates below are relative to it)";
   std::string s = line(p.grid ? "2" : "1", first);
   const VariogramRecord& v = p.vg;
   s += line(deck_number(v.NUGGET) + " " + deck_number(v.SILL) + " " + deck_number(v.RANGE) + " " +
@@ -62,7 +62,7 @@ std::string today(std::string& warning) {
     std::tm day{};
     if (*end != '\0' || errno == ERANGE || v < 0 || !gmtime_r(&at, &day) ||
         day.tm_year + 1900 > 9999)
-      warning = "warning: SOURCE_DATE_EPOCH " + tool::always_quoted_name(e) +
+      warning = "warning: SOURCE_DATE_EPOCH " + companion::always_quoted_name(e) +
                 " is not a count of seconds since 1970 (up to the year 9999): ignored";
     else
       t = at;

@@ -26,7 +26,7 @@ struct DeckPlan {
   std::string grid_note;
   DataSet data;
   std::string data_note;  // the source, layer, field and CRS
-  std::optional<tool::Origin> origin;
+  std::optional<companion::Origin> origin;
   std::string date;       // YYYY-MM-DD
 };
 

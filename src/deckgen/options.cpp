@@ -12,7 +12,7 @@
 namespace dk::deckgen {
 namespace {
 
-using tool::UsageError;
+using companion::UsageError;
 
 std::optional<double> number_or_none(const std::string& text) {
   char* end = nullptr;
@@ -63,7 +63,7 @@ VariogramRecord variogram_record(const std::string& text) {
 
 Options parse_arguments(const std::vector<std::string>& args) {
   Options o;
-  tool::ArgumentScanner scan(args);
+  companion::ArgumentScanner scan(args);
   while (scan.next_option()) {
     const std::string& name = scan.name();
     auto text = [&] { return scan.value(false); };
@@ -111,7 +111,7 @@ Options parse_arguments(const std::vector<std::string>& args) {
         o.origin_auto = true;
       } else {
         const double ox = number(name, x);
-        o.origin = tool::Origin{ox, number(name, text())};
+        o.origin = companion::Origin{ox, number(name, text())};
       }
     } else {
       scan.unrecognized();
@@ -120,11 +120,11 @@ Options parse_arguments(const std::vector<std::string>& args) {
   if (o.help || o.version) return o;
   const std::vector<std::string>& operands = scan.operands();
   if (!o.check.empty()) {
-    if (!operands.empty()) throw UsageError("--check takes the deck alone, not " + tool::always_quoted_name(operands[0]));
+    if (!operands.empty()) throw UsageError("--check takes the deck alone, not " + companion::always_quoted_name(operands[0]));
     return o;
   }
   if (operands.size() < 2) throw UsageError("expected POINTS OUTPUT");
-  if (operands.size() > 2) throw UsageError("extra operand " + tool::always_quoted_name(operands[2]));
+  if (operands.size() > 2) throw UsageError("extra operand " + companion::always_quoted_name(operands[2]));
   o.points = operands[0];
   o.output = operands[1];
   const int drift = o.drift.value_or(0);

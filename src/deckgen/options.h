@@ -34,7 +34,7 @@ struct Options {
   std::optional<double> radius;
   // Coordinates written relative to an origin: given, or the lower-left
   // corner of the points.
-  std::optional<tool::Origin> origin;
+  std::optional<companion::Origin> origin;
   bool origin_auto = false;
   bool force = false;
   bool help = false, version = false;

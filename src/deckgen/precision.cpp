@@ -49,7 +49,7 @@ double smallest_distance(const std::vector<double>& x, const std::vector<double>
   return best;
 }
 
-Precision check_precision(const Points& p, const tool::Origin& o) {
+Precision check_precision(const Points& p, const companion::Origin& o) {
   Precision r;
   const std::size_t n = p.x.size();
   std::vector<float> fx(n), fy(n);

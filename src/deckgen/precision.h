@@ -28,6 +28,6 @@ struct Precision {
 // The smallest distance between two distinct points (0 if there are none).
 double smallest_distance(const std::vector<double>& x, const std::vector<double>& y);
 
-Precision check_precision(const Points& p, const tool::Origin& origin);
+Precision check_precision(const Points& p, const companion::Origin& origin);
 
 }  // namespace dk::deckgen

@@ -9,12 +9,12 @@
 namespace dk::deckgen {
 
 // The grid arithmetic lives with the companions, which share it.
-using tool::TargetGrid;
-using tool::grid_over;
-using tool::grid_record;
-using tool::largest_node_shift;
+using companion::TargetGrid;
+using companion::grid_over;
+using companion::grid_record;
+using companion::largest_node_shift;
 
-// The raster's cells (tool::grid_of_raster), with its CRS. ToolFailure for a
+// The raster's cells (companion::grid_of_raster), with its CRS. ToolFailure for a
 // raster GDAL cannot open, one without a geotransform, or a rotated one.
 TargetGrid grid_like(const std::string& raster);
 

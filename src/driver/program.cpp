@@ -118,15 +118,15 @@ RunFailure refusal(std::string message) {
 }  // namespace
 
 void run_selected(FreeFormatReader& deck, Report& report, ByteSink& warnings, GridFile& grid,
-                  const Engine& engine, PointRunner& runner) {
+                  const EngineSettings& engine, PointRunner& runner) {
   std::int32_t IOPT = 0;
   SearchParams sp;
   GridRecord rec;
-  SharedBlocks blocks;
+  SharedState shared;
   RunSteps steps(IOPT, runner, grid);
-  read_deck(deck, {IOPT, blocks.vg_as_read, sp, rec, blocks.holder, blocks.data, blocks.maxima},
+  read_deck(deck, {IOPT, shared.vg_as_read, sp, rec, shared.holder, shared.data, shared.maxima},
             steps);
-  RunContext ctx{report, warnings, grid, blocks, engine};
+  RunContext ctx{report, warnings, grid, shared, engine};
   if (IOPT == kCrossValidation) cross_validation_run(ctx, runner, sp);
   else if (IOPT == kGridEstimation) grid_run(ctx, runner, sp, rec);
 }
@@ -148,7 +148,7 @@ RunFailure failure_of(std::exception_ptr e) {
   }
 }
 
-int run_program(const std::vector<std::string>& args, ProgramIo& io, const Engine& engine,
+int run_program(const std::vector<std::string>& args, ProgramIo& io, const EngineSettings& engine,
                 const ProgramHooks& hooks) {
   Report report(io.out);
   OpenFiles files;
@@ -178,7 +178,7 @@ int run_program(const std::vector<std::string>& args, ProgramIo& io, const Engin
   }
 }
 
-int run_main(int argc, char** argv, const Engine& engine, const ProgramHooks& hooks) {
+int run_main(int argc, char** argv, const EngineSettings& engine, const ProgramHooks& hooks) {
   // Before any file is opened: a file opened on a closed standard
   // descriptor would receive that stream (the report appended to the deck).
   int out_error = secure_standard_streams();

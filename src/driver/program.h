@@ -13,7 +13,7 @@
 #include "deck/free_format.h"
 #include "report/grid_file.h"
 #include "report/report.h"
-#include "runs/engine.h"
+#include "runs/engine_settings.h"
 #include "runs/point_runner.h"
 
 namespace dk {
@@ -43,17 +43,17 @@ struct ProgramHooks {
 // program name). Returns the exit status. The engine changes how fast the
 // output comes, never what it is; the program itself always runs the default.
 int run_program(const std::vector<std::string>& args, ProgramIo& io,
-                const Engine& engine = {}, const ProgramHooks& hooks = {});
+                const EngineSettings& engine = {}, const ProgramHooks& hooks = {});
 
 // The deck read from `deck` and the run its IOPT selects, its points going
 // to `runner`.
 void run_selected(FreeFormatReader& deck, Report& report, ByteSink& warnings, GridFile& grid,
-                  const Engine& engine, PointRunner& runner);
+                  const EngineSettings& engine, PointRunner& runner);
 
 // Any exception as the failure the program reports for it.
 RunFailure failure_of(std::exception_ptr e);
 
 // run_program on the process's own arguments and standard streams.
-int run_main(int argc, char** argv, const Engine& engine = {}, const ProgramHooks& hooks = {});
+int run_main(int argc, char** argv, const EngineSettings& engine = {}, const ProgramHooks& hooks = {});
 
 }  // namespace dk

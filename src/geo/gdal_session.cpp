@@ -39,7 +39,7 @@ std::string GdalSession::take_error() {
 
 void GdalSession::check(const std::string& what) {
   const std::string e = take_error();
-  if (!e.empty()) throw tool::ToolFailure(tool::quoted_name(what) + ": " + e);
+  if (!e.empty()) throw companion::ToolFailure(companion::quoted_name(what) + ": " + e);
 }
 
 GDALDriver* raster_writer(const std::string& name) {

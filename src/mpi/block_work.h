@@ -10,7 +10,7 @@
 
 #include "mpi/messages.h"
 #include "runs/jackknife.h"
-#include "runs/point_format.h"
+#include "runs/point_layout.h"
 #include "runs/point_loop.h"
 #include "runs/targets.h"
 
@@ -19,12 +19,12 @@ namespace dk::mpi {
 class KeptRecords;
 
 // A block's points as the engine delivers them, chunk after chunk, laid out
-// by the run's PointFormat on the engine's workers.
+// by the run's PointLayout on the engine's workers.
 class BlockCollector final : public PointConsumer {
  public:
-  explicit BlockCollector(const PointFormat& format) : format_(format) {}
+  explicit BlockCollector(const PointLayout& format) : format_(format) {}
 
-  void start(PointOutput& block, std::int64_t first) {
+  void start(OutputBuffer& block, std::int64_t first) {
     block_ = &block;
     delivered_ = first;
   }
@@ -39,9 +39,9 @@ class BlockCollector final : public PointConsumer {
   }
 
  private:
-  const PointFormat& format_;
-  std::vector<PointOutput> outputs_;  // per slot
-  PointOutput* block_ = nullptr;
+  const PointLayout& format_;
+  std::vector<OutputBuffer> outputs_;  // per slot
+  OutputBuffer* block_ = nullptr;
   std::int64_t delivered_ = 0;
 };
 
@@ -63,8 +63,8 @@ void block_answer(PointEngine& engine, BlockCollector& collector, const Targets&
 // time on a thread of its own, with all CPUs but the one that writes.
 class LocalBlocks {
  public:
-  LocalBlocks(const KrigingInputs& in, const Engine& engine, const Targets& targets,
-              const PointFormat& format, const JackknifeTable* table)
+  LocalBlocks(const KrigingInputs& in, const EngineSettings& engine, const Targets& targets,
+              const PointLayout& format, const JackknifeTable* table)
       : engine_(in, engine), collector_(format), targets_(targets), table_(table) {}
   LocalBlocks(const LocalBlocks&) = delete;
   LocalBlocks& operator=(const LocalBlocks&) = delete;

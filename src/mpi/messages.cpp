@@ -159,7 +159,7 @@ void encode(const BlockResult& r, std::string& bytes) {
   o.bytes.clear();
   // One allocation at most: a block's output is large, and grown by
   // appends it would be copied over and over.
-  o.bytes.reserve(256 + r.output.ends().size() * sizeof(PointOutput::End) +
+  o.bytes.reserve(256 + r.output.ends().size() * sizeof(OutputBuffer::End) +
                   r.output.report_bytes().size() + r.output.grid_bytes().size() +
                   r.output.warning_bytes().size() +
                   (r.ERROR.size() + r.VAR.size() + r.JNIFE.size()) * sizeof(float) +
@@ -191,8 +191,8 @@ void decode_result(ArrivedResult& arrived) {
   arrived.report = place(in.text());
   arrived.grid = place(in.text());
   arrived.warnings = place(in.text());
-  PointOutput::End from{0, 0, 0};
-  for (const PointOutput::End& e : arrived.ends) {
+  OutputBuffer::End from{0, 0, 0};
+  for (const OutputBuffer::End& e : arrived.ends) {
     if (e.report < from.report || e.grid < from.grid || e.warnings < from.warnings ||
         e.report > arrived.report.size || (!r.records_kept && e.grid > arrived.grid.size) ||
         e.warnings > arrived.warnings.size)
@@ -205,11 +205,11 @@ void decode_result(ArrivedResult& arrived) {
 }
 
 std::uint64_t ArrivedResult::records_size() const {
-  const std::span<const PointOutput::End> e = points().ends;
+  const std::span<const OutputBuffer::End> e = points().ends;
   return e.empty() ? 0 : e.back().grid;
 }
 
-PointBytes ArrivedResult::points() const {
+OutputView ArrivedResult::points() const {
   if (message.bytes.empty()) return result.output.bytes();
   const std::string_view m = message.bytes;
   return {m.substr(report.at, report.size), m.substr(grid.at, grid.size),

@@ -13,7 +13,7 @@
 #include "base/failure.h"
 #include "mpi/comm.h"
 #include "mpi/shared_grid_file.h"
-#include "runs/point_output.h"
+#include "runs/output_buffer.h"
 
 namespace dk::mpi {
 
@@ -39,7 +39,7 @@ struct Assignment {
 };
 
 // A block's output: points first .. end - 1 laid out by the run's
-// PointFormat, in order; then, if the block did not reach its end, the
+// PointLayout, in order; then, if the block did not reach its end, the
 // failure at point `end`. A cross-validation's terms of those points go
 // along (element j is point first + j), since its summary is made where
 // the report is written. Where `records_kept`, the GRID.OUT records are
@@ -48,7 +48,7 @@ struct BlockResult {
   std::int64_t first = 0;
   std::int64_t end = 0;
   std::optional<RunFailure> failure;
-  PointOutput output;
+  OutputBuffer output;
   bool records_kept = false;
   std::vector<float> ERROR, VAR, JNIFE;
 };
@@ -77,13 +77,13 @@ BlockResult failed_block(std::int64_t first, RunFailure f);
 struct ArrivedResult {
   Message message;
   BlockResult result;
-  std::vector<PointOutput::End> ends;
+  std::vector<OutputBuffer::End> ends;
   // The length of its GRID.OUT records, wherever they are.
   std::uint64_t records_size() const;
   struct Text {
     std::size_t at = 0, size = 0;
   } report, grid, warnings;
-  PointBytes points() const;
+  OutputView points() const;
 };
 
 // `r.message`'s bytes into the rest of `r`, whose buffers are reused.

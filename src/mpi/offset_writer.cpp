@@ -99,11 +99,11 @@ void OffsetWriter::done() {
 }
 
 std::optional<std::size_t> OffsetWriter::lines_before_failure(
-    std::span<const PointOutput::End> ends) const {
+    std::span<const OutputBuffer::End> ends) const {
   if (!failed_) return std::nullopt;
   // The point whose record would have completed the block that failed:
   // its line is the last.
-  const auto meets = std::find_if(ends.begin(), ends.end(), [&](const PointOutput::End& e) {
+  const auto meets = std::find_if(ends.begin(), ends.end(), [&](const OutputBuffer::End& e) {
     return write_offset_ + e.grid >= failed_->block_end;
   });
   if (meets == ends.end()) return std::nullopt;

@@ -26,7 +26,7 @@
 #include <string_view>
 
 #include "mpi/shared_grid_file.h"
-#include "runs/point_output.h"
+#include "runs/output_buffer.h"
 
 namespace dk::mpi {
 
@@ -81,7 +81,7 @@ class OffsetWriter {
   const std::optional<Failed>& failed() const { return failed_; }
   // With failed(): how many of the points `ends` (of block next_write())
   // have their lines before the failure is raised; nullopt: all of them.
-  std::optional<std::size_t> lines_before_failure(std::span<const PointOutput::End> ends) const;
+  std::optional<std::size_t> lines_before_failure(std::span<const OutputBuffer::End> ends) const;
   // Of the block whose lines are being written: the length of the records
   // that one writer would have written by now (kept by write_in_order).
   std::size_t* lines_records() { return &lines_records_; }

@@ -56,7 +56,7 @@ int run_rank0(int argc, char** argv, int ranks) {
   hooks.deck_source = [ranks](int fd) { return std::make_unique<DeckSender>(fd, ranks); };
   hooks.runner = &points;
   hooks.stdout_error = follow_launcher_output();
-  const int status = run_main(argc, argv, Engine{}, hooks);
+  const int status = run_main(argc, argv, EngineSettings{}, hooks);
   end_job(ranks, status);
   return status;
 }
@@ -70,7 +70,7 @@ int run_other_rank() {
   std::optional<RunFailure> failed;
   try {
     FreeFormatReader deck(source, "");
-    run_selected(deck, report, err, grid, Engine{}, points);
+    run_selected(deck, report, err, grid, EngineSettings{}, points);
   } catch (const JobEnded& end) {
     send(0, kBye, {});
     return end.status;

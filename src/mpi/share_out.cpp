@@ -44,7 +44,7 @@ struct Pending {
 class Rank0Run final : private OffsetWriter::Ports {
  public:
   Rank0Run(int ranks, RunContext& ctx, const KrigingInputs& in, const Targets& targets,
-           const PointFormat& format, JackknifeTable* table);
+           const PointLayout& format, JackknifeTable* table);
   void run();
 
  private:
@@ -95,7 +95,7 @@ class Rank0Run final : private OffsetWriter::Ports {
 };
 
 Rank0Run::Rank0Run(int ranks, RunContext& ctx, const KrigingInputs& in, const Targets& targets,
-                   const PointFormat& format, JackknifeTable* table)
+                   const PointLayout& format, JackknifeTable* table)
     : ranks_(ranks),
       ctx_(ctx),
       table_(table),
@@ -110,7 +110,7 @@ Rank0Run::Rank0Run(int ranks, RunContext& ctx, const KrigingInputs& in, const Ta
       kept_(static_cast<std::size_t>(ranks), 0),
       writes_(static_cast<std::size_t>(ranks), false) {
   if (const int cpus = ctx.engine.thread_count(); cpus > 1) {
-    Engine engine = ctx.engine;
+    EngineSettings engine = ctx.engine;
     engine.threads = cpus - 1;
     local_.emplace(in, engine, targets, format, table);
   }
@@ -202,7 +202,7 @@ bool Rank0Run::settle() {
 
 void Rank0Run::write_lines(Pending& p) {
   const BlockResult& done = p.arrived.result;
-  PointBytes points = p.arrived.points();
+  OutputView points = p.arrived.points();
   if (!at_offsets_) {
     write_in_order(points, ctx_, progress_);
   } else {
@@ -306,12 +306,12 @@ std::int64_t block_points(std::int64_t points, int workers) {
 }
 
 void SharedOutPoints::run(RunContext& ctx, const KrigingInputs& in, const Targets& targets,
-                          const PointFormat& format, JackknifeTable* table) {
+                          const PointLayout& format, JackknifeTable* table) {
   Rank0Run(ranks_, ctx, in, targets, format, table).run();
 }
 
 void BlockPoints::run(RunContext& ctx, const KrigingInputs& in, const Targets& targets,
-                      const PointFormat& format, JackknifeTable* table) {
+                      const PointLayout& format, JackknifeTable* table) {
   PointEngine engine(in, ctx.engine);
   BlockCollector collector(format);
   KeptRecords kept;

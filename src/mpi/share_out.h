@@ -2,7 +2,7 @@
 // consecutive points to the others as they finish theirs (each holds at
 // most two: one it computes, one waiting), and to itself where it has CPUs
 // to spare, takes back each block's output laid out by the run's
-// PointFormat, and writes the report's lines in order through the
+// PointLayout, and writes the report's lines in order through the
 // report's own write_in_order. In a grid run each block's GRID.OUT records
 // stay with the rank that computed them, which writes them at the offset
 // rank 0 works out for them (where it can open that very file; else they
@@ -37,7 +37,7 @@ class SharedOutPoints final : public PointRunner {
  public:
   explicit SharedOutPoints(int ranks) : ranks_(ranks) {}
   void run(RunContext& ctx, const KrigingInputs& in, const Targets& targets,
-           const PointFormat& format, JackknifeTable* table) override;
+           const PointLayout& format, JackknifeTable* table) override;
 
  private:
   int ranks_;
@@ -49,7 +49,7 @@ class BlockPoints final : public PointRunner {
  public:
   void open_grid(GridFile&) override {}
   void run(RunContext& ctx, const KrigingInputs& in, const Targets& targets,
-           const PointFormat& format, JackknifeTable* table) override;
+           const PointLayout& format, JackknifeTable* table) override;
 };
 
 }  // namespace dk::mpi

@@ -41,7 +41,7 @@ DataSet to_data(py::handle x, py::handle y, py::handle values);
 // the radius must not be negative.
 SearchParams to_search(std::int64_t nclose, double radius, std::int64_t drift);
 
-// Engine threads: None for all the process may use, else at least 1.
+// The engine's threads: None for all the process may use, else at least 1.
 int to_threads(const py::object& threads);
 
 }  // namespace dk::python

@@ -40,17 +40,17 @@ py::object read_deck(const std::string& path) {
   // A folder opens, and its first read fails: the system's word for it.
   struct stat st;
   if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-    deck_error(tool::quoted_name(path) + ": " + std::strerror(EISDIR));
+    deck_error(companion::quoted_name(path) + ": " + std::strerror(EISDIR));
   // Read on a thread of its own, so that Ctrl-C is taken at once even where
   // the read waits (a FIFO without its writer).
-  const auto read = std::make_shared<tool::DeckContents>();
+  const auto read = std::make_shared<companion::DeckContents>();
   try {
-    wait_interruptibly([read, path] { *read = tool::load_deck(path); });
-  } catch (const tool::ToolFailure& e) {
+    wait_interruptibly([read, path] { *read = companion::load_deck(path); });
+  } catch (const companion::ToolFailure& e) {
     deck_error(e.what());
   }
-  const tool::DeckContents& d = *read;
-  const bool grid = d.IOPT == tool::kGridEstimation;
+  const companion::DeckContents& d = *read;
+  const bool grid = d.IOPT == companion::kGridEstimation;
   PlacedGrid placed;
   static_cast<GridRecord&>(placed) = d.grid;
   placed.origin = d.origin;

@@ -9,7 +9,7 @@
 PYBIND11_MODULE(_core, m) {
   using namespace dk::python;
   m.doc() = "The engine of driftkrig on arrays; use the package driftkrig, not this module.";
-  m.attr("version") = dk::tool::version_number();
+  m.attr("version") = dk::companion::version_number();
   bind_records(m);
   bind_results(m);
   bind_runs(m);

@@ -9,7 +9,7 @@
 namespace dk::python {
 
 struct PlacedGrid : GridRecord {
-  tool::Origin origin;
+  companion::Origin origin;
 };
 
 }  // namespace dk::python

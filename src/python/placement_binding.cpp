@@ -23,24 +23,24 @@ namespace dk::python {
 namespace {
 
 py::tuple lower_left_origin(const py::handle& x, const py::handle& y) {
-  const tool::Origin o = tool::lower_left_origin(to_doubles("x", x), to_doubles("y", y));
+  const companion::Origin o = companion::lower_left_origin(to_doubles("x", x), to_doubles("y", y));
   return py::make_tuple(o.x, o.y);
 }
 
 // The record relative to the origin (which the grid carries), and how far
 // its nodes lie from the cells' centres meant.
-py::dict placed(const tool::TargetGrid& g, const tool::Origin& o) {
+py::dict placed(const companion::TargetGrid& g, const companion::Origin& o) {
   PlacedGrid rec;
-  static_cast<GridRecord&>(rec) = tool::grid_record(g, o);
+  static_cast<GridRecord&>(rec) = companion::grid_record(g, o);
   rec.origin = o;
-  return py::dict("grid"_a = rec, "node_shift"_a = tool::largest_node_shift(g, rec, o));
+  return py::dict("grid"_a = rec, "node_shift"_a = companion::largest_node_shift(g, rec, o));
 }
 
 py::dict grid_of_raster(std::int64_t ncol, std::int64_t nrow, const std::array<double, 6>& gt,
                         double ox, double oy) {
   try {
-    return placed(tool::grid_of_raster(ncol, nrow, gt, "the template"), {ox, oy});
-  } catch (const tool::ToolFailure& e) {
+    return placed(companion::grid_of_raster(ncol, nrow, gt, "the template"), {ox, oy});
+  } catch (const companion::ToolFailure& e) {
     throw py::value_error(e.what());
   }
 }
@@ -49,18 +49,18 @@ py::dict grid_over(double xmin, double ymin, double xmax, double ymax, double dx
                    double ox, double oy) {
   if (!(dx > 0 && dy > 0)) throw py::value_error("the cell size must be positive");
   try {
-    return placed(tool::grid_over(xmin, ymin, xmax, ymax, dx, dy), {ox, oy});
-  } catch (const tool::ToolFailure& e) {
+    return placed(companion::grid_over(xmin, ymin, xmax, ymax, dx, dy), {ox, oy});
+  } catch (const companion::ToolFailure& e) {
     throw py::value_error(e.what());
   }
 }
 
 py::dict raster_frame(const PlacedGrid& g, double ox, double oy) {
-  const tool::GridFrame f = tool::grid_frame(g).placed_at({ox, oy});
+  const companion::GridFrame f = companion::grid_frame(g).placed_at({ox, oy});
   const auto t = f.geotransform();
   return py::dict("geotransform"_a = py::make_tuple(t[0], t[1], t[2], t[3], t[4], t[5]),
                   "flip_rows"_a = f.flip_rows, "flip_cols"_a = f.flip_cols,
-                  "nodata"_a = tool::kNoData);
+                  "nodata"_a = companion::kNoData);
 }
 
 }  // namespace

@@ -44,7 +44,7 @@ bool same_bits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 // As Python shows the float.
 std::string double_text(double v) { return py::repr(py::float_(v)).cast<std::string>(); }
 
-tool::Origin to_origin(const std::pair<double, double>& xy) {
+companion::Origin to_origin(const std::pair<double, double>& xy) {
   for (double v : {xy.first, xy.second})
     if (!std::isfinite(v)) throw py::value_error("origin must be finite, not " + double_text(v));
   return {xy.first, xy.second};
@@ -77,8 +77,8 @@ PlacedGrid grid_from_bounds(double xmin, double ymin, double xmax, double ymax, 
   if (!(dy > 0)) throw py::value_error("dy must be positive");
   if (!(xmax >= xmin)) throw py::value_error("xmax must not be below xmin");
   if (!(ymax >= ymin)) throw py::value_error("ymax must not be below ymin");
-  const tool::BoundsGrid cover = tool::grid_over_bounds(xmin, ymin, xmax, ymax, dx, dy);
-  const tool::Origin o = to_origin(origin_arg);
+  const companion::BoundsGrid cover = companion::grid_over_bounds(xmin, ymin, xmax, ymax, dx, dy);
+  const companion::Origin o = to_origin(origin_arg);
   return make_grid(cells("dy", cover.nrow), cells("dx", cover.ncol), cover.ytop - o.y,
                    cover.xright - o.x, dy, dx, origin_arg);
 }
@@ -252,7 +252,7 @@ Grid
                              [](const PlacedGrid& g) { return placed(grid_y(g), g.origin.y); })
       .def_property_readonly("transform",
                              [](const PlacedGrid& g) {
-                               const auto t = tool::grid_frame(g).placed_at(g.origin).geotransform();
+                               const auto t = companion::grid_frame(g).placed_at(g.origin).geotransform();
                                return py::make_tuple(t[0], t[1], t[2], t[3], t[4], t[5]);
                              })
       .def("__repr__",

@@ -29,8 +29,8 @@ py::array_t<float> nan_array(std::vector<py::ssize_t> shape) {
   return a;
 }
 
-Engine engine_of(const py::object& threads, bool plain) {
-  Engine e;
+EngineSettings engine_of(const py::object& threads, bool plain) {
+  EngineSettings e;
   e.plain = plain;
   e.threads = to_threads(threads);
   return e;
@@ -61,7 +61,7 @@ py::object krige_grid(py::handle x, py::handle y, py::handle values, const Vario
                       const py::object& progress) {
   const DataSet data = to_data(x, y, values);
   const SearchParams sp = to_search(nclose, radius, drift);
-  const Engine engine = engine_of(threads, plain);
+  const EngineSettings engine = engine_of(threads, plain);
   const py::ssize_t nrow = std::max<std::int32_t>(rec.NROW, 0);
   const py::ssize_t ncol = std::max<std::int32_t>(rec.NCOL, 0);
   if (ncol > 0 && nrow > std::numeric_limits<py::ssize_t>::max() / 4 / ncol)
@@ -88,7 +88,7 @@ py::object cross_validate(py::handle x, py::handle y, py::handle values,
                           const py::object& progress) {
   const DataSet data = to_data(x, y, values);
   const SearchParams sp = to_search(nclose, radius, drift);
-  const Engine engine = engine_of(threads, plain);
+  const EngineSettings engine = engine_of(threads, plain);
   const py::ssize_t n = data.NDATA;
   py::array_t<float> est = nan_array({n}), var = nan_array({n}), err = nan_array({n}),
                      jn = nan_array({n});

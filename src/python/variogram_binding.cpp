@@ -25,25 +25,25 @@ namespace dk::python {
 namespace {
 
 template <class T, class F>
-py::array_t<T> column(const std::vector<vario::Lag>& lags, F&& get) {
+py::array_t<T> column(const std::vector<variogram::Lag>& lags, F&& get) {
   py::array_t<T> a(static_cast<py::ssize_t>(lags.size()));
   T* p = a.mutable_data();
   for (std::size_t k = 0; k < lags.size(); ++k) p[k] = get(lags[k]);
   return a;
 }
 
-py::dict table(const vario::DirectionalVariogram& v) {
+py::dict table(const variogram::DirectionalVariogram& v) {
   return py::dict(
       "label"_a = v.label, "angle"_a = v.angle,
-      "pairs"_a = column<std::int64_t>(v.lags, [](const vario::Lag& l) { return l.pairs; }),
-      "distance"_a = column<double>(v.lags, [](const vario::Lag& l) { return l.distance; }),
+      "pairs"_a = column<std::int64_t>(v.lags, [](const variogram::Lag& l) { return l.pairs; }),
+      "distance"_a = column<double>(v.lags, [](const variogram::Lag& l) { return l.distance; }),
       "semivariance"_a =
-          column<double>(v.lags, [](const vario::Lag& l) { return l.semivariance; }),
-      "hx"_a = column<double>(v.lags, [](const vario::Lag& l) { return l.hx; }),
-      "hy"_a = column<double>(v.lags, [](const vario::Lag& l) { return l.hy; }));
+          column<double>(v.lags, [](const variogram::Lag& l) { return l.semivariance; }),
+      "hx"_a = column<double>(v.lags, [](const variogram::Lag& l) { return l.hx; }),
+      "hy"_a = column<double>(v.lags, [](const variogram::Lag& l) { return l.hy; }));
 }
 
-py::dict model(const vario::SphericalModel& m) {
+py::dict model(const variogram::SphericalModel& m) {
   return py::dict("nugget"_a = m.NUGGET, "sill"_a = m.SILL, "range"_a = m.RANGE,
                   "angle"_a = m.ANGLE, "ratio"_a = m.RATIO);
 }
@@ -74,9 +74,9 @@ py::dict analyse_variogram(py::handle x, py::handle y, py::handle values, std::i
                            const py::object& threads,
                            const std::optional<std::string>& picture_title) {
   // "data: ..." names the arrays the way the companion names its deck.
-  vario::AnalysisData data{"data", to_data(x, y, values), {}, {}};
+  variogram::AnalysisData data{"data", to_data(x, y, values), {}, {}};
   data.sp.ISTAT = to_int32("drift", drift);
-  vario::Options opt;
+  variogram::Options opt;
   opt.raw = raw;
   check_lags(cutoff, width, tolerance, directions);
   opt.cutoff = cutoff;
@@ -85,11 +85,11 @@ py::dict analyse_variogram(py::handle x, py::handle y, py::handle values, std::i
   opt.directions = directions;
   opt.isotropic = isotropic;
   opt.threads = to_threads(threads);
-  vario::Analysis a;
+  variogram::Analysis a;
   try {
     py::gil_scoped_release free;
-    a = vario::analyse(data, opt, with_map || picture_title.has_value());
-  } catch (const tool::ToolFailure& e) {
+    a = variogram::analyse(data, opt, with_map || picture_title.has_value());
+  } catch (const companion::ToolFailure& e) {
     throw py::value_error(e.what());
   }
   py::list dirs;
@@ -103,10 +103,10 @@ py::dict analyse_variogram(py::handle x, py::handle y, py::handle values, std::i
     std::copy(a.exp.map.pairs.begin(), a.exp.map.pairs.end(), pairs.mutable_data());
     map = py::dict("cell"_a = a.exp.map.cell, "semivariance"_a = g, "pairs"_a = pairs);
   }
-  const vario::FitResult& f = a.fit;
+  const variogram::FitResult& f = a.fit;
   // The record as the companion prints it, and with a title its picture
   // (--png's), drawn the same way.
-  std::string record = vario::record_line(f.model);
+  std::string record = variogram::record_line(f.model);
   record.pop_back();
   py::object png = py::none();
   if (picture_title) {
@@ -115,7 +115,7 @@ py::dict analyse_variogram(py::handle x, py::handle y, py::handle values, std::i
     std::string bytes;
     {
       py::gil_scoped_release free;
-      bytes = plot::render_variogram_png(vario::variogram_picture(a, *picture_title, text));
+      bytes = plot::render_variogram_png(variogram::variogram_picture(a, *picture_title, text));
     }
     png = py::bytes(bytes);
   }
@@ -139,10 +139,10 @@ py::dict suggest_search(py::handle x, py::handle y, py::handle values,
                         const VariogramRecord& vg, std::int64_t nclose, std::int64_t drift) {
   const DataSet data = to_data(x, y, values);
   const SearchParams sp = to_search(nclose == 0 ? kNcloseCap : nclose, 0.0, drift);
-  vario::SearchSuggestion s;
+  variogram::SearchSuggestion s;
   {
     py::gil_scoped_release free;
-    s = vario::suggest_search(data, vg, sp.ISTAT, nclose == 0 ? 0 : sp.NCLOSE);
+    s = variogram::suggest_search(data, vg, sp.ISTAT, nclose == 0 ? 0 : sp.NCLOSE);
   }
   return py::dict("nclose"_a = s.NCLOSE, "radius"_a = s.RADIUS, "queried"_a = s.queried,
                   "covered"_a = s.covered, "edge_wanted"_a = s.edge_wanted,
@@ -157,25 +157,25 @@ py::object choose(py::handle x, py::handle y, py::handle values,
                   const py::object& threads) {
   const DataSet data = to_data(x, y, values);
   // std::invalid_argument reaches Python as ValueError.
-  vario::ChoiceSetup setup = vario::checked_choice_setup(drift, nclose, isotropic);
+  variogram::ChoiceSetup setup = variogram::checked_choice_setup(drift, nclose, isotropic);
   check_lags(cutoff, width, tolerance, directions);
   setup.cutoff = cutoff;
   setup.width = width;
   setup.tolerance = tolerance;
   setup.directions = directions;
   setup.threads = to_threads(threads);
-  vario::ModelChoice m;
+  variogram::ModelChoice m;
   try {
     py::gil_scoped_release free;
-    m = vario::choose_model(data, setup);
-  } catch (const tool::ToolFailure& e) {
+    m = variogram::choose_model(data, setup);
+  } catch (const companion::ToolFailure& e) {
     throw py::value_error(e.what());
   }
   py::list rows;
-  const vario::Comparison& c = m.comparison;
+  const variogram::Comparison& c = m.comparison;
   for (std::size_t i = 0; i < c.candidates.size(); ++i) {
-    const vario::Candidate& k = c.candidates[i];
-    const vario::CandidateScore& r = c.scores[i];
+    const variogram::Candidate& k = c.candidates[i];
+    const variogram::CandidateScore& r = c.scores[i];
     const bool common = m.eligible[i] && c.common > 0;
     rows.append(py::dict(
         "drift"_a = k.ISTAT, "model"_a = k.name, "nugget"_a = k.vg.NUGGET, "sill"_a = k.vg.SILL,
@@ -186,7 +186,7 @@ py::object choose(py::handle x, py::handle y, py::handle values,
         "eligible"_a = static_cast<bool>(m.eligible[i]), "kept"_a = static_cast<int>(i) == m.kept,
         "wss"_a = m.wss[i], "failure"_a = r.failure));
   }
-  const vario::Candidate& k = m.kept_candidate();
+  const variogram::Candidate& k = m.kept_candidate();
   // RADIUS as a float32, as a deck holds it.
   const py::object radius = py::module_::import("numpy").attr("float32")(k.RADIUS);
   return to_python(ModelChoice{py::cast(k.vg), py::cast(k.ISTAT), py::cast(k.NCLOSE), radius,

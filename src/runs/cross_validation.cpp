@@ -3,12 +3,12 @@
 #include "deck/echo.h"
 #include "report/layouts.h"
 #include "runs/drift_scale.h"
-#include "runs/point_format.h"
+#include "runs/point_layout.h"
 
 namespace dk {
 
 void cross_validation_run(RunContext& ctx, PointRunner& runner, const SearchParams& sp) {
-  SharedBlocks& b = ctx.blocks;
+  SharedState& b = ctx.shared;
   echo(ctx.report, b.data, sp, b.vg_as_read, b.maxima);
   b.drift_scale = cv_drift_scale(b.maxima);
   b.vg = angle_setup(b.vg_as_read);
@@ -17,7 +17,7 @@ void cross_validation_run(RunContext& ctx, PointRunner& runner, const SearchPara
   JackknifeTable t(b.data.NDATA);
   const Targets targets = Targets::data(b.data);
   {
-    const CvPointFormat format(targets, b.data, t);
+    const CvPointLayout format(targets, b.data, t);
     runner.run(ctx, KrigingInputs{b.data, b.vg, b.drift_scale, sp}, targets, format, &t);
   }
   const CvSummary s = summarize(t, b.data.NDATA);

@@ -3,13 +3,13 @@
 #include "deck/echo.h"
 #include "report/layouts.h"
 #include "runs/drift_scale.h"
-#include "runs/point_format.h"
+#include "runs/point_layout.h"
 
 namespace dk {
 
 void grid_run(RunContext& ctx, PointRunner& runner, const SearchParams& sp,
               const GridRecord& rec) {
-  SharedBlocks& b = ctx.blocks;
+  SharedState& b = ctx.shared;
   echo(ctx.report, b.data, sp, b.vg_as_read, b.maxima);
   b.drift_scale = grid_drift_scale(rec);
   b.vg = angle_setup(b.vg_as_read);
@@ -20,7 +20,7 @@ void grid_run(RunContext& ctx, PointRunner& runner, const SearchParams& sp,
     rows_without_columns(targets, rec);
     return;
   }
-  const GridPointFormat format(targets);
+  const GridPointLayout format(targets);
   runner.run(ctx, KrigingInputs{b.data, b.vg, b.drift_scale, sp}, targets, format, nullptr);
 }
 

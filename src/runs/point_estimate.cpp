@@ -5,7 +5,7 @@
 namespace dk {
 
 PointOutcome estimate_point(const KrigingInputs& in, const DataIndex* index, Point target,
-                            std::int32_t excluded, PointWork& work, Estimate& result) {
+                            std::int32_t excluded, WorkerStorage& work, Estimate& result) {
   const SearchParams& sp = in.sp;
   if (index)
     index->search(in.data, in.vg, sp, target, excluded, work.list, work.scratch);

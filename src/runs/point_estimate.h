@@ -10,7 +10,7 @@
 #include "model/search.h"
 #include "model/dataset.h"
 #include "model/variogram.h"
-#include "runs/point_work.h"
+#include "runs/worker_storage.h"
 
 namespace dk {
 
@@ -30,7 +30,7 @@ struct KrigingInputs {
 
 // `index` null: the full scan.
 PointOutcome estimate_point(const KrigingInputs& in, const DataIndex* index, Point target,
-                            std::int32_t excluded, PointWork& work, Estimate& result);
+                            std::int32_t excluded, WorkerStorage& work, Estimate& result);
 
 // The shortest text that reads back as the same float, for messages.
 std::string float_text(float v);

@@ -34,9 +34,9 @@ struct PointEngine::Setup {
   bool plain;
   int wanted;                      // workers wanted: 0 for the plain engine
   std::optional<DataIndex> index;  // none: the full scan
-  std::vector<PointWork> works;    // one per worker, or the calling thread's
+  std::vector<WorkerStorage> works;    // one per worker, or the calling thread's
 
-  Setup(const KrigingInputs& inputs, const Engine& engine)
+  Setup(const KrigingInputs& inputs, const EngineSettings& engine)
       : in(inputs), plain(engine.plain), wanted(engine.plain ? 0 : engine.thread_count()) {
     if (!plain) index.emplace(in.data, in.vg, in.sp.RADIUS);
     works.resize(static_cast<std::size_t>(std::max(wanted, 1)));
@@ -63,7 +63,7 @@ class Loop {
   std::int64_t chunks() const { return chunks_; }
 
   // Chunk c in `slot`, stopping at the first failure; never throws.
-  void compute(std::int64_t c, std::size_t slot, PointWork& work) {
+  void compute(std::int64_t c, std::size_t slot, WorkerStorage& work) {
     ChunkEnd& done = ends_[slot];
     const std::int64_t first = first_ + c * chunk_;
     const std::int64_t end = std::min(end_, first + chunk_);
@@ -111,12 +111,12 @@ class Loop {
 
 }  // namespace
 
-PointEngine::PointEngine(const KrigingInputs& in, const Engine& engine)
+PointEngine::PointEngine(const KrigingInputs& in, const EngineSettings& engine)
     : setup_(std::make_unique<Setup>(in, engine)) {}
 
 PointEngine::~PointEngine() = default;
 
-RunEnd run_points(const KrigingInputs& in, const Engine& engine, const Targets& targets,
+RunEnd run_points(const KrigingInputs& in, const EngineSettings& engine, const Targets& targets,
                   PointConsumer& consumer, const std::atomic<bool>* stop, std::int64_t first,
                   std::int64_t end) {
   if (end < 0 || end > targets.count()) end = targets.count();
@@ -130,7 +130,7 @@ RunEnd PointEngine::run(const Targets& targets, PointConsumer& consumer,
   if (first < 0) first = 0;
   if (first >= end) return RunEnd::Finished;
   Loop loop(*setup_, targets, consumer, first, end);
-  auto work = [&](int id) -> PointWork& { return setup_->works[static_cast<std::size_t>(id)]; };
+  auto work = [&](int id) -> WorkerStorage& { return setup_->works[static_cast<std::size_t>(id)]; };
   ChunkRing ring(loop.chunks(), loop.workers(), stop);
   loop.slots(ring.slot_count());
   auto write = [&](std::int64_t c, std::size_t slot) { loop.write(c, slot); };

@@ -7,7 +7,7 @@
 //
 // Inputs are plain values, no deck: the data, the variogram after
 // angle_setup, the drift's scale, the search parameters (KrigingInputs),
-// the engine and its threads (Engine), and the targets (Targets::grid from
+// the engine and its threads (EngineSettings), and the targets (Targets::grid from
 // a GridRecord, Targets::data for a cross-validation of the data). A
 // cross-validation's per-datum terms and summary: runs/jackknife.h.
 #pragma once
@@ -18,7 +18,7 @@
 #include <memory>
 
 #include "kriging/ksys.h"
-#include "runs/engine.h"
+#include "runs/engine_settings.h"
 #include "runs/point_estimate.h"
 #include "runs/targets.h"
 
@@ -59,7 +59,7 @@ struct ChunkSpan {
 // and hand a slot's contents on in write_chunk(); catch the run's failure
 // around the run (a RunFailure's `point` says where). The program's own is
 // ReportWriter (runs/report_writer.h): it lays out the report's lines and
-// GRID.OUT's records in point() by a PointFormat and writes them in
+// GRID.OUT's records in point() by a PointLayout and writes them in
 // write_chunk() by write_in_order.
 class PointConsumer {
  public:
@@ -84,16 +84,16 @@ enum class RunEnd { Finished, Stopped };
 // several stretches (a process that is handed blocks of points by another)
 // pays for them once. One run at a time.
 //
-// The plain engine (Engine::plain) runs everything on the calling thread
+// The plain engine (EngineSettings::plain) runs everything on the calling thread
 // with the full scan and the reference kernels; the fast one on
-// Engine::thread_count() workers (down to none if the system grants no
+// EngineSettings::thread_count() workers (down to none if the system grants no
 // thread: then the calling thread does the work). The floats each point
 // gets are the same either way, and so is everything a consumer sees, bar
 // which thread calls point().
 class PointEngine {
  public:
   // `in` (and what it refers to) must outlive the engine.
-  PointEngine(const KrigingInputs& in, const Engine& engine);
+  PointEngine(const KrigingInputs& in, const EngineSettings& engine);
   PointEngine(const PointEngine&) = delete;
   PointEngine& operator=(const PointEngine&) = delete;
   ~PointEngine();
@@ -130,7 +130,7 @@ class PointEngine {
 };
 
 // All in one: PointEngine(in, engine).run(targets, consumer, stop, first, end).
-RunEnd run_points(const KrigingInputs& in, const Engine& engine, const Targets& targets,
+RunEnd run_points(const KrigingInputs& in, const EngineSettings& engine, const Targets& targets,
                   PointConsumer& consumer, const std::atomic<bool>* stop = nullptr,
                   std::int64_t first = 0, std::int64_t end = -1);
 

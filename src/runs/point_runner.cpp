@@ -6,7 +6,7 @@
 namespace dk {
 
 void LocalPointRunner::run(RunContext& ctx, const KrigingInputs& in, const Targets& targets,
-                           const PointFormat& format, JackknifeTable*) {
+                           const PointLayout& format, JackknifeTable*) {
   ReportWriter report(ctx, format, targets.count());
   run_points(in, ctx.engine, targets, report);
 }

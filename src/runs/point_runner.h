@@ -7,7 +7,7 @@
 #include "report/grid_file.h"
 #include "runs/jackknife.h"
 #include "runs/point_estimate.h"
-#include "runs/point_format.h"
+#include "runs/point_layout.h"
 #include "runs/run_context.h"
 #include "runs/targets.h"
 
@@ -21,14 +21,14 @@ class PointRunner {
   // The points of `targets`, each laid out by `format`; a cross-validation's
   // terms into `table` (null for a grid).
   virtual void run(RunContext& ctx, const KrigingInputs& in, const Targets& targets,
-                   const PointFormat& format, JackknifeTable* table) = 0;
+                   const PointLayout& format, JackknifeTable* table) = 0;
 };
 
 // The program's own: run_points with the ReportWriter.
 class LocalPointRunner final : public PointRunner {
  public:
   void run(RunContext& ctx, const KrigingInputs& in, const Targets& targets,
-           const PointFormat& format, JackknifeTable* table) override;
+           const PointLayout& format, JackknifeTable* table) override;
 };
 
 }  // namespace dk

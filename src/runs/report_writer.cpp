@@ -12,14 +12,14 @@ namespace dk {
 // together before the rest of its lines; where that writing fails, only
 // the lines up to the point at which it failed follow, and then the
 // failure, as one point after the other would have had it.
-void write_in_order(const PointBytes& out, RunContext& ctx, ProgressLine& progress,
+void write_in_order(const OutputView& out, RunContext& ctx, ProgressLine& progress,
                     std::size_t* records_on_file) {
   const std::string_view report = out.report;
   const std::string_view grid = out.grid;
   const std::string_view warnings = out.warnings;
-  const std::span<const PointOutput::End> ends = out.ends;
+  const std::span<const OutputBuffer::End> ends = out.ends;
   ByteSink& sink = ctx.report.sink();
-  auto start = [&](std::size_t i) { return i == 0 ? PointOutput::End{0, 0, 0} : ends[i - 1]; };
+  auto start = [&](std::size_t i) { return i == 0 ? OutputBuffer::End{0, 0, 0} : ends[i - 1]; };
   auto line = [&](std::size_t i) {
     return report.substr(start(i).report, ends[i].report - start(i).report);
   };
@@ -57,7 +57,7 @@ void write_in_order(const PointBytes& out, RunContext& ctx, ProgressLine& progre
   }
 }
 
-ReportWriter::ReportWriter(RunContext& ctx, const PointFormat& format, std::int64_t points)
+ReportWriter::ReportWriter(RunContext& ctx, const PointLayout& format, std::int64_t points)
     : ctx_(ctx),
       format_(format),
       progress_(ctx.warnings, ctx.report.sink(), points, ctx.engine.progress_after) {}

@@ -9,14 +9,14 @@
 #include "report/grid_file.h"
 #include "report/report.h"
 #include "base/sink.h"
-#include "runs/engine.h"
+#include "runs/engine_settings.h"
 
 namespace dk {
 
-// The blocks shared by all parts, zero at program start. The deck is read
+// The state shared by all parts, zero at program start. The deck is read
 // into the first ones, and a run sets up the others from them for the
 // estimation.
-struct SharedBlocks {
+struct SharedState {
   VariogramRecord vg_as_read;  // ANGLE in degrees, as echoed
   DataSet data;
   DataMaxima maxima;           // the data's largest coordinates, as echoed
@@ -30,8 +30,8 @@ struct RunContext {
   Report& report;
   ByteSink& warnings;  // standard error: one line per point not estimated
   GridFile& grid;      // opened by the grid run; closed by the driver
-  SharedBlocks& blocks;
-  Engine engine;       // how the points are estimated; the output is the same
+  SharedState& shared;
+  EngineSettings engine;       // how the points are estimated; the output is the same
 };
 
 // The program's limit on the neighbour list, on the parameters as read: a

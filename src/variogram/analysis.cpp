@@ -8,9 +8,9 @@
 #include "variogram/report.h"
 #include "variogram/residuals.h"
 
-namespace dk::vario {
+namespace dk::variogram {
 
-using tool::ToolFailure;
+using companion::ToolFailure;
 
 Sample deck_sample(const DataSet& d, std::int32_t order, bool raw, std::string& note) {
   Sample s;
@@ -123,12 +123,12 @@ Analysis analyse(const AnalysisData& in, const Options& opt, bool with_map) {
   return a;
 }
 
-Analysis analyse(const tool::DeckContents& deck, const Options& opt, bool with_map) {
-  const std::string name = tool::quoted_name(deck.path);
-  if (deck.IOPT != tool::kCrossValidation && deck.IOPT != tool::kGridEstimation)
+Analysis analyse(const companion::DeckContents& deck, const Options& opt, bool with_map) {
+  const std::string name = companion::quoted_name(deck.path);
+  if (deck.IOPT != companion::kCrossValidation && deck.IOPT != companion::kGridEstimation)
     throw ToolFailure(name + ": IOPT " + std::to_string(deck.IOPT) +
                       " is neither 1 (cross-validation) nor 2 (grid): the deck holds no data");
   return analyse(AnalysisData{name, deck.data, deck.sp, deck.vg}, opt, with_map);
 }
 
-}  // namespace dk::vario
+}  // namespace dk::variogram

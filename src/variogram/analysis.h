@@ -16,7 +16,7 @@
 #include "variogram/options.h"
 #include "variogram/search_fit.h"
 
-namespace dk::vario {
+namespace dk::variogram {
 
 struct Analysis {
   std::string drift_note;  // how the values were detrended
@@ -61,6 +61,6 @@ Analysis analyse(const AnalysisData& in, const Options& opt, bool with_map);
 
 // The same on a deck's data; a deck that holds none (IOPT neither 1 nor 2)
 // is refused first.
-Analysis analyse(const tool::DeckContents& deck, const Options& opt, bool with_map);
+Analysis analyse(const companion::DeckContents& deck, const Options& opt, bool with_map);
 
-}  // namespace dk::vario
+}  // namespace dk::variogram

@@ -5,7 +5,7 @@
 #include "model/search.h"
 #include "variogram/residuals.h"
 
-namespace dk::vario {
+namespace dk::variogram {
 
 ChoiceSetup checked_choice_setup(std::optional<std::int64_t> drift,
                                  std::optional<std::int64_t> nclose, bool isotropic) {
@@ -25,4 +25,4 @@ ChoiceSetup checked_choice_setup(std::optional<std::int64_t> drift,
   return setup;
 }
 
-}  // namespace dk::vario
+}  // namespace dk::variogram

@@ -7,7 +7,7 @@
 
 #include "variogram/chooser.h"
 
-namespace dk::vario {
+namespace dk::variogram {
 
 // The setup with `drift` (0 to kMaxTrendOrder) and `nclose` (above
 // drift*drift + 2, at most kNcloseCap) fixed where given, and `isotropic`;
@@ -15,4 +15,4 @@ namespace dk::vario {
 ChoiceSetup checked_choice_setup(std::optional<std::int64_t> drift,
                                  std::optional<std::int64_t> nclose, bool isotropic);
 
-}  // namespace dk::vario
+}  // namespace dk::variogram

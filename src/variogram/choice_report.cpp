@@ -7,7 +7,7 @@
 #include "companion/deck_number.h"
 #include "variogram/report.h"
 
-namespace dk::vario {
+namespace dk::variogram {
 std::string choice_text(const ModelChoice& m) {
   const Comparison& c = m.comparison;
   std::string s = "Model choice: each datum estimated from the others by driftkrig's engine";
@@ -26,7 +26,7 @@ std::string choice_text(const ModelChoice& m) {
     char head[128];
     std::snprintf(head, sizeof head, "%1s%5d %-*s %6d %10s ",
                   static_cast<int>(i) == m.kept ? "*" : "", cand.ISTAT, width, cand.name.c_str(),
-                  cand.NCLOSE, tool::deck_number(cand.RADIUS).c_str());
+                  cand.NCLOSE, companion::deck_number(cand.RADIUS).c_str());
     s += head;
     if (!r.failure.empty()) {
       s += "fails " + r.failure + "\n";
@@ -67,4 +67,4 @@ std::string choice_text(const ModelChoice& m) {
   return s;
 }
 
-}  // namespace dk::vario
+}  // namespace dk::variogram

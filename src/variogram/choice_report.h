@@ -5,10 +5,10 @@
 
 #include "variogram/chooser.h"
 
-namespace dk::vario {
+namespace dk::variogram {
 
 // Every candidate with its figures, the kept one marked, the sentence that
 // says why, and where a drift order's residuals still show a trend.
 std::string choice_text(const ModelChoice& m);
 
-}  // namespace dk::vario
+}  // namespace dk::variogram

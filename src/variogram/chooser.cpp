@@ -15,10 +15,10 @@
 #include "variogram/residuals.h"
 #include "variogram/search_fit.h"
 
-namespace dk::vario {
+namespace dk::variogram {
 namespace {
 
-using tool::ToolFailure;
+using companion::ToolFailure;
 
 // The fits' sample: every step-th datum, as doubles of the deck's floats.
 Sample fit_sample(const DataSet& d, std::int64_t step) {
@@ -90,7 +90,7 @@ std::int32_t needed_of(std::int32_t targets) {
 
 // The cross-validated candidates of the kCvSearchedOrders orders whose best
 // candidate of the first round scores best, appended to m.comparison.
-void cv_search_best_orders(const DataSet& data, const ChoiceSetup& setup, const Engine& engine,
+void cv_search_best_orders(const DataSet& data, const ChoiceSetup& setup, const EngineSettings& engine,
                            ProgressLine* line, ModelChoice& m) {
   Comparison& c = m.comparison;
   const std::int32_t needed = needed_of(c.targets);
@@ -192,7 +192,7 @@ void decide(ModelChoice& m) {
 
 std::string candidate_label(const Candidate& c) {
   return "ISTAT " + std::to_string(c.ISTAT) + " " + (c.name == "deck" ? "deck's model" : c.name) +
-         " (NCLOSE " + std::to_string(c.NCLOSE) + ", RADIUS " + tool::deck_number(c.RADIUS) + ")";
+         " (NCLOSE " + std::to_string(c.NCLOSE) + ", RADIUS " + companion::deck_number(c.RADIUS) + ")";
 }
 
 ModelChoice choose_model(const DataSet& data, const ChoiceSetup& setup) {
@@ -242,7 +242,7 @@ ModelChoice choose_model(const DataSet& data, const ChoiceSetup& setup) {
     m.orders.push_back(o);
   }
 
-  Engine engine;
+  EngineSettings engine;
   engine.threads = setup.threads;
   const std::int64_t step = (n + kMaxCrossValidated - 1) / kMaxCrossValidated;
   const std::int64_t targets = (n + step - 1) / step;
@@ -263,4 +263,4 @@ ModelChoice choose_model(const DataSet& data, const ChoiceSetup& setup) {
   return m;
 }
 
-}  // namespace dk::vario
+}  // namespace dk::variogram

@@ -34,7 +34,7 @@
 #include "variogram/compare.h"
 #include "variogram/model_fit.h"
 
-namespace dk::vario {
+namespace dk::variogram {
 
 inline constexpr int kMinData = 10;
 inline constexpr std::int32_t kMinDataForCubic = 100;
@@ -93,4 +93,4 @@ ModelChoice choose_model(const DataSet& data, const ChoiceSetup& setup);
 // "ISTAT 1 isotropic (NCLOSE 20, RADIUS 310.5)".
 std::string candidate_label(const Candidate& c);
 
-}  // namespace dk::vario
+}  // namespace dk::variogram

@@ -12,17 +12,17 @@
 #include "variogram/picture.h"
 #include "variogram/report.h"
 
-namespace dk::vario {
+namespace dk::variogram {
 namespace {
 
-using tool::OutputFile;
-using tool::ToolFailure;
+using companion::OutputFile;
+using companion::ToolFailure;
 
 // The outputs asked for, refused before any work when they would replace the
 // deck, name one file twice, or (--deck-out, whatever --force says) replace
 // any file.
 struct Outputs {
-  tool::OutputSet set;
+  companion::OutputSet set;
   OutputFile *table = nullptr, *png = nullptr, *deck_out = nullptr;
 
   explicit Outputs(const Options& opt) : set({opt.deck}, "is the deck itself") {
@@ -36,11 +36,11 @@ struct Outputs {
 }  // namespace
 
 std::string run_command(const Options& opt) {
-  const tool::DeckContents deck = tool::load_deck(opt.deck);
+  const companion::DeckContents deck = companion::load_deck(opt.deck);
   Outputs outputs(opt);
   const Analysis a = analyse(deck, opt, outputs.png != nullptr);
   const std::string record = record_text(a.kept.vg);
-  const std::string text = opt.record_only ? record : report_text(a, tool::quoted_name(deck.path));
+  const std::string text = opt.record_only ? record : report_text(a, companion::quoted_name(deck.path));
 
   std::string png_bytes, new_deck;
   if (outputs.png) {
@@ -61,14 +61,14 @@ std::string run_command(const Options& opt) {
     }
     try {
       png_bytes =
-          plot::render_variogram_png(variogram_picture(shown, tool::file_name(opt.deck), text));
+          plot::render_variogram_png(variogram_picture(shown, companion::file_name(opt.deck), text));
     } catch (const std::runtime_error& e) {
-      throw ToolFailure(tool::quoted_name(opt.png) + ": " + e.what());
+      throw ToolFailure(companion::quoted_name(opt.png) + ": " + e.what());
     }
   }
   if (outputs.deck_out) {
-    const std::string deck_bytes = tool::read_whole_file(opt.deck);
-    const std::string deck_name = tool::quoted_name(opt.deck);
+    const std::string deck_bytes = companion::read_whole_file(opt.deck);
+    const std::string deck_name = companion::quoted_name(opt.deck);
     const std::string search = search_line(a.kept.NCLOSE, a.kept.RADIUS);
     const bool new_istat = !opt.keep_drift && a.kept.ISTAT != deck.sp.ISTAT;
     new_deck = rewrite_records(deck_bytes, deck_name, record.substr(0, record.size() - 1),
@@ -82,4 +82,4 @@ std::string run_command(const Options& opt) {
   return text;
 }
 
-}  // namespace dk::vario
+}  // namespace dk::variogram

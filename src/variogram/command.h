@@ -6,10 +6,10 @@
 
 #include "variogram/options.h"
 
-namespace dk::vario {
+namespace dk::variogram {
 
 // Every output file is complete or absent: on any failure (ToolFailure)
 // nothing is written and nothing printed.
 std::string run_command(const Options& opt);
 
-}  // namespace dk::vario
+}  // namespace dk::variogram

@@ -7,7 +7,7 @@
 #include "runs/point_loop.h"
 #include "runs/targets.h"
 
-namespace dk::vario {
+namespace dk::variogram {
 namespace {
 
 // Each datum's outcome into the table and the flags, on the worker that
@@ -64,7 +64,7 @@ Means means_of(const JackknifeTable& t, const std::vector<unsigned char>& take, 
 }  // namespace
 
 Comparison compare_candidates(const DataSet& data, const std::vector<Candidate>& cands,
-                              const Engine& engine, std::int64_t step, ProgressLine* progress,
+                              const EngineSettings& engine, std::int64_t step, ProgressLine* progress,
                               std::int64_t done_before) {
   Comparison c;
   c.NDATA = data.NDATA;
@@ -89,15 +89,15 @@ Comparison compare_candidates(const DataSet& data, const std::vector<Candidate>&
     const std::int64_t before = done;
     try {
       if (sp.NCLOSE > kMaxNclose)
-        throw tool::ToolFailure("NCLOSE " + std::to_string(sp.NCLOSE) + " is more than the program's " +
+        throw companion::ToolFailure("NCLOSE " + std::to_string(sp.NCLOSE) + " is more than the program's " +
                                 std::to_string(kMaxNclose));
       const Variogram vg = angle_setup(cand.vg);
       run_points(KrigingInputs{data, vg, drift_scale, sp}, engine, targets, collect);
     } catch (const RunFailure& f) {
       s.failure = (f.point >= 0 ? "at datum " + std::to_string(targets.datum(f.point)) + ": "
                                 : std::string()) +
-                  tool::failure_line(f);
-    } catch (const tool::ToolFailure& f) {
+                  companion::failure_line(f);
+    } catch (const companion::ToolFailure& f) {
       s.failure = f.what();
     }
     done = before + static_cast<std::int64_t>(n);
@@ -115,7 +115,7 @@ Comparison compare_candidates(const DataSet& data, const std::vector<Candidate>&
           s.MSE = mm.MSE;
           s.MSSE = mm.MJ;
         } catch (const RunFailure& f) {
-          s.failure = "its figures fail: " + tool::failure_line(f);
+          s.failure = "its figures fail: " + companion::failure_line(f);
         }
       }
     }
@@ -147,9 +147,9 @@ void score_common(Comparison& c, const std::vector<unsigned char>& in_common) {
     try {
       s.common_MSE = means_of(s.table, common, c.common).MSE;
     } catch (const RunFailure& f) {
-      s.failure = "its figures fail: " + tool::failure_line(f);
+      s.failure = "its figures fail: " + companion::failure_line(f);
     }
   }
 }
 
-}  // namespace dk::vario
+}  // namespace dk::variogram

@@ -9,11 +9,11 @@
 
 #include "model/dataset.h"
 #include "model/variogram.h"
-#include "runs/engine.h"
+#include "runs/engine_settings.h"
 #include "runs/jackknife.h"
 #include "runs/progress_line.h"
 
-namespace dk::vario {
+namespace dk::variogram {
 
 struct Candidate {
   std::string name;      // "deck", "pure nugget", "isotropic", "anisotropic"
@@ -52,7 +52,7 @@ struct Comparison {
 // `progress` (optional) is told the data done over all candidates, counted
 // on from `done_before` (the data done by earlier calls of one choice).
 Comparison compare_candidates(const DataSet& data, const std::vector<Candidate>& cands,
-                              const Engine& engine, std::int64_t step = 1,
+                              const EngineSettings& engine, std::int64_t step = 1,
                               ProgressLine* progress = nullptr, std::int64_t done_before = 0);
 
 // Whether a candidate's run succeeded and estimated at least `needed` (and
@@ -63,4 +63,4 @@ bool estimates_enough(const CandidateScore& s, std::int32_t needed);
 // in_common[i] set estimates (the others' common_MSE stays 0).
 void score_common(Comparison& c, const std::vector<unsigned char>& in_common);
 
-}  // namespace dk::vario
+}  // namespace dk::variogram

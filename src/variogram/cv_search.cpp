@@ -10,7 +10,7 @@
 #include "variogram/report.h"
 #include "variogram/search_fit.h"
 
-namespace dk::vario {
+namespace dk::variogram {
 namespace {
 
 struct Trial {
@@ -20,7 +20,7 @@ struct Trial {
 class Search {
  public:
   Search(const DataSet& data, const std::string& name, std::int32_t ISTAT,
-         const SphericalModel& start, const Engine& engine, const CvSearchSetup& setup,
+         const SphericalModel& start, const EngineSettings& engine, const CvSearchSetup& setup,
          std::int64_t done)
       : data_(data), name_(name), ISTAT_(ISTAT), start_(start), engine_(engine), setup_(setup) {
     r_.done = done;
@@ -121,7 +121,7 @@ class Search {
         c = rule_candidate(data_, name_, ISTAT_, m, setup_.NCLOSE);
         search_ = c;
       }
-    } catch (const tool::ToolFailure&) {
+    } catch (const companion::ToolFailure&) {
       return false;
     }
     return true;
@@ -131,7 +131,7 @@ class Search {
   const std::string& name_;
   const std::int32_t ISTAT_;
   const SphericalModel start_;
-  const Engine& engine_;
+  const EngineSettings& engine_;
   const CvSearchSetup& setup_;
   std::vector<VariogramRecord> tried_;
   Candidate search_;  // the rule's NCLOSE and RADIUS, once asked
@@ -154,7 +154,7 @@ Candidate rule_candidate(const DataSet& data, std::string name, std::int32_t IST
 }
 
 CvSearchResult cv_search(const DataSet& data, const std::string& name, std::int32_t ISTAT,
-                         const SphericalModel& start, const Engine& engine,
+                         const SphericalModel& start, const EngineSettings& engine,
                          const CvSearchSetup& setup, std::int64_t done) {
   if (!(start.SILL > 0) || !(start.RANGE > 0) || !std::isfinite(start.SILL) ||
       !std::isfinite(start.RANGE)) {
@@ -165,4 +165,4 @@ CvSearchResult cv_search(const DataSet& data, const std::string& name, std::int3
   return Search(data, name, ISTAT, start, engine, setup, done).run();
 }
 
-}  // namespace dk::vario
+}  // namespace dk::variogram

@@ -26,12 +26,12 @@
 #include <string>
 
 #include "model/dataset.h"
-#include "runs/engine.h"
+#include "runs/engine_settings.h"
 #include "runs/progress_line.h"
 #include "variogram/compare.h"
 #include "variogram/model_fit.h"
 
-namespace dk::vario {
+namespace dk::variogram {
 
 inline constexpr double kCoarseShares[] = {0.1, 0.5, 0.9};
 inline constexpr double kCoarseRangeFactors[] = {0.5, 1.0, 2.0};
@@ -66,7 +66,7 @@ struct CvSearchResult {
 
 // At most kMaxTrials + 1 models; `done` is the progress line's count before.
 CvSearchResult cv_search(const DataSet& data, const std::string& name, std::int32_t ISTAT,
-                         const SphericalModel& start, const Engine& engine,
+                         const SphericalModel& start, const EngineSettings& engine,
                          const CvSearchSetup& setup, std::int64_t done = 0);
 
-}  // namespace dk::vario
+}  // namespace dk::variogram

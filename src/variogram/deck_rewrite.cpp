@@ -5,7 +5,7 @@
 #include "companion/cli.h"
 #include "deck/free_format.h"
 
-namespace dk::vario {
+namespace dk::variogram {
 namespace {
 
 struct RecordsRead {
@@ -31,7 +31,7 @@ RecordsRead read_records(const std::string& bytes, const std::string& name) {
     reader.read({&r.ISTAT});
     r.istat_span = reader.last_read_span();
   } catch (const RunFailure&) {
-    throw tool::ToolFailure(name + ": the deck changed while it was read");
+    throw companion::ToolFailure(name + ": the deck changed while it was read");
   }
   return r;
 }
@@ -47,7 +47,7 @@ RecordsRead read_alone(const std::string& record, const std::string& search,
     if (!search.empty()) reader.read({&r.NCLOSE, &r.RADIUS});
     if (!istat.empty()) reader.read({&r.ISTAT});
   } catch (const RunFailure& f) {
-    throw tool::ToolFailure(name + ": the new records do not read back: " + tool::failure_line(f));
+    throw companion::ToolFailure(name + ": the new records do not read back: " + companion::failure_line(f));
   }
   return r;
 }
@@ -76,7 +76,7 @@ std::string rewrite_records(const std::string& deck_bytes, const std::string& de
   for (int k = 0; k < 5; ++k) same = same && now.vg[k] == want.vg[k];
   if (!search.empty()) same = same && now.NCLOSE == want.NCLOSE && now.RADIUS == want.RADIUS;
   if (!istat.empty()) same = same && now.ISTAT == want.ISTAT;
-  if (!same) throw tool::ToolFailure(deck_name + ": the new record does not read back as written");
+  if (!same) throw companion::ToolFailure(deck_name + ": the new record does not read back as written");
   return out;
 }
 
@@ -90,4 +90,4 @@ std::string rewrite_model_records(const std::string& deck_bytes, const std::stri
   return rewrite_records(deck_bytes, deck_name, record, search, "");
 }
 
-}  // namespace dk::vario
+}  // namespace dk::variogram

@@ -5,7 +5,7 @@
 
 #include "variogram/model_fit.h"
 
-namespace dk::vario {
+namespace dk::variogram {
 
 // The deck's bytes with the text of its variogram record (the second read,
 // from its first value to the end of its last) replaced by `record` (without
@@ -26,4 +26,4 @@ std::string rewrite_records(const std::string& deck_bytes, const std::string& de
                             const std::string& record, const std::string& search,
                             const std::string& istat);
 
-}  // namespace dk::vario
+}  // namespace dk::variogram

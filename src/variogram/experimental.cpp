@@ -11,10 +11,10 @@
 
 #include "base/fd_sink.h"
 #include "base/number_text.h"
-#include "runs/engine.h"
+#include "runs/engine_settings.h"
 #include "runs/progress_line.h"
 
-namespace dk::vario {
+namespace dk::variogram {
 namespace {
 
 constexpr int kMapMaxCells = 41;
@@ -394,7 +394,7 @@ Experimental compute_experimental(const Sample& all, const LagPlan& plan,
     const StringSink no_output_yet;
     std::optional<ProgressLine> line;
     if (opt.program)
-      line.emplace(err, no_output_yet, static_cast<std::int64_t>(n), Engine{}.progress_after,
+      line.emplace(err, no_output_yet, static_cast<std::int64_t>(n), EngineSettings{}.progress_after,
                    opt.program);
     auto work = [&](bool shows) {
       for (std::size_t b; (b = next.fetch_add(1)) < blocks;) {
@@ -476,4 +476,4 @@ Experimental compute_experimental(const Sample& all, const LagPlan& plan,
   return out;
 }
 
-}  // namespace dk::vario
+}  // namespace dk::variogram

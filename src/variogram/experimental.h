@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace dk::vario {
+namespace dk::variogram {
 
 // The values whose variogram is computed (trend residuals, or the data).
 struct Sample {
@@ -137,4 +137,4 @@ double fold_half_turn(double degrees);
 // The text of an angle as given on the command line, for labels ("22.5").
 std::string angle_label(double degrees);
 
-}  // namespace dk::vario
+}  // namespace dk::variogram

@@ -8,11 +8,11 @@
 #include "variogram/options.h"
 
 int main(int argc, char** argv) {
-  using namespace dk::vario;
-  return dk::tool::run_tool(kProgramName, [&] {
+  using namespace dk::variogram;
+  return dk::companion::run_tool(kProgramName, [&] {
     const Options opt = parse_arguments(std::vector<std::string>(argv + 1, argv + argc));
-    if (!dk::tool::wrote_help_or_version(kProgramName, opt.help, opt.version, help_text))
-      dk::tool::write_stdout(run_command(opt));
+    if (!dk::companion::wrote_help_or_version(kProgramName, opt.help, opt.version, help_text))
+      dk::companion::write_stdout(run_command(opt));
     return 0;
   });
 }

@@ -10,7 +10,7 @@
 #include <limits>
 #include <numbers>
 
-namespace dk::vario {
+namespace dk::variogram {
 namespace {
 
 // Spatial structure shows as a rise of the fitted omnidirectional model
@@ -237,4 +237,4 @@ FitResult fit_variogram(const std::vector<FitPoint>& omni, const std::vector<Fit
   return choose_fit(omni, directional, setup).kept;
 }
 
-}  // namespace dk::vario
+}  // namespace dk::variogram

@@ -7,7 +7,7 @@
 
 #include "variogram/experimental.h"
 
-namespace dk::vario {
+namespace dk::variogram {
 
 // In the deck's own terms: SILL is the total sill, RANGE the range along
 // ANGLE (degrees counterclockwise from the x axis), and the distance of a lag
@@ -99,4 +99,4 @@ FitChoice choose_fit(const std::vector<FitPoint>& omni, const std::vector<FitPoi
 FitResult fit_variogram(const std::vector<FitPoint>& omni, const std::vector<FitPoint>& directional,
                         const FitSetup& setup);
 
-}  // namespace dk::vario
+}  // namespace dk::variogram

@@ -14,10 +14,10 @@
 #include "variogram/residuals.h"
 #include "variogram/search_fit.h"
 
-namespace dk::vario {
+namespace dk::variogram {
 namespace {
 
-using tool::UsageError;
+using companion::UsageError;
 
 double parse_number(const std::string& opt, const std::string& text) {
   char* end = nullptr;
@@ -81,7 +81,7 @@ std::string list_text(const double* begin, const double* end) {
 Options parse_arguments(const std::vector<std::string>& args) {
   Options o;
   o.program = kProgramName;
-  tool::ArgumentScanner scan(args);
+  companion::ArgumentScanner scan(args);
   while (scan.next_option()) {
     const std::string& name = scan.name();
     auto arg = [&] { return scan.value(true); };
@@ -118,7 +118,7 @@ Options parse_arguments(const std::vector<std::string>& args) {
   const std::vector<std::string>& operands = scan.operands();
   if (o.help || o.version) return o;
   if (operands.empty()) throw UsageError("missing deck operand");
-  if (operands.size() > 1) throw UsageError("extra operand " + tool::always_quoted_name(operands[1]));
+  if (operands.size() > 1) throw UsageError("extra operand " + companion::always_quoted_name(operands[1]));
   o.deck = operands[0];
   if (o.keep_drift && o.drift) throw UsageError("--drift and --keep-drift exclude each other");
   if (o.nclose && o.drift && *o.nclose <= *o.drift * *o.drift + 2)
@@ -218,4 +218,4 @@ std::string help_text() {
          "Exit status: 0 on success, 1 on failure, 2 on a usage error.\n";
 }
 
-}  // namespace dk::vario
+}  // namespace dk::variogram

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace dk::vario {
+namespace dk::variogram {
 
 inline constexpr char kProgramName[] = "driftkrig-variogram";
 inline constexpr int kMaxLags = 10000;
@@ -45,4 +45,4 @@ Options parse_arguments(const std::vector<std::string>& args);
 
 std::string help_text();
 
-}  // namespace dk::vario
+}  // namespace dk::variogram

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-namespace dk::vario {
+namespace dk::variogram {
 namespace {
 
 plot::VariogramCurve curve(const DirectionalVariogram& v, std::string label) {
@@ -49,4 +49,4 @@ plot::VariogramPicture variogram_picture(const Analysis& a, const std::string& t
   return p;
 }
 
-}  // namespace dk::vario
+}  // namespace dk::variogram

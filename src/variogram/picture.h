@@ -7,11 +7,11 @@
 #include "plot/variogram_plots.h"
 #include "variogram/analysis.h"
 
-namespace dk::vario {
+namespace dk::variogram {
 
 inline constexpr int kModelSamples = 200;
 
 plot::VariogramPicture variogram_picture(const Analysis& a, const std::string& title,
                                          const std::string& record_text);
 
-}  // namespace dk::vario
+}  // namespace dk::variogram

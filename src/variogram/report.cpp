@@ -10,7 +10,7 @@
 #include "variogram/choice_report.h"
 #include "variogram/residuals.h"
 
-namespace dk::vario {
+namespace dk::variogram {
 namespace {
 
 std::string lag_table(const DirectionalVariogram& v, double tolerance) {
@@ -109,7 +109,7 @@ VariogramRecord deck_record(const SphericalModel& m) {
   for (int k = 0; k < 5; ++k) {
     const double x = fields[k].second;
     if (!(std::fabs(x) <= std::numeric_limits<float>::max()))
-      throw tool::ToolFailure(std::string("the fitted ") + fields[k].first + " " +
+      throw companion::ToolFailure(std::string("the fitted ") + fields[k].first + " " +
                               significant_text(x, 6) + " is beyond the largest number a deck holds (" +
                               significant_text(std::numeric_limits<float>::max(), 6) + "): scale the " +
                               (k == 2 ? "coordinates or give a shorter --cutoff" : "values"));
@@ -119,7 +119,7 @@ VariogramRecord deck_record(const SphericalModel& m) {
   // they lose their digits or print as 0, a record the program cannot use.
   for (int k : {1, 2})
     if (fields[k].second > 0 && !(v[k] >= std::numeric_limits<float>::min()))
-      throw tool::ToolFailure(std::string("the fitted ") + fields[k].first + " " +
+      throw companion::ToolFailure(std::string("the fitted ") + fields[k].first + " " +
                               significant_text(fields[k].second, 6) +
                               " is below the smallest number a deck holds in full (" +
                               significant_text(std::numeric_limits<float>::min(), 6) + "; it would print as " +
@@ -233,4 +233,4 @@ std::string table_csv(const Experimental& e) {
   return s;
 }
 
-}  // namespace dk::vario
+}  // namespace dk::variogram

@@ -6,9 +6,9 @@
 #include "companion/deck_number.h"
 #include "variogram/analysis.h"
 
-namespace dk::vario {
+namespace dk::variogram {
 
-using tool::deck_number;
+using companion::deck_number;
 
 // The model as the deck stores it. Throws ToolFailure naming the field for
 // a value beyond the largest float.
@@ -30,4 +30,4 @@ std::string wrapped(const std::string& text);
 // the pairs at distance 0; lags without pairs have empty numbers.
 std::string table_csv(const Experimental& e);
 
-}  // namespace dk::vario
+}  // namespace dk::variogram

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace dk::vario {
+namespace dk::variogram {
 
 std::vector<double> trend_residuals(const std::vector<double>& x, const std::vector<double>& y,
                                     const std::vector<double>& v, int order) {
@@ -45,4 +45,4 @@ std::vector<double> trend_residuals(const std::vector<double>& x, const std::vec
   return std::vector<double>(r.data(), r.data() + n);
 }
 
-}  // namespace dk::vario
+}  // namespace dk::variogram

@@ -8,7 +8,7 @@
 
 #include "variogram/experimental.h"
 
-namespace dk::vario {
+namespace dk::variogram {
 
 inline constexpr int kMaxTrendOrder = 3;
 
@@ -23,4 +23,4 @@ inline constexpr int polynomial_terms(int order) { return (order + 1) * (order +
 std::vector<double> trend_residuals(const std::vector<double>& x, const std::vector<double>& y,
                                     const std::vector<double>& v, int order);
 
-}  // namespace dk::vario
+}  // namespace dk::variogram

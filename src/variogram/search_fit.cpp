@@ -7,7 +7,7 @@
 
 #include "variogram/residuals.h"
 
-namespace dk::vario {
+namespace dk::variogram {
 namespace {
 
 // The data in the model's metric (u along ANGLE, v across it stretched by
@@ -169,4 +169,4 @@ SearchSuggestion suggest_search(const DataSet& data, const VariogramRecord& reco
   return s;
 }
 
-}  // namespace dk::vario
+}  // namespace dk::variogram

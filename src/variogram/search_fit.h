@@ -7,7 +7,7 @@
 #include "model/dataset.h"
 #include "model/variogram.h"
 
-namespace dk::vario {
+namespace dk::variogram {
 
 // NCLOSE: as given, or by default kBaseNclose plus two per drift term
 // beyond the constant (16, 20, 26, 30 for ISTAT 0 to 3), at most
@@ -46,4 +46,4 @@ struct SearchSuggestion {
 SearchSuggestion suggest_search(const DataSet& data, const VariogramRecord& vg,
                                 std::int32_t ISTAT, std::int32_t NCLOSE = 0);
 
-}  // namespace dk::vario
+}  // namespace dk::variogram

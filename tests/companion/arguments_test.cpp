@@ -4,7 +4,7 @@
 
 #include "companion/cli.h"
 
-namespace dk::tool {
+namespace dk::companion {
 namespace {
 
 TEST(ArgumentScanner, OptionsValuesAndOperandsInAnyOrder) {
@@ -88,4 +88,4 @@ TEST(ArgumentScanner, HelpVersionFlagsAndUnknownOptions) {
 }
 
 }  // namespace
-}  // namespace dk::tool
+}  // namespace dk::companion

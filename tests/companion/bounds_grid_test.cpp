@@ -4,7 +4,7 @@
 
 #include "companion/bounds_grid.h"
 
-namespace dk::tool {
+namespace dk::companion {
 namespace {
 
 TEST(BoundsGrid, CellsFromTheLowerLeftCoverTheBounds) {
@@ -29,4 +29,4 @@ TEST(BoundsGrid, CellsFromTheLowerLeftCoverTheBounds) {
 }
 
 }  // namespace
-}  // namespace dk::tool
+}  // namespace dk::companion

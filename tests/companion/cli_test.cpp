@@ -4,7 +4,7 @@
 #include "companion/cli.h"
 #include "deck/free_format.h"
 
-namespace dk::tool {
+namespace dk::companion {
 namespace {
 
 // The program's failures are not std::exception: one that reaches the
@@ -43,4 +43,4 @@ TEST(WroteHelpOrVersion, HelpFirstThenVersionElseNothing) {
 }
 
 }  // namespace
-}  // namespace dk::tool
+}  // namespace dk::companion

@@ -12,7 +12,7 @@
 
 #include "companion/cli.h"
 
-namespace dk::tool {
+namespace dk::companion {
 namespace {
 
 std::string deck_file(const std::string& text) {
@@ -141,4 +141,4 @@ TEST(LoadDeck, MissingDeckIsNotCreated) {
 }
 
 }  // namespace
-}  // namespace dk::tool
+}  // namespace dk::companion

@@ -4,7 +4,7 @@
 
 #include "companion/origin_note.h"
 
-namespace dk::tool {
+namespace dk::companion {
 namespace {
 
 TEST(OriginNote, ReadsBackWhatItWrites) {
@@ -37,4 +37,4 @@ TEST(OriginNote, OnlyTheWordWithTwoNumbersCounts) {
 }
 
 }  // namespace
-}  // namespace dk::tool
+}  // namespace dk::companion

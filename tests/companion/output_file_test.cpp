@@ -26,7 +26,7 @@
 #include "runs/progress_line.h"
 #include "support/files.h"
 
-namespace dk::tool {
+namespace dk::companion {
 namespace {
 
 class OutputFileTest : public ::testing::Test {
@@ -295,4 +295,4 @@ TEST(RunTool, StatusesAndMessages) {
 }
 
 }  // namespace
-}  // namespace dk::tool
+}  // namespace dk::companion

@@ -11,7 +11,7 @@
 #include "companion/cli.h"
 #include "support/files.h"
 
-namespace dk::tool {
+namespace dk::companion {
 namespace {
 
 std::set<std::string> listing(const test::Scratch& s) {
@@ -173,4 +173,4 @@ TEST(OutputSet, DisplacedFilesGoOnlyWhenReplacing) {
 }
 
 }  // namespace
-}  // namespace dk::tool
+}  // namespace dk::companion

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace dk::tool {
+namespace dk::companion {
 namespace {
 
 TEST(Paths, PartsOfAFileName) {
@@ -30,4 +30,4 @@ TEST(Paths, PartsOfAFileName) {
 }
 
 }  // namespace
-}  // namespace dk::tool
+}  // namespace dk::companion

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace dk::tool {
+namespace dk::companion {
 namespace {
 
 // What GNU cat 9.1 prints for a missing file of each name under a UTF-8
@@ -74,4 +74,4 @@ TEST(Quoting, TextThatPrintsStaysAsItIsAndOtherTextIsQuoted) {
 }
 
 }  // namespace
-}  // namespace dk::tool
+}  // namespace dk::companion

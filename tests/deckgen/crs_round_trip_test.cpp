@@ -58,7 +58,7 @@ TEST(Crs, TheDecksCoordinateSystemReachesTheRaster) {
     write_layer(s / "samples.gpkg", "GPKG", twelve_points());
     const auto d = run_deck(s.dir, with(with(kDeck, c.deck_options), {"samples.gpkg", "d.dat"}));
     ASSERT_EQ(d.status, 0) << d.err;
-    EXPECT_EQ(tool::load_deck(s / "d.dat").crs, c.want_crs == "EPSG:28992" ? "EPSG:32631" : c.want_crs);
+    EXPECT_EQ(companion::load_deck(s / "d.dat").crs, c.want_crs == "EPSG:28992" ? "EPSG:32631" : c.want_crs);
     ASSERT_EQ(run_driftkrig(s.dir, "d.dat").status, 0);
     const auto e = run_export(s.dir, with({"d.dat", "GRID.OUT", "g.tif"}, c.export_options));
     ASSERT_EQ(e.status, 0) << e.err;
@@ -76,7 +76,7 @@ TEST(Crs, NoneKnownIsSaidOnStandardError) {
   }
   const auto d = run_deck(s.dir, with(kDeck, {"p.csv", "d.dat"}));
   ASSERT_EQ(d.status, 0) << d.err;
-  EXPECT_EQ(tool::load_deck(s / "d.dat").crs, "");
+  EXPECT_EQ(companion::load_deck(s / "d.dat").crs, "");
   ASSERT_EQ(run_driftkrig(s.dir, "d.dat").status, 0);
   const auto e = run_export(s.dir, {"d.dat", "GRID.OUT", "g.tif"});
   ASSERT_EQ(e.status, 0) << e.err;

@@ -63,7 +63,7 @@ TEST(LikeRaster, NodesAreTheCellCentresAndTheExportLinesUpExactly) {
     EXPECT_EQ(r.err, "");
 
     // The program's node placement, node by node.
-    const tool::DeckContents deck = tool::load_deck(s / "deck.dat");
+    const companion::DeckContents deck = companion::load_deck(s / "deck.dat");
     ASSERT_EQ(deck.grid.NROW, kH);
     ASSERT_EQ(deck.grid.NCOL, kW);
     const GridGeometry geo(deck.grid);
@@ -150,7 +150,7 @@ TEST(Origin, UtmCoordinatesWarnWithoutAnOriginAndComeBackExactlyWithOne) {
   const auto r = run_deck(s.dir, args({"--origin", "auto", "samples.gpkg", "deck.dat"}));
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");
-  const tool::DeckContents deck = tool::load_deck(s / "deck.dat");
+  const companion::DeckContents deck = companion::load_deck(s / "deck.dat");
   EXPECT_EQ(deck.origin.x, 500000);
   EXPECT_EQ(deck.origin.y, 5000000);
   EXPECT_EQ(deck.data.x(1), 0.5f);  // 500000 + 5/100*10 less the origin
@@ -179,7 +179,7 @@ TEST(Origin, UtmCoordinatesWarnWithoutAnOriginAndComeBackExactlyWithOne) {
   o.stdout_path = s / "report.txt";
   ASSERT_EQ(test::run_program_with(s.dir, {"cv.dat"}, o).status, 0);
   ASSERT_EQ(run_export(s.dir, {"cv.dat", "report.txt", "cv.csv"}).status, 0);
-  const tool::DeckContents cvdeck = tool::load_deck(s / "cv.dat");
+  const companion::DeckContents cvdeck = companion::load_deck(s / "cv.dat");
   for (const auto& row : csv_rows(test::read_file(s / "cv.csv"))) {
     const int loc = std::stoi(row[0]);
     EXPECT_EQ(parse_double(row[1]), 500000.0 + cvdeck.data.x(loc));

@@ -20,7 +20,7 @@ const std::vector<std::string> kRun = {"--value", "zinc", "--variogram", "0.1 1 
                                        "--cell", "10"};
 
 std::string expected_deck(const std::string& data_note) {
-  return "2    grid estimation; driftkrig-deck " + tool::version_number() + ", 1970-01-01\n"
+  return "2    grid estimation; driftkrig-deck " + companion::version_number() + ", 1970-01-01\n"
          "0.1 1 60 0 1    NUGGET SILL RANGE ANGLE RATIO\n"
          "16 50    NCLOSE RADIUS\n"
          "0    ISTAT, the drift order\n"
@@ -135,7 +135,7 @@ TEST(Sources, TheOneNumericFieldIsTheValueAndTheWhereFilterSelects) {
   const auto r = run_deck(s.dir, {"--variogram", "0 1 60 0 1", "--radius", "50", "--cv",
                                   "--where", "zinc >= 3", "p.csv", "cv.dat"});
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_BYTES("1    cross-validation; driftkrig-deck " + tool::version_number() +
+  EXPECT_BYTES("1    cross-validation; driftkrig-deck " + companion::version_number() +
                    ", 1970-01-01\n"
                    "0 1 60 0 1    NUGGET SILL RANGE ANGLE RATIO\n"
                    "16 50    NCLOSE RADIUS\n"
@@ -301,7 +301,7 @@ TEST(Sources, TSrsReprojectsThePointsAsOgrDoes) {
   std::unique_ptr<OGRCoordinateTransformation> ct(OGRCreateCoordinateTransformation(&wgs, &utm));
   double x[2] = {3.0, 3.01}, y[2] = {45.0, 45.02};
   ASSERT_TRUE(ct->Transform(2, x, y));
-  const tool::DeckContents deck = tool::load_deck(s / "cv.dat");
+  const companion::DeckContents deck = companion::load_deck(s / "cv.dat");
   ASSERT_EQ(deck.data.NDATA, 2);
   for (int i = 0; i < 2; ++i) {
     EXPECT_EQ(deck.data.x(i + 1), static_cast<float>(x[i]));

@@ -14,9 +14,9 @@ namespace dk {
 namespace {
 
 TEST(EngineIdentity, FastAndPlainWriteTheSameBytes) {
-  Engine plain;
+  EngineSettings plain;
   plain.plain = true;
-  Engine fast;
+  EngineSettings fast;
   fast.threads = 3;
   for (const test::IdentityDeck& c : test::identity_decks()) {
     const test::ProgramOutcome a = test::run_deck(c.text, plain);

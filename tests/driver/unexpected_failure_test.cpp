@@ -30,7 +30,7 @@ TEST(UnexpectedFailure, EndsThroughTheFailureExit) {
   const std::string grid =
       test::deck("2\n0.1 2 30 0 1\n12 15\n1\n20 20 100 100 5 5\n", 300, test::Layout::Random, 3);
   for (const bool plain : {true, false}) {
-    Engine engine;
+    EngineSettings engine;
     engine.plain = plain;
     BreakingSink out(8);  // within the grid lines
     StringSink err;

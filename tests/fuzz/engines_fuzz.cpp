@@ -12,9 +12,9 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string deck(reinterpret_cast<const char*>(data), size);
   if (!dk::test::within_budget(deck)) return 0;
-  dk::Engine plain;
+  dk::EngineSettings plain;
   plain.plain = true;
-  dk::Engine fast;
+  dk::EngineSettings fast;
   fast.threads = 3;
   const dk::test::ProgramOutcome a = dk::test::run_deck(deck, plain);
   const dk::test::ProgramOutcome b = dk::test::run_deck(deck, fast);

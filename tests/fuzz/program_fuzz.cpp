@@ -68,7 +68,7 @@ void check_outcome(int status, const std::string& out, const std::string& err) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string deck(reinterpret_cast<const char*>(data), size);
   if (!dk::test::within_budget(deck)) return 0;
-  dk::Engine engine;
+  dk::EngineSettings engine;
   engine.threads = 2;
   const dk::test::ProgramOutcome o = dk::test::run_deck(deck, engine);
   check(o.status == 0 || o.status == 1 || o.status == 129 || o.status == 131 ||

@@ -54,7 +54,7 @@ TEST(Messages, BlockResultsTravelWholeIntoReusedBuffers) {
   EXPECT_EQ(r.first, 4096);
   EXPECT_EQ(r.end, 4097);
   EXPECT_FALSE(r.failure);
-  const PointBytes points = into.points();
+  const OutputView points = into.points();
   EXPECT_EQ(points.report, "\r\nx");
   EXPECT_EQ(points.grid, "r");
   EXPECT_EQ(points.warnings, "");

@@ -153,7 +153,7 @@ TEST(OffsetWriter, AFailedWriteIsCutBackAndTheRestWrittenOneByOne) {
   EXPECT_EQ(w.failed()->error, ENOSPC);
   // Points of 60 bytes of records: the lines go on through block 2 and stop
   // at the point of block 3 (from 1800) whose record ends at 2048 or past.
-  std::vector<PointOutput::End> ends;
+  std::vector<OutputBuffer::End> ends;
   for (std::size_t k = 1; k <= 10; ++k) ends.push_back({0, 60 * k, 0});
   EXPECT_EQ(w.lines_before_failure(ends), std::nullopt);
   w.done();

@@ -79,8 +79,8 @@ class Recorder : public PointConsumer {
   std::atomic<bool> writing_{false};
 };
 
-Engine plain_engine() { return Engine{true, 0}; }
-Engine threads(int n) { return Engine{false, n}; }
+EngineSettings plain_engine() { return EngineSettings{true, 0}; }
+EngineSettings threads(int n) { return EngineSettings{false, n}; }
 
 bool same_float(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
@@ -143,7 +143,7 @@ TEST(PointLoop, StretchesOfTheTargetsOnOneEngine) {
 TEST(PointLoop, FailureAtPointKComesAfterExactlyThePointsBeforeIt) {
   Fixture f;
   const std::int64_t last = f.grid.count() - 1;
-  for (const Engine& engine : {plain_engine(), threads(1), threads(4)}) {
+  for (const EngineSettings& engine : {plain_engine(), threads(1), threads(4)}) {
     for (std::int64_t k : {std::int64_t{0}, std::int64_t{1}, std::int64_t{37}, std::int64_t{600},
                            last}) {
       SCOPED_TRACE("failure at point " + std::to_string(k) + ", " +
@@ -166,7 +166,7 @@ TEST(PointLoop, FailureAtPointKComesAfterExactlyThePointsBeforeIt) {
 
 TEST(PointLoop, FailedChunkWritingEndsTheRunThere) {
   Fixture f;
-  for (const Engine& engine : {plain_engine(), threads(4)}) {
+  for (const EngineSettings& engine : {plain_engine(), threads(4)}) {
     Recorder r;
     r.write_fails_at_chunk = 2;
     EXPECT_THROW(run_points(f.in, engine, f.grid, r), std::runtime_error);
@@ -176,7 +176,7 @@ TEST(PointLoop, FailedChunkWritingEndsTheRunThere) {
 
 TEST(PointLoop, StopRequestEndsTheRunAfterAPrefixOfThePoints) {
   Fixture f;
-  for (const Engine& engine : {plain_engine(), threads(1), threads(4)}) {
+  for (const EngineSettings& engine : {plain_engine(), threads(1), threads(4)}) {
     std::atomic<bool> stop{false};
     Recorder r;
     r.stop = &stop;
@@ -195,7 +195,7 @@ TEST(PointLoop, StopRequestFromAnotherThreadEndsALongRunSoon) {
   Fixture f;
   // About 10^7 nodes: minutes of work on any machine.
   const Targets big = Targets::grid(GridRecord{3000, 3000, 100.0f, 100.0f, 0.033f, 0.033f});
-  for (const Engine& engine : {plain_engine(), threads(4)}) {
+  for (const EngineSettings& engine : {plain_engine(), threads(4)}) {
     std::atomic<bool> stop{false};
     Recorder r;
     std::thread requester([&] {

@@ -171,7 +171,7 @@ TEST(ProgressLine, OnATerminalDrawnAndErasedAroundEverythingElse) {
   for (const Case& c : kCases) {
     for (const bool plain : {false, true}) {
       SCOPED_TRACE(std::string(c.what) + (plain ? ", plain engine" : ", fast engine"));
-      Engine engine;
+      EngineSettings engine;
       engine.plain = plain;
       engine.threads = 3;
       const test::ProgramOutcome elsewhere = test::run_deck(c.deck, engine);
@@ -199,7 +199,7 @@ TEST(ProgressLine, OnATerminalDrawnAndErasedAroundEverythingElse) {
 
 TEST(ProgressLine, NeverWiderThanANarrowTerminal) {
   const Case& c = kCases[0];
-  Engine engine;
+  EngineSettings engine;
   engine.threads = 3;
   const test::ProgramOutcome elsewhere = test::run_deck(c.deck, engine);
   for (const int columns : {40, 30, 16}) {
@@ -244,7 +244,7 @@ TEST(ProgressLine, ErasedOnTheSignalsThatEndARun) {
       if (slave < 0 || tcgetattr(slave, &raw) != 0) _exit(3);
       cfmakeraw(&raw);
       tcsetattr(slave, TCSANOW, &raw);
-      Engine engine;
+      EngineSettings engine;
       engine.plain = true;
       engine.progress_after = std::chrono::milliseconds(0);
       FdSink err(slave);
@@ -282,7 +282,7 @@ TEST(ProgressLine, ErasedOnTheSignalsThatEndARun) {
 
 TEST(ProgressLine, NotOverAReportOnTheSameTerminal) {
   const Case& c = kCases[0];
-  Engine engine;
+  EngineSettings engine;
   engine.threads = 3;
   const test::ProgramOutcome elsewhere = test::run_deck(c.deck, engine);
   Terminal tty;
@@ -298,7 +298,7 @@ TEST(ProgressLine, NotOverAReportOnTheSameTerminal) {
 TEST(ProgressLine, OnAPipeNotOneByte) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
-    Engine engine;
+    EngineSettings engine;
     engine.threads = 3;
     const test::ProgramOutcome in_memory = test::run_deck(c.deck, engine);
     int fds[2];

@@ -18,7 +18,7 @@ DataSet data_of(const std::vector<Datum>& ds);
 // Data at these points, all of value 0.
 DataSet data_at(const std::vector<Point>& points);
 
-// A variogram block set up as a run sets it up (ANGLE given in degrees).
+// A variogram set up as a run sets it up (ANGLE given in degrees).
 Variogram model(float nugget, float sill, float range, float ratio = 1.0f, float degrees = 0.0f);
 
 }  // namespace dk::test

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "base/sink.h"
-#include "runs/engine.h"
+#include "runs/engine_settings.h"
 
 namespace dk::test {
 
@@ -24,7 +24,7 @@ struct Streams {
 };
 
 // `deck` as the file deck.dat, named on the command line.
-ProgramOutcome run_deck(const std::string& deck, const Engine& engine = {},
+ProgramOutcome run_deck(const std::string& deck, const EngineSettings& engine = {},
                         const Streams& streams = {});
 
 }  // namespace dk::test

@@ -9,7 +9,7 @@
 #include "variogram/residuals.h"
 #include "variogram/simulate.h"
 
-namespace dk::vario {
+namespace dk::variogram {
 namespace {
 
 // The field plus a trend of `order` (0: none) rising by some twenty sills
@@ -173,7 +173,7 @@ TEST(ModelChooser, NoWorseThanTheDecksOwnModel) {
   };
   std::vector<Deck> decks;
   for (const char* name : {"cv.dat", "grid.dat"}) {
-    const tool::DeckContents d = tool::load_deck(std::string(EXAMPLES_DIR) + "/" + name);
+    const companion::DeckContents d = companion::load_deck(std::string(EXAMPLES_DIR) + "/" + name);
     decks.push_back({name, d.data, {"deck", d.sp.ISTAT, d.vg, d.sp.NCLOSE, d.sp.RADIUS}});
   }
   decks.push_back({"quadratic", field({0.1, 1.0, 30.0, 0.0, 1.0}, 2, 7, 400),
@@ -192,4 +192,4 @@ TEST(ModelChooser, NoWorseThanTheDecksOwnModel) {
 }
 
 }  // namespace
-}  // namespace dk::vario
+}  // namespace dk::variogram

@@ -12,7 +12,7 @@
 #include "variogram/deck_rewrite.h"
 #include "variogram/report.h"
 
-namespace dk::vario {
+namespace dk::variogram {
 namespace {
 
 // The cross-validation version of an example: grid.dat with IOPT 1 and
@@ -50,14 +50,14 @@ TEST(Comparison, SameFloatsAsTheProgram) {
     const std::string bytes = example_cv_deck(name);
     const std::string dir = test::make_scratch_dir();
     test::write_file(dir + "/deck.dat", bytes);
-    const tool::DeckContents deck = tool::load_deck(dir + "/deck.dat");
+    const companion::DeckContents deck = companion::load_deck(dir + "/deck.dat");
     Options opt;
     opt.deck = dir + "/deck.dat";
     const Analysis a = analyse(deck, opt, false);
     ASSERT_TRUE(a.chosen);
     const std::vector<Candidate>& cands = a.chosen->comparison.candidates;
     ASSERT_GE(cands.size(), 9u);
-    for (const Engine& engine : {Engine{}, Engine{true, 1}}) {
+    for (const EngineSettings& engine : {EngineSettings{}, EngineSettings{true, 1}}) {
       const Comparison c = compare_candidates(deck.data, cands, engine);
       for (std::size_t i = 0; i < cands.size(); ++i)  // the chooser's own run, the same floats
         EXPECT_EQ(c.scores[i].MSE, a.chosen->comparison.scores[i].MSE);
@@ -97,10 +97,10 @@ TEST(Comparison, SameFloatsAsTheProgram) {
 TEST(Comparison, MeansOverTheEstimatedDataOnly) {
   const std::string dir = test::make_scratch_dir();
   test::write_file(dir + "/deck.dat", example_cv_deck("cv.dat"));
-  const tool::DeckContents deck = tool::load_deck(dir + "/deck.dat");
+  const companion::DeckContents deck = companion::load_deck(dir + "/deck.dat");
   Candidate wide{"wide", deck.sp.ISTAT, deck.vg, deck.sp.NCLOSE, 1000.0f};
   Candidate narrow{"narrow", deck.sp.ISTAT, deck.vg, deck.sp.NCLOSE, 9.0f};
-  Comparison c = compare_candidates(deck.data, {wide, narrow}, Engine{});
+  Comparison c = compare_candidates(deck.data, {wide, narrow}, EngineSettings{});
   score_common(c, {1, 1});
   const CandidateScore& n = c.scores[1];
   ASSERT_GT(n.count, 10);
@@ -118,4 +118,4 @@ TEST(Comparison, MeansOverTheEstimatedDataOnly) {
 }
 
 }  // namespace
-}  // namespace dk::vario
+}  // namespace dk::variogram

@@ -8,7 +8,7 @@
 #include "variogram/cv_search.h"
 #include "variogram/simulate.h"
 
-namespace dk::vario {
+namespace dk::variogram {
 namespace {
 
 DataSet field(const SphericalModel& m, std::uint64_t seed) {
@@ -32,7 +32,7 @@ TEST(CvSearch, FromAPoorStartNearTheBestOfAGrid) {
     const DataSet d = field(truth, seed);
     CvSearchSetup setup;
     setup.needed = 380;
-    const CvSearchResult r = cv_search(d, "isotropic, refined", 0, start, Engine{}, setup);
+    const CvSearchResult r = cv_search(d, "isotropic, refined", 0, start, EngineSettings{}, setup);
     ASSERT_TRUE(r.found);
     EXPECT_LE(r.trials, kMaxTrials + 1);
     EXPECT_EQ(r.done, static_cast<std::int64_t>(r.trials) * d.NDATA);
@@ -41,7 +41,7 @@ TEST(CvSearch, FromAPoorStartNearTheBestOfAGrid) {
     EXPECT_NEAR(r.score.MSSE, 1.0, 0.05);
     // The start scores far worse.
     const Candidate first = rule_candidate(d, "start", 0, start, 0);
-    const Comparison s = compare_candidates(d, {first}, Engine{});
+    const Comparison s = compare_candidates(d, {first}, EngineSettings{});
     EXPECT_LT(r.score.MSE, 0.8f * s.scores[0].MSE);
     // A grid of shares 0 to 0.9 and ranges 5 to 80, with the same search.
     std::vector<Candidate> grid;
@@ -50,13 +50,13 @@ TEST(CvSearch, FromAPoorStartNearTheBestOfAGrid) {
         grid.push_back({"grid", 0,
                         {0.1f * static_cast<float>(share), 1.0f, 5.0f * static_cast<float>(range), 0.0f, 1.0f},
                         r.best.NCLOSE, r.best.RADIUS});
-    const Comparison g = compare_candidates(d, grid, Engine{});
+    const Comparison g = compare_candidates(d, grid, EngineSettings{});
     float best = INFINITY;
     for (const CandidateScore& c : g.scores)
       if (estimates_enough(c, setup.needed)) best = std::min(best, c.MSE);
     EXPECT_LE(r.score.MSE, 1.02f * best);
     // Deterministic.
-    const CvSearchResult again = cv_search(d, "isotropic, refined", 0, start, Engine{}, setup);
+    const CvSearchResult again = cv_search(d, "isotropic, refined", 0, start, EngineSettings{}, setup);
     EXPECT_EQ(again.best.vg.NUGGET, r.best.vg.NUGGET);
     EXPECT_EQ(again.best.vg.RANGE, r.best.vg.RANGE);
     EXPECT_EQ(again.score.MSE, r.score.MSE);
@@ -64,4 +64,4 @@ TEST(CvSearch, FromAPoorStartNearTheBestOfAGrid) {
 }
 
 }  // namespace
-}  // namespace dk::vario
+}  // namespace dk::variogram

@@ -8,7 +8,7 @@
 
 #include "variogram/experimental.h"
 
-namespace dk::vario {
+namespace dk::variogram {
 namespace {
 
 // A 4 x 4 lattice of unit spacing with z = x: a pair's squared difference is
@@ -240,4 +240,4 @@ TEST(Experimental, SubsetOfTheDataAboveTheLimit) {
 }
 
 }  // namespace
-}  // namespace dk::vario
+}  // namespace dk::variogram

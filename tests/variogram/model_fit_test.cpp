@@ -12,7 +12,7 @@
 #include "variogram/search_fit.h"
 #include "variogram/simulate.h"
 
-namespace dk::vario {
+namespace dk::variogram {
 namespace {
 
 // The fitted model must mean what the deck means: the same u along ANGLE,
@@ -236,9 +236,9 @@ TEST(SearchSuggestion, StatedShareOfTheDataHaveEnoughNeighbours) {
 }
 
 }  // namespace
-}  // namespace dk::vario
+}  // namespace dk::variogram
 
-namespace dk::vario {
+namespace dk::variogram {
 namespace {
 
 // Data on a line, one far from the rest, and a few at one place: the
@@ -269,4 +269,4 @@ TEST(SearchSuggestion, SharesHoldOnALineWithAFarDatumAndDuplicates) {
 }
 
 }  // namespace
-}  // namespace dk::vario
+}  // namespace dk::variogram

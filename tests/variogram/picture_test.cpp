@@ -5,14 +5,14 @@
 #include "variogram/analysis.h"
 #include "variogram/picture.h"
 
-namespace dk::vario {
+namespace dk::variogram {
 namespace {
 
 // A 5 x 5 lattice whose values rise along x: structure, and more along x.
-tool::DeckContents lattice_deck() {
-  tool::DeckContents d;
+companion::DeckContents lattice_deck() {
+  companion::DeckContents d;
   d.path = "lattice.dat";
-  d.IOPT = tool::kCrossValidation;
+  d.IOPT = companion::kCrossValidation;
   for (int y = 0; y < 5; ++y)
     for (int x = 0; x < 5; ++x) {
       d.data.X.push_back(static_cast<float>(x));
@@ -52,4 +52,4 @@ TEST(VariogramPicture, CurvesMapAndModel) {
 }
 
 }  // namespace
-}  // namespace dk::vario
+}  // namespace dk::variogram

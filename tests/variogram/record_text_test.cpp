@@ -7,7 +7,7 @@
 #include "deck/free_format.h"
 #include "variogram/report.h"
 
-namespace dk::vario {
+namespace dk::variogram {
 namespace {
 
 // Every number of the record is plain decimal, at most the reader's 100
@@ -36,4 +36,4 @@ TEST(RecordText, DeckNumbersReadBackExactly) {
 }
 
 }  // namespace
-}  // namespace dk::vario
+}  // namespace dk::variogram

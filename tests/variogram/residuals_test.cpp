@@ -5,7 +5,7 @@
 
 #include "variogram/residuals.h"
 
-namespace dk::vario {
+namespace dk::variogram {
 namespace {
 
 struct Points {
@@ -69,4 +69,4 @@ TEST(TrendResiduals, DataOnALine) {
 }
 
 }  // namespace
-}  // namespace dk::vario
+}  // namespace dk::variogram

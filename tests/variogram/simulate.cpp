@@ -5,7 +5,7 @@
 #include <random>
 #include <stdexcept>
 
-namespace dk::vario::test {
+namespace dk::variogram::test {
 namespace {
 
 // Uniform in (0, 1) from the 53 high bits: the same numbers on every
@@ -41,4 +41,4 @@ Sample simulate_field(const SphericalModel& m, int n, double side, std::uint64_t
   return s;
 }
 
-}  // namespace dk::vario::test
+}  // namespace dk::variogram::test

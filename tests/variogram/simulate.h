@@ -7,11 +7,11 @@
 #include "variogram/experimental.h"
 #include "variogram/model_fit.h"
 
-namespace dk::vario::test {
+namespace dk::variogram::test {
 
 // `n` points uniform in [0, side]^2, values with mean 0 and covariance
 // SILL - gamma(h) (SILL at the same point), drawn through the Cholesky
 // factor of the covariance matrix. Deterministic for a seed.
 Sample simulate_field(const SphericalModel& m, int n, double side, std::uint64_t seed);
 
-}  // namespace dk::vario::test
+}  // namespace dk::variogram::test

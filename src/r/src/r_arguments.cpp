@@ -84,8 +84,8 @@ SearchParams search(SEXP nclose, SEXP radius, SEXP drift) {
                                  whole("drift", drift));
 }
 
-Engine engine(SEXP threads) {
-  Engine e;
+EngineSettings engine(SEXP threads) {
+  EngineSettings e;
   e.threads = Rf_isNull(threads) ? 0 : binding::checked_threads(whole("threads", threads));
   return e;
 }

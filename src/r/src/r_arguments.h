@@ -13,7 +13,7 @@
 #include "model/dataset.h"
 #include "model/search.h"
 #include "model/variogram.h"
-#include "runs/engine.h"
+#include "runs/engine_settings.h"
 
 namespace dk::r {
 
@@ -35,7 +35,7 @@ DataSet data_set(SEXP x, SEXP y, SEXP value);
 SearchParams search(SEXP nclose, SEXP radius, SEXP drift);
 
 // NULL: every CPU the process may use.
-Engine engine(SEXP threads);
+EngineSettings engine(SEXP threads);
 
 // A whole number that fits in 64 bits.
 std::int64_t whole(const char* name, SEXP v);

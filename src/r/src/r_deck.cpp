@@ -21,13 +21,13 @@ SEXP read_deck(SEXP path_arg) {
   if (TYPEOF(path_arg) != STRSXP || XLENGTH(path_arg) != 1 || STRING_ELT(path_arg, 0) == NA_STRING)
     throw std::invalid_argument("path must be one file name");
   const std::string path = Rf_translateChar(STRING_ELT(path_arg, 0));
-  tool::DeckContents d;
+  companion::DeckContents d;
   try {
-    d = tool::load_deck(path);
-  } catch (const tool::ToolFailure& e) {
+    d = companion::load_deck(path);
+  } catch (const companion::ToolFailure& e) {
     return Rcpp::List::create(Rcpp::Named("error") = std::string(e.what()));
   }
-  const bool grid = d.IOPT == tool::kGridEstimation;
+  const bool grid = d.IOPT == companion::kGridEstimation;
   const auto n = static_cast<std::size_t>(d.data.NDATA);
   Rcpp::RObject g = R_NilValue;
   if (grid) {

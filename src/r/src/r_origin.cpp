@@ -17,8 +17,8 @@ SEXP coordinate_origin(SEXP x, SEXP y) {
   if (p.x.empty() || p.x.size() != p.y.size())
     return Rcpp::List::create(Rcpp::Named("x") = 0.0, Rcpp::Named("y") = 0.0,
                               Rcpp::Named("needed") = false);
-  const bool coarse = deckgen::check_precision(p, tool::Origin{}).too_coarse;
-  const tool::Origin o = coarse ? tool::lower_left_origin(p.x, p.y) : tool::Origin{};
+  const bool coarse = deckgen::check_precision(p, companion::Origin{}).too_coarse;
+  const companion::Origin o = coarse ? companion::lower_left_origin(p.x, p.y) : companion::Origin{};
   return Rcpp::List::create(Rcpp::Named("x") = o.x, Rcpp::Named("y") = o.y,
                             Rcpp::Named("needed") = coarse);
 }

@@ -49,7 +49,7 @@ SEXP grid_nodes(SEXP grid) {
 }
 
 SEXP grid_transform(SEXP grid) {
-  const auto t = tool::grid_frame(grid_record(grid)).geotransform();
+  const auto t = companion::grid_frame(grid_record(grid)).geotransform();
   return Rcpp::NumericVector(t.begin(), t.end());
 }
 

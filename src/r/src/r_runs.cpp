@@ -81,7 +81,7 @@ SEXP krige_grid(SEXP x, SEXP y, SEXP value, SEXP vg, SEXP grid, SEXP drift, SEXP
                 SEXP radius, SEXP threads) {
   const DataSet data = data_set(x, y, value);
   const SearchParams sp = search(nclose, radius, drift);
-  const Engine eng = engine(threads);
+  const EngineSettings eng = engine(threads);
   const VariogramRecord vgr = variogram_record(vg);
   const GridRecord rec = grid_record(grid);
   const auto nrow = static_cast<std::size_t>(std::max<std::int32_t>(rec.NROW, 0));
@@ -105,7 +105,7 @@ SEXP cross_validate(SEXP x, SEXP y, SEXP value, SEXP vg, SEXP drift, SEXP nclose
                     SEXP threads) {
   const DataSet data = data_set(x, y, value);
   const SearchParams sp = search(nclose, radius, drift);
-  const Engine eng = engine(threads);
+  const EngineSettings eng = engine(threads);
   const VariogramRecord vgr = variogram_record(vg);
   const auto n = static_cast<std::size_t>(data.NDATA);
   std::vector<float> est = nan_floats(n), var = nan_floats(n), err = nan_floats(n),

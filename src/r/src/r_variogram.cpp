@@ -33,7 +33,7 @@ bool flag(const char* name, SEXP v) {
   return LOGICAL(v)[0] != 0;
 }
 
-Rcpp::DataFrame table(const vario::DirectionalVariogram& v) {
+Rcpp::DataFrame table(const variogram::DirectionalVariogram& v) {
   const std::size_t n = v.lags.size();
   Rcpp::NumericVector pairs(n), distance(n), gamma(n), hx(n), hy(n);
   for (std::size_t k = 0; k < n; ++k) {
@@ -58,8 +58,8 @@ std::optional<std::int64_t> optional_whole(const char* name, SEXP v) {
 }
 
 // One row per candidate, the columns of the Python binding's table.
-Rcpp::DataFrame candidates(const vario::ModelChoice& m) {
-  const vario::Comparison& c = m.comparison;
+Rcpp::DataFrame candidates(const variogram::ModelChoice& m) {
+  const variogram::Comparison& c = m.comparison;
   const std::size_t n = c.candidates.size();
   Rcpp::IntegerVector drift(n), nclose(n), estimated(n);
   Rcpp::CharacterVector name(n), failure(n);
@@ -67,8 +67,8 @@ Rcpp::DataFrame candidates(const vario::ModelChoice& m) {
       mse(n), msse(n), common_mse(n), wss(n);
   Rcpp::LogicalVector eligible(n), kept(n);
   for (std::size_t i = 0; i < n; ++i) {
-    const vario::Candidate& k = c.candidates[i];
-    const vario::CandidateScore& r = c.scores[i];
+    const variogram::Candidate& k = c.candidates[i];
+    const variogram::CandidateScore& r = c.scores[i];
     drift[i] = k.ISTAT;
     name[i] = k.name;
     nugget[i] = k.vg.NUGGET;
@@ -104,22 +104,22 @@ Rcpp::DataFrame candidates(const vario::ModelChoice& m) {
 SEXP choose_model(SEXP x, SEXP y, SEXP value, SEXP drift, SEXP nclose, SEXP isotropic,
                   SEXP threads) {
   const DataSet data = data_set(x, y, value);
-  vario::ChoiceSetup setup;
+  variogram::ChoiceSetup setup;
   try {
-    setup = vario::checked_choice_setup(optional_whole("drift", drift),
+    setup = variogram::checked_choice_setup(optional_whole("drift", drift),
                                         optional_whole("nclose", nclose),
                                         flag("isotropic", isotropic));
   } catch (const std::invalid_argument& e) {
     throw binding::BadArgument(e.what());
   }
   setup.threads = engine(threads).threads;
-  vario::ModelChoice m;
+  variogram::ModelChoice m;
   try {
-    m = vario::choose_model(data, setup);
-  } catch (const tool::ToolFailure& e) {
+    m = variogram::choose_model(data, setup);
+  } catch (const companion::ToolFailure& e) {
     throw binding::BadArgument(e.what());
   }
-  const vario::Candidate& k = m.kept_candidate();
+  const variogram::Candidate& k = m.kept_candidate();
   return Rcpp::List::create(
       Rcpp::Named("model") = Rcpp::NumericVector::create(
           Rcpp::Named("nugget") = k.vg.NUGGET, Rcpp::Named("sill") = k.vg.SILL,
@@ -134,9 +134,9 @@ SEXP choose_model(SEXP x, SEXP y, SEXP value, SEXP drift, SEXP nclose, SEXP isot
 SEXP analyse_variogram(SEXP x, SEXP y, SEXP value, SEXP drift, SEXP raw, SEXP cutoff,
                        SEXP width, SEXP directions, SEXP tolerance, SEXP isotropic,
                        SEXP threads) {
-  vario::AnalysisData data{"data", data_set(x, y, value), {}, {}};
+  variogram::AnalysisData data{"data", data_set(x, y, value), {}, {}};
   data.sp.ISTAT = binding::checked_int32("drift", whole("drift", drift));
-  vario::Options opt;
+  variogram::Options opt;
   opt.raw = flag("raw", raw);
   opt.isotropic = flag("isotropic", isotropic);
   opt.cutoff = optional_number("cutoff", cutoff);
@@ -152,15 +152,15 @@ SEXP analyse_variogram(SEXP x, SEXP y, SEXP value, SEXP drift, SEXP raw, SEXP cu
     opt.directions = std::vector<double>(REAL(directions), REAL(directions) + d.size());
   }
   opt.threads = engine(threads).threads;
-  vario::Analysis a;
+  variogram::Analysis a;
   try {
-    a = vario::analyse(data, opt, false);
-  } catch (const tool::ToolFailure& e) {
+    a = variogram::analyse(data, opt, false);
+  } catch (const companion::ToolFailure& e) {
     throw binding::BadArgument(e.what());
   }
   Rcpp::List dirs(a.exp.directions.size());
   for (std::size_t k = 0; k < a.exp.directions.size(); ++k) dirs[k] = table(a.exp.directions[k]);
-  const vario::FitResult& f = a.fit;
+  const variogram::FitResult& f = a.fit;
   return Rcpp::List::create(
       Rcpp::Named("note") = a.drift_note, Rcpp::Named("cutoff") = a.exp.plan.cutoff,
       Rcpp::Named("width") = a.exp.plan.width, Rcpp::Named("lags") = a.exp.plan.lags,
