@@ -4,6 +4,7 @@
 #include "base/failure.h"
 #include "companion/cli.h"
 #include "deck/free_format.h"
+#include "deck/readers.h"
 
 namespace dk::variogram {
 namespace {
@@ -16,23 +17,38 @@ struct RecordsRead {
   FreeFormatReader::Span vg_span, search_span, istat_span;
 };
 
+// Where the parameter records lie, and NCLOSE as written (the reader caps
+// and raises it after this read).
+struct RecordPlaces : DeckTrace {
+  RecordPlaces(RecordsRead& r, const SearchParams& sp) : r(r), sp(sp) {}
+  void took(DeckRecord record, FreeFormatReader::Span span) override {
+    if (record == DeckRecord::Variogram) r.vg_span = span;
+    if (record == DeckRecord::Search) r.search_span = span, r.NCLOSE = sp.NCLOSE;
+    if (record == DeckRecord::Istat) r.istat_span = span;
+  }
+  RecordsRead& r;
+  const SearchParams& sp;
+};
+
 // IOPT, the variogram record and the search record, as the program reads them.
 RecordsRead read_records(const std::string& bytes, const std::string& name) {
   RecordsRead r;
   StringSource source(bytes);
   FreeFormatReader reader(source, name);
   std::int32_t iopt = 0;
+  VariogramRecord vg;
+  SearchParams sp;
+  RecordPlaces places(r, sp);
   try {
     reader.read({&iopt});
-    reader.read({&r.vg[0], &r.vg[1], &r.vg[2], &r.vg[3], &r.vg[4]});
-    r.vg_span = reader.last_read_span();
-    reader.read({&r.NCLOSE, &r.RADIUS});
-    r.search_span = reader.last_read_span();
-    reader.read({&r.ISTAT});
-    r.istat_span = reader.last_read_span();
+    read_parameters(reader, vg, sp, &places);
   } catch (const RunFailure&) {
     throw companion::ToolFailure(name + ": the deck changed while it was read");
   }
+  r.vg[0] = vg.NUGGET, r.vg[1] = vg.SILL, r.vg[2] = vg.RANGE, r.vg[3] = vg.ANGLE,
+  r.vg[4] = vg.RATIO;
+  r.RADIUS = sp.RADIUS;
+  r.ISTAT = sp.ISTAT;
   return r;
 }
 
