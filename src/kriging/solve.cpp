@@ -620,19 +620,31 @@ void reset_rows(RowMasks& rows, std::int32_t n) {
   rows.taken = ~std::uint64_t{0} << n;  // n is below 64
 }
 
+// The largest magnitude of the floats seen, as integers (which order as the
+// magnitudes do, the infinities and NaNs above every finite float), in
+// every lane.
+using DI32H = hn::RebindToSigned<DF32>;
+using VI32H = hn::Vec<DI32H>;
+
+// Whether the floats of which promote_column() kept the largest magnitude
+// in most (and, in finite, whether those it took one at a time were) are
+// all finite.
+HWY_INLINE bool all_finite(VI32H most, bool finite) {
+  return finite && hn::AllTrue(DI32H(), hn::Lt(most, hn::Set(DI32H(), 0x7f800000)));
+}
+
 // The m floats of src to dst as doubles and, unless it is null, to dst2 as
 // they are, with rows m..nv-1 of dst set to 1 (one vector where it stays
-// inside the column; rows from nv on are never read); false when some value
-// is not finite: one test at the end, on the largest magnitude seen (as
-// integers, which order as the magnitudes do, the infinities and NaNs above
-// every finite float).
-bool promote_column(double* dst, float* dst2, const float* src, std::int32_t m, std::int32_t nv) {
+// inside the column; rows from nv on are never read); their largest
+// magnitude joins most, and finite turns false for a value not finite that
+// is taken on its own.
+HWY_INLINE void promote_column(double* dst, float* dst2, const float* src, std::int32_t m,
+                               std::int32_t nv, VI32H& most, bool& finite) {
   const DF64 dd;
   const DF32 df;
-  const hn::RebindToSigned<DF32> di;
+  const DI32H di;
   const auto lanes = static_cast<std::int32_t>(hn::Lanes(dd));
   const auto magnitude = hn::Set(di, 0x7fffffff);
-  auto most = hn::Zero(di);
   auto copy = [&](std::int32_t i) {
     const auto v = hn::LoadU(df, src + i);
     hn::StoreU(hn::PromoteTo(dd, v), dd, dst + i);
@@ -645,7 +657,6 @@ bool promote_column(double* dst, float* dst2, const float* src, std::int32_t m, 
     copy(m - lanes);
     i = m;
   }
-  bool finite = hn::AllTrue(di, hn::Lt(most, hn::Set(di, 0x7f800000)));
   for (; i < m; ++i) {  // fewer than one vector in all
     dst[i] = src[i];
     if (dst2) dst2[i] = src[i];
@@ -655,24 +666,24 @@ bool promote_column(double* dst, float* dst2, const float* src, std::int32_t m, 
     hn::StoreU(hn::Set(dd, 1.0), dd, dst + m);
   else
     for (i = m; i < nv; ++i) dst[i] = 1.0;
-  return finite;
 }
 
 // The n columns of A (leading dimension kLd) to G (as doubles) and to kept,
 // and b to column n + 1 of G, each padded as promote_column() does; false
 // when some value is not finite.
-bool copy_system(double* G, float* kept, const float* A, const float* b, std::int32_t n,
-                 std::int32_t nv) {
+HWY_INLINE bool copy_system(double* G, float* kept, const float* A, const float* b, std::int32_t n,
+                            std::int32_t nv) {
+  VI32H most = hn::Zero(DI32H());
   bool finite = true;
   for (std::int32_t j = 0; j < n; ++j)
-    finite &= promote_column(G + j * kGLd, kept + j * kLd, A + j * kLd, n, nv);
-  finite &= promote_column(G + n * kGLd, nullptr, b, n, nv);
-  return finite;
+    promote_column(G + j * kGLd, kept + j * kLd, A + j * kLd, n, nv, most, finite);
+  promote_column(G + n * kGLd, nullptr, b, n, nv, most, finite);
+  return all_finite(most, finite);
 }
 
 // Rows 0..n-1 of columns from..to (from 0) of Gd, doubles holding floats,
 // to G as those floats.
-void demote_columns(float* G, const double* Gd, std::int32_t from, std::int32_t to, std::int32_t n) {
+HWY_INLINE void demote_columns(float* G, const double* Gd, std::int32_t from, std::int32_t to, std::int32_t n) {
   const DF64 dd;
   const DF32 df;
   const auto lanes = static_cast<std::int32_t>(hn::Lanes(dd));
@@ -770,7 +781,10 @@ bool SolveFast(Solver& ws, const float* A, const float* b, float* s, std::int32_
   // kept_n says so.)
   if (ws.kept_n == n && ws.kept_rows == nv && same_columns(ws.kept_A.data(), A, n)) {
     double* g = col(n + 1);
-    if (promote_column(g, nullptr, b, n, nv)) {
+    VI32H most = hn::Zero(DI32H());
+    bool finite = true;
+    promote_column(g, nullptr, b, n, nv, most, finite);
+    if (all_finite(most, finite)) {
       const std::int32_t from = carry_rhs_rows(g, ws.kept_Fd.data(), ws.p.data(), n, nv, step);
       for (std::int32_t c = from; c <= n; ++c)
         eliminate_columns<1>(g, ws.kept_Fd.data() + (c - 1) * step, n, nv, ws.p[c] - 1);
