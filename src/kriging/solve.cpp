@@ -57,6 +57,7 @@ inline constexpr std::int32_t kHighBottom = 0x38200000;  // 2^-125: exponent 102
 struct HalfTests {
   static constexpr int kLanes = 64;  // 2048 bits, the widest vectors Highway has
   alignas(64) std::int32_t add[kLanes];
+  alignas(64) std::int32_t add_rounded[kLanes];  // add, for s + 2^28 (see eliminate_columns)
   alignas(64) std::int32_t mask[kLanes];
   alignas(64) std::int32_t bound[kLanes];
 };
@@ -64,9 +65,11 @@ constexpr HalfTests half_tests() {
   HalfTests t{};
   for (int i = 0; i < HalfTests::kLanes; i += 2) {
     t.add[i] = static_cast<std::int32_t>(kMidBits);
+    t.add_rounded[i] = 0;
     t.mask[i] = static_cast<std::int32_t>(kMidMask);
     t.bound[i] = 1;
     t.add[i + 1] = -kHighTop;
+    t.add_rounded[i + 1] = -kHighTop;
     t.mask[i + 1] = 0x7fffffff;
     t.bound[i + 1] = static_cast<std::int32_t>(0x80000000u - static_cast<std::uint32_t>(kHighTop - kHighBottom));
   }
@@ -109,11 +112,13 @@ inline constexpr RowBits kRowBits = row_bits();
 // The bits of a float's magnitude as a double.
 inline constexpr std::int64_t kFloatMagnitude = 0x7fffffffe0000000;
 
-// g[i] := gLk * F[i] + g[i] for one row: in double, or in extended where the
-// double could round differently. Row i may be the pivot row, which this
-// leaves as it was (see eliminate_columns).
-inline void update_row(float* g, float gLk, const double* Fd, std::int32_t i) {
-  g[i] = add_product(g[i], gLk, static_cast<float>(Fd[i]));  // Fd[i] is a float's value
+// g[i] := gLk * F[i] + g[i] for one row of a column of doubles that hold
+// floats: in double, or in extended where the double could round
+// differently. Row i may be the pivot row, which this leaves as it was (see
+// eliminate_columns).
+inline void update_row(double* g, float gLk, const double* Fd, std::int32_t i) {
+  // g[i] and Fd[i] are floats' values.
+  g[i] = add_product(static_cast<float>(g[i]), gLk, static_cast<float>(Fd[i]));
 }
 
 // -(a / b) rounded to float; b is a non-zero finite float.
@@ -127,12 +132,15 @@ inline float multiplier(float a, float b) {
 
 // The pivot of column c (entries gc[0..n-1]): the not-yet-used row of the
 // largest magnitude, the lowest row among equals, never a zero. Records it
-// in p(c) and marks it used; false when every unused row holds zero.
-inline bool choose_pivot(Solver& ws, const float* gc, std::int32_t c, std::int32_t n) {
-  float BIG = 0.0f;
+// in p(c) and marks it used; false when every unused row holds zero. The
+// entries are floats, or doubles that hold floats' values (which compare as
+// those floats do).
+template <class T>
+bool choose_pivot(Solver& ws, const T* gc, std::int32_t c, std::int32_t n) {
+  T BIG = 0;
   bool found = false;
   for (std::int32_t k = 1; k <= n; ++k) {
-    const float mag = std::fabs(gc[k - 1]);
+    const T mag = std::fabs(gc[k - 1]);
     if (mag > BIG && !ws.used[k]) {
       ws.p[c] = k;
       BIG = mag;
@@ -168,10 +176,10 @@ using VF32 = hn::Vec<DF32>;
 //
 // Rows j..end-1 of the m (at most 4) columns from g on, one element at a
 // time.
-HWY_NOINLINE void update_rows(float* g, std::int32_t l, const double* Fd, int m, std::int32_t j,
+HWY_NOINLINE void update_rows(double* g, std::int32_t l, const double* Fd, int m, std::int32_t j,
                               std::int32_t end) {
   float gL[4];
-  for (int c = 0; c < m; ++c) gL[c] = g[c * kGLd + l];
+  for (int c = 0; c < m; ++c) gL[c] = static_cast<float>(g[c * kGLd + l]);  // a float's value
   for (std::int32_t i = j; i < end; ++i)
     for (int c = 0; c < m; ++c) update_row(g + c * kGLd, gL[c], Fd, i);
 }
@@ -181,17 +189,17 @@ HWY_NOINLINE void update_rows(float* g, std::int32_t l, const double* Fd, int m,
 // double: column by column, a midpoint that the double sum reached exactly
 // is taken as it is, and only a column with another suspect goes element by
 // element. Kept out of line so that the fast loop keeps its registers.
-HWY_NOINLINE void update_vector(float* g, std::int32_t l, const double* Fd, int m,
+HWY_NOINLINE void update_vector(double* g, std::int32_t l, const double* Fd, int m,
                                 std::int32_t j) {
   float gL[4];
-  for (int c = 0; c < m; ++c) gL[c] = g[c * kGLd + l];
+  for (int c = 0; c < m; ++c) gL[c] = static_cast<float>(g[c * kGLd + l]);  // a float's value
   const DF64 dd;
   const DF32 df;
   const VF64 f = hn::Load(dd, Fd + j);
   for (int c = 0; c < m; ++c) {
-    float* const gc = g + c * kGLd;
+    double* const gc = g + c * kGLd;
     const VF64 p = hn::Mul(hn::Set(dd, static_cast<double>(gL[c])), f);
-    const VF64 old = hn::PromoteTo(dd, hn::LoadU(df, gc + j));
+    const VF64 old = hn::Load(dd, gc + j);
     const VF64 d = hn::Add(p, old);
     const VF32 r = hn::DemoteTo(df, d);
     const VF64 b = hn::Sub(d, p);
@@ -199,7 +207,7 @@ HWY_NOINLINE void update_vector(float* g, std::int32_t l, const double* Fd, int 
     const auto inexact = hn::RebindMask(DU64(), hn::Ne(error, hn::Zero(dd)));
     if (hn::AllFalse(DU64(), hn::And(OnMidpoints(d), inexact)) &&
         hn::AllFalse(DU32(), NearRangeEdges(df, r))) {
-      hn::StoreU(r, df, gc + j);
+      hn::Store(hn::PromoteTo(dd, r), dd, gc + j);
     } else {
       const auto lanes = static_cast<std::int32_t>(hn::Lanes(dd));
       for (std::int32_t i = j; i < j + lanes; ++i) update_row(gc, gL[c], Fd, i);
@@ -237,14 +245,25 @@ using DI32W = hn::Repartition<std::int32_t, DF64>;
 using VI32W = hn::Vec<DI32W>;
 // The constants K, M and T, lane by lane, from kHalfTests.
 HWY_INLINE VI32W half_constants(const std::int32_t* lanes) { return hn::Load(DI32W(), lanes); }
-HWY_INLINE VI32W suspect_lanes(VF64 s, VI32W add, VI32W mask) {
+template <class V>
+HWY_INLINE VI32W suspect_lanes(V s, VI32W add, VI32W mask) {
   return hn::And(hn::Add(hn::BitCast(DI32W(), s), add), mask);
 }
 #endif
 
 // One column's vector of updated rows: gL * F + g in double.
-HWY_INLINE VF64 column_sum(const float* g, VF64 vL, VF64 f) {
-  return hn::Add(hn::Mul(vL, f), hn::PromoteTo(DF64(), hn::LoadU(DF32(), g)));
+HWY_INLINE VF64 column_sum(const double* g, VF64 vL, VF64 f) {
+  return hn::Add(hn::Mul(vL, f), hn::LoadU(DF64(), g));
+}
+
+// The bits of the doubles s plus 2^28: with the 29 bits below float
+// precision cleared, the magnitude rounded to the nearest float, halfway
+// cases up, a carry into the exponent included. That is float(s) exactly
+// wherever float(s) is normal and finite and s is no float midpoint (where
+// ties to even could round down); the callers check both first.
+HWY_INLINE hn::Vec<DU64> rounding_bits(VF64 s) {
+  const DU64 du;
+  return hn::Add(hn::BitCast(du, s), hn::Set(du, kMidBits));
 }
 
 using DI64 = hn::RebindToSigned<DF64>;
@@ -259,20 +278,14 @@ using VI64 = hn::Vec<DI64>;
 // and a largest key below 2^6 leaves only zeros. The rows (below 56) fit in
 // the six bits.
 //
-// The float's bits come from those of the double s it is rounded from, by
-// integer steps, fewer and shorter than the conversions to float and back:
-// adding 2^28 and clearing the 29 bits below float precision rounds the
-// magnitude to the nearest float, halfway cases up, a carry into the
-// exponent included. That is the float's value exactly wherever the float
-// is normal and finite and s is no float midpoint (where ties to even could
-// round down), which a pass whose keys count has checked for every row
-// (suspect_lanes: no midpoint, |s| in [2^-125, 2^126)).
-HWY_INLINE VI64 pivot_keys(VF64 s, hn::Vec<DU64> live_rows, std::int32_t j) {
+// The float's value comes from the rounding bits u of the double it is
+// rounded from (rounding_bits), which is right wherever a pass whose keys
+// count has checked every row (suspect_lanes: no midpoint, the float normal
+// and below 2^126).
+HWY_INLINE VI64 pivot_keys(hn::Vec<DU64> u, hn::Vec<DU64> live_rows, std::int32_t j) {
   const DI64 di;
   const DU64 du;
-  const hn::Vec<DU64> bits = hn::BitCast(du, s);
-  const VI64 rounded = hn::BitCast(di, hn::Add(bits, hn::Set(du, std::uint64_t{1} << 28)));
-  const VI64 key = hn::OrAnd(hn::Load(di, kRowBits.order + j), rounded, hn::Set(di, kFloatMagnitude));
+  const VI64 key = hn::OrAnd(hn::Load(di, kRowBits.order + j), hn::BitCast(di, u), hn::Set(di, kFloatMagnitude));
   const auto live = hn::RebindMask(di, hn::TestBit(live_rows, hn::Load(du, kRowBits.bit + j)));
   return hn::IfThenElseZero(live, key);
 }
@@ -291,39 +304,52 @@ bool pivot_from_keys(Solver& ws, VI64 best, std::int32_t c, RowMasks& rows) {
   return true;
 }
 
-// Rows 0..n-1 except l of the m (1 to 4) columns g, g + kGLd, ...:
-// g[j] := gL * F[j] + g[j] with gL the column's entry in row l and Fd the
-// multipliers F as doubles; the columns at once, sharing the loads of the
-// multipliers and one test for all. Rows n..nv-1 are padding (F 0, G 1,
-// which stays 1); F[l] is +0, so row l keeps its value without being put
-// back: gL * +0 is a zero of gL's sign, gL itself is that row's entry, and
-// adding a zero of its own sign to a finite value (zeros included) is exact,
-// in double and in extended alike.
+// Rows 0..n-1 except l of the m (1 to 4) columns g, g + kGLd, ... (doubles
+// holding floats): g[j] := gL * F[j] + g[j] rounded to float, with gL the
+// column's entry in row l and Fd the multipliers F as doubles; the columns
+// at once, sharing the loads of the multipliers and one test for all. Rows
+// n..nv-1 are padding (F 0, G 1, which stays 1); F[l] is +0, so row l keeps
+// its value without being put back: gL * +0 is a zero of gL's sign, gL
+// itself is that row's entry, and adding a zero of its own sign to a finite
+// value (zeros included) is exact, in double and in extended alike.
+//
+// The columns are held as doubles so that an update needs no conversion:
+// the float nearest the sum s is had by integer steps on its bits
+// (rounding_bits), and stored as a double again. The check that lets the
+// double stand in for the extended sum (no midpoint, float(s) normal, the
+// reference's store no overflow) is made on those rounding bits u, by the
+// same halves test as the right-hand side's (suspect_lanes): u's low half
+// is (s's low half + 2^28) mod 2^32, whose bits under kMidMask are 0
+// exactly when s's are kMidBits (so its K is 0); its high half is that of
+// the rounded value r, which the range test then bounds: |r| in [2^-125,
+// 2^126), so r is a normal float, the float nearest s (no midpoint), hence
+// float(s), and no overflow.
 // (Scalable vectors cannot be array elements: the columns are spelled out.)
 // With search, also the largest pivot key of column 0's updated rows (taken
 // from RowMasks); fast stays true only when every row was done in the pass
 // itself (no slow path rewrote one after its key was taken).
 template <int m, bool search = false>
-HWY_INLINE VI64 eliminate_columns(float* g, const double* Fd, std::int32_t n, std::int32_t nv,
+HWY_INLINE VI64 eliminate_columns(double* g, const double* Fd, std::int32_t n, std::int32_t nv,
                                   std::int32_t l, std::uint64_t taken = 0, bool* fast = nullptr) {
   static_assert(m >= 1 && m <= 4);
   const DF64 dd;
-  const DF32 df;
   const DI64 di;
   const auto lanes = static_cast<std::int32_t>(hn::Lanes(dd));
   // The pivot row's entries at fixed distances from one address.
-  const float* const gl = g + l;
-  auto pivot_row = [&](int c) { return hn::Set(dd, static_cast<double>(gl[(c < m ? c : 0) * kGLd])); };
+  const double* const gl = g + l;
+  auto pivot_row = [&](int c) { return hn::Set(dd, gl[(c < m ? c : 0) * kGLd]); };
   const VF64 v0 = pivot_row(0), v1 = pivot_row(1), v2 = pivot_row(2), v3 = pivot_row(3);
-  float* const g0 = g;
-  float* const g1 = g + (m > 1 ? 1 : 0) * kGLd;
-  float* const g2 = g + (m > 2 ? 2 : 0) * kGLd;
-  float* const g3 = g + (m > 3 ? 3 : 0) * kGLd;
+  double* const g0 = g;
+  double* const g1 = g + (m > 1 ? 1 : 0) * kGLd;
+  double* const g2 = g + (m > 2 ? 2 : 0) * kGLd;
+  double* const g3 = g + (m > 3 ? 3 : 0) * kGLd;
   VI64 keys = hn::Zero(di);
   const auto live_rows = hn::Set(DU64(), ~taken);
 #if HWY_TARGET != HWY_SCALAR
-  const VI32W add = half_constants(kHalfTests.add), mask = half_constants(kHalfTests.mask);
+  const VI32W add = half_constants(kHalfTests.add_rounded), mask = half_constants(kHalfTests.mask);
   const VI32W bound = half_constants(kHalfTests.bound);
+  const DU64 du;
+  const auto kept = hn::Set(du, ~kMidMask);
 #endif
   bool slow = false;
   std::int32_t j = 0;
@@ -334,22 +360,27 @@ HWY_INLINE VI64 eliminate_columns(float* g, const double* Fd, std::int32_t n, st
     const VF64 s1 = m > 1 ? column_sum(g1 + j, v1, f) : s0;
     const VF64 s2 = m > 2 ? column_sum(g2 + j, v2, f) : s1;
     const VF64 s3 = m > 3 ? column_sum(g3 + j, v3, f) : s2;
+    const auto u0 = rounding_bits(s0);
+    if (search) {
+      keys = hn::Max(keys, pivot_keys(u0, live_rows, j));
+    }
+#if HWY_TARGET == HWY_SCALAR
+    const DF32 df;
     const VF32 r0 = hn::DemoteTo(df, s0);
     const VF32 r1 = m > 1 ? hn::DemoteTo(df, s1) : r0;
     const VF32 r2 = m > 2 ? hn::DemoteTo(df, s2) : r1;
     const VF32 r3 = m > 3 ? hn::DemoteTo(df, s3) : r2;
-    if (search) {
-      keys = hn::Max(keys, pivot_keys(s0, live_rows, j));
-    }
-#if HWY_TARGET == HWY_SCALAR
     const bool suspect =
         m > 2 ? either(suspects(s0, s1, r0, r1), suspects(s2, s3, r2, r3)) : suspects(s0, s1, r0, r1);
 #else
+    const auto u1 = m > 1 ? rounding_bits(s1) : u0;
+    const auto u2 = m > 2 ? rounding_bits(s2) : u1;
+    const auto u3 = m > 3 ? rounding_bits(s3) : u2;
     // Columns beyond m repeat the last, which the minimum leaves as it is.
-    VI32W z = suspect_lanes(s0, add, mask);
-    if (m > 1) z = hn::Min(z, suspect_lanes(s1, add, mask));
-    if (m > 2) z = hn::Min(z, suspect_lanes(s2, add, mask));
-    if (m > 3) z = hn::Min(z, suspect_lanes(s3, add, mask));
+    VI32W z = suspect_lanes(u0, add, mask);
+    if (m > 1) z = hn::Min(z, suspect_lanes(u1, add, mask));
+    if (m > 2) z = hn::Min(z, suspect_lanes(u2, add, mask));
+    if (m > 3) z = hn::Min(z, suspect_lanes(u3, add, mask));
     const bool suspect = !hn::AllFalse(DI32W(), hn::Lt(z, bound));
 #endif
     if (HWY_UNLIKELY(suspect)) {
@@ -360,10 +391,17 @@ HWY_INLINE VI64 eliminate_columns(float* g, const double* Fd, std::int32_t n, st
         update_rows(g, l, Fd, m, j, n);  // the padding rows stay as they are
       continue;
     }
-    hn::StoreU(r0, df, g0 + j);
-    if (m > 1) hn::StoreU(r1, df, g1 + j);
-    if (m > 2) hn::StoreU(r2, df, g2 + j);
-    if (m > 3) hn::StoreU(r3, df, g3 + j);
+#if HWY_TARGET == HWY_SCALAR
+    hn::StoreU(hn::PromoteTo(dd, r0), dd, g0 + j);
+    if (m > 1) hn::StoreU(hn::PromoteTo(dd, r1), dd, g1 + j);
+    if (m > 2) hn::StoreU(hn::PromoteTo(dd, r2), dd, g2 + j);
+    if (m > 3) hn::StoreU(hn::PromoteTo(dd, r3), dd, g3 + j);
+#else
+    hn::StoreU(hn::BitCast(dd, hn::And(u0, kept)), dd, g0 + j);
+    if (m > 1) hn::StoreU(hn::BitCast(dd, hn::And(u1, kept)), dd, g1 + j);
+    if (m > 2) hn::StoreU(hn::BitCast(dd, hn::And(u2, kept)), dd, g2 + j);
+    if (m > 3) hn::StoreU(hn::BitCast(dd, hn::And(u3, kept)), dd, g3 + j);
+#endif
   }
   if (j < n) {  // rows beyond the last whole vector
     slow = true;
@@ -374,7 +412,7 @@ HWY_INLINE VI64 eliminate_columns(float* g, const double* Fd, std::int32_t n, st
 }
 
 #if HWY_TARGET != HWY_SCALAR && !HWY_HAVE_SCALABLE
-// The right-hand side g (rows in K whole vectors, padded as pad_rows()
+// The right-hand side g (rows in K whole vectors, padded as promote_column()
 // leaves them) carried through steps 1..n of a kept elimination (pivot rows
 // p, multipliers from Fd, step doubles apart), its rows held in registers as
 // the doubles of their floats from step to step: each step is the update of
@@ -384,19 +422,18 @@ HWY_INLINE VI64 eliminate_columns(float* g, const double* Fd, std::int32_t n, st
 // (halfway cases up) wherever the float is normal and s no float midpoint,
 // which the step's check (suspect_lanes) has made sure of for every row, and
 // then it is the float of the extended sum as well (see eliminate_columns).
-// Where the check fails, g gets the floats before that step, and the step
+// Where the check fails, g gets the values before that step, and the step
 // returned is the one to go on from; n + 1 when all are done.
 template <int K>
-std::int32_t carry_rhs(float* g, const double* Fd, const std::int32_t* p, std::int32_t n,
+std::int32_t carry_rhs(double* g, const double* Fd, const std::int32_t* p, std::int32_t n,
                        std::int32_t step) {
   const DF64 dd;
-  const DF32 df;
   const DU64 du;
   const auto lanes = static_cast<std::int32_t>(hn::Lanes(dd));
   HWY_ALIGN double rows[K * HWY_MAX_BYTES / sizeof(double)];
   VF64 r[K];
   for (int k = 0; k < K; ++k) {
-    r[k] = hn::PromoteTo(dd, hn::LoadU(df, g + k * lanes));
+    r[k] = hn::LoadU(dd, g + k * lanes);
     hn::Store(r[k], dd, rows + k * lanes);
   }
   const VI32W add = half_constants(kHalfTests.add), mask = half_constants(kHalfTests.mask);
@@ -418,13 +455,13 @@ std::int32_t carry_rhs(float* g, const double* Fd, const std::int32_t* p, std::i
       hn::Store(r[k], dd, rows + k * lanes);
     }
   }
-  for (int k = 0; k < K; ++k) hn::StoreU(hn::DemoteTo(df, r[k]), df, g + k * lanes);
+  for (int k = 0; k < K; ++k) hn::StoreU(r[k], dd, g + k * lanes);
   return c;
 }
 
 // carry_rhs for a right-hand side of nv rows (n of them real); step 1 when
 // its rows do not fit (the caller does every step).
-std::int32_t carry_rhs_rows(float* g, const double* Fd, const std::int32_t* p, std::int32_t n,
+std::int32_t carry_rhs_rows(double* g, const double* Fd, const std::int32_t* p, std::int32_t n,
                             std::int32_t nv, std::int32_t step) {
   const auto lanes = static_cast<std::int32_t>(hn::Lanes(DF64()));
   if (nv < n) return 1;
@@ -440,7 +477,7 @@ std::int32_t carry_rhs_rows(float* g, const double* Fd, const std::int32_t* p, s
   }
 }
 #else
-std::int32_t carry_rhs_rows(float*, const double*, const std::int32_t*, std::int32_t, std::int32_t,
+std::int32_t carry_rhs_rows(double*, const double*, const std::int32_t*, std::int32_t, std::int32_t,
                             std::int32_t) {
   return 1;
 }
@@ -465,13 +502,14 @@ std::int32_t carry_rhs_rows(float*, const double*, const std::int32_t*, std::int
 // (-1 / pivot) and whatever the storage holds past them too: a lane flagged
 // needlessly only sends the column to the extended division, which gives
 // the same floats.
-HWY_INLINE void multipliers(const float* gc, std::int32_t n, [[maybe_unused]] std::int32_t nv,
+HWY_INLINE void multipliers(const double* gc, std::int32_t n, [[maybe_unused]] std::int32_t nv,
                             std::int32_t l, [[maybe_unused]] float* F, double* Fd) {
-  const float pivot = gc[l];
+  const auto pivot = static_cast<float>(gc[l]);  // the column holds floats' values
 #if HWY_TARGET != HWY_SCALAR
-  // Vectors of as many floats as the doubles they give, loaded as the
-  // elimination stored them (a wider load would wait for both stores to
-  // reach the cache instead of taking the values from them).
+  // Vectors of as many floats as the doubles they give, from vectors of the
+  // column loaded as the elimination stored them (a wider load would wait
+  // for two stores to reach the cache instead of taking the values from
+  // them); the conversion to float is exact.
   const DF64 dd;
   const DF32 df;
   const DU32 du;
@@ -493,7 +531,7 @@ HWY_INLINE void multipliers(const float* gc, std::int32_t n, [[maybe_unused]] st
   // width past the last step's).
   const std::int32_t whole = n < kGLd - lanes + 1 ? n : kGLd - lanes + 1;
   for (; j < whole; j += lanes) {
-    const auto q = hn::Div(hn::LoadU(df, gc + j), negative);
+    const auto q = hn::Div(hn::DemoteTo(df, hn::LoadU(dd, gc + j)), negative);
     clear = hn::Min(clear, hn::And(hn::Add(hn::BitCast(du, q), hn::Set(du, kExpTwo)),
                                    hn::Set(du, kExpTop)));
     const auto kept = hn::RebindMask(dd, hn::TestBit(kept_rows, hn::Load(du64, kRowBits.bit + j)));
@@ -504,7 +542,7 @@ HWY_INLINE void multipliers(const float* gc, std::int32_t n, [[maybe_unused]] st
   // whole on), so the padding rows are all zero.
   if (HWY_UNLIKELY(!hn::AllFalse(du, hn::Eq(clear, hn::Zero(du))))) j = 0;
   if (HWY_UNLIKELY(j < n)) {
-    for (; j < n; ++j) Fd[j] = multiplier(gc[j], pivot);
+    for (; j < n; ++j) Fd[j] = multiplier(static_cast<float>(gc[j]), pivot);
     Fd[l] = 0.0;
   }
 #else
@@ -514,15 +552,15 @@ HWY_INLINE void multipliers(const float* gc, std::int32_t n, [[maybe_unused]] st
   const auto vp = hn::Set(df, pivot);
   std::int32_t j = 0;
   for (; j < n && j + lanes <= kGLd; j += lanes) {  // rows below n only: one lane
-    const auto q = hn::Neg(hn::Div(hn::LoadU(df, gc + j), vp));
+    const auto q = hn::Neg(hn::Div(hn::Set(df, static_cast<float>(gc[j])), vp));
     hn::StoreU(q, df, F + j);
     if (HWY_UNLIKELY(!hn::AllFalse(du, NearRangeEdges(df, q)))) {
       const std::int32_t end = j + lanes < n ? j + lanes : n;
       for (std::int32_t i = j; i < end; ++i)
-        if (i != l) F[i] = store(-divide(gc[i], pivot));
+        if (i != l) F[i] = store(-divide(static_cast<float>(gc[i]), pivot));
     }
   }
-  for (; j < n; ++j) F[j] = j != l ? multiplier(gc[j], pivot) : 0.0f;
+  for (; j < n; ++j) F[j] = j != l ? multiplier(static_cast<float>(gc[j]), pivot) : 0.0f;
   // Padding rows n..nv-1: one vector of zeros, for which F has room.
   hn::StoreU(hn::Zero(df), df, F + n);
   F[l] = 0.0f;
@@ -540,14 +578,16 @@ HWY_INLINE void multipliers(const float* gc, std::int32_t n, [[maybe_unused]] st
 // used (RowMasks::live), then the first row holding it; none when that
 // largest magnitude is zero. Where whole vectors would
 // leave the column, choose_pivot decides, keeping ws.used.
-bool choose_pivot_fast(Solver& ws, const float* gc, std::int32_t c, std::int32_t n,
+bool choose_pivot_fast(Solver& ws, const double* gc, std::int32_t c, std::int32_t n,
                        RowMasks& rows) {
+  const DF64 dd;
   const DF32 df;
   const DU32 du;
   const auto lanes = static_cast<std::int32_t>(hn::Lanes(df));
   if (n + lanes > kGLd) return choose_pivot(ws, gc, c, n);
+  // The column's doubles hold floats: converting them is exact.
   auto magnitude = [&](std::int32_t j) {
-    return hn::And(hn::BitCast(du, hn::LoadU(df, gc + j)), hn::Load(du, rows.live + j));
+    return hn::And(hn::BitCast(du, hn::DemoteTo(df, hn::LoadU(dd, gc + j))), hn::Load(du, rows.live + j));
   };
   auto most = hn::Zero(du);
   // Magnitudes of finite floats order as their bits do.
@@ -580,86 +620,84 @@ void reset_rows(RowMasks& rows, std::int32_t n) {
   rows.taken = ~std::uint64_t{0} << n;  // n is below 64
 }
 
-// Copy m floats from src to dst and, unless it is null, to dst2; false when
-// some of them is not finite.
-bool copy_finite(float* dst, float* dst2, const float* src, std::int32_t m) {
-  const hn::ScalableTag<float> df;
-  const hn::RebindToUnsigned<decltype(df)> du;
-  const auto lanes = static_cast<std::int32_t>(hn::Lanes(df));
-  const auto exponent = hn::Set(du, 0x7f800000u);
-  auto bad = hn::Zero(du);
+// The largest magnitude of the floats seen, as integers (which order as the
+// magnitudes do, the infinities and NaNs above every finite float), in
+// every lane.
+using DI32H = hn::RebindToSigned<DF32>;
+using VI32H = hn::Vec<DI32H>;
+
+// Whether the floats of which promote_column() kept the largest magnitude
+// in most (and, in finite, whether those it took one at a time were) are
+// all finite.
+HWY_INLINE bool all_finite(VI32H most, bool finite) {
+  return finite && hn::AllTrue(DI32H(), hn::Lt(most, hn::Set(DI32H(), 0x7f800000)));
+}
+
+// The m floats of src to dst as doubles and, unless it is null, to dst2 as
+// they are, with rows m..nv-1 of dst set to 1 (one vector where it stays
+// inside the column; rows from nv on are never read); their largest
+// magnitude joins most, and finite turns false for a value not finite that
+// is taken on its own.
+HWY_INLINE void promote_column(double* dst, float* dst2, const float* src, std::int32_t m,
+                               std::int32_t nv, VI32H& most, bool& finite) {
+  const DF64 dd;
+  const DF32 df;
+  const DI32H di;
+  const auto lanes = static_cast<std::int32_t>(hn::Lanes(dd));
+  const auto magnitude = hn::Set(di, 0x7fffffff);
+  auto copy = [&](std::int32_t i) {
+    const auto v = hn::LoadU(df, src + i);
+    hn::StoreU(hn::PromoteTo(dd, v), dd, dst + i);
+    if (dst2) hn::StoreU(v, df, dst2 + i);
+    most = hn::Max(most, hn::And(hn::BitCast(di, v), magnitude));
+  };
   std::int32_t i = 0;
-  for (; i + lanes <= m; i += lanes) {
-    const auto v = hn::LoadU(df, src + i);
-    hn::StoreU(v, df, dst + i);
-    if (dst2) hn::StoreU(v, df, dst2 + i);
-    // All exponent bits set: an infinity or a NaN.
-    bad = hn::Or(bad, hn::VecFromMask(du, hn::Eq(hn::And(hn::BitCast(du, v), exponent), exponent)));
-  }
+  for (; i + lanes <= m; i += lanes) copy(i);
   if (i < m && i > 0) {  // the last whole vector, overlapping the one before
-    i = m - lanes;
-    const auto v = hn::LoadU(df, src + i);
-    hn::StoreU(v, df, dst + i);
-    if (dst2) hn::StoreU(v, df, dst2 + i);
-    bad = hn::Or(bad, hn::VecFromMask(du, hn::Eq(hn::And(hn::BitCast(du, v), exponent), exponent)));
+    copy(m - lanes);
     i = m;
   }
-  bool ok = hn::AllFalse(du, hn::Ne(bad, hn::Zero(du)));
   for (; i < m; ++i) {  // fewer than one vector in all
     dst[i] = src[i];
     if (dst2) dst2[i] = src[i];
-    ok = ok && std::isfinite(src[i]);
+    finite = finite && std::isfinite(src[i]);
   }
-  return ok;
-}
-
-// Rows n..nv-1 of the column g set to 1: one vector where it stays inside
-// the column (rows from nv on are never read).
-void pad_rows(float* g, std::int32_t n, std::int32_t nv) {
-  const DF32 df;
-  if (n + static_cast<std::int32_t>(hn::Lanes(df)) <= kGLd)
-    hn::StoreU(hn::Set(df, 1.0f), df, g + n);
+  if (m + lanes <= kGLd)
+    hn::StoreU(hn::Set(dd, 1.0), dd, dst + m);
   else
-    for (std::int32_t i = n; i < nv; ++i) g[i] = 1.0f;
+    for (i = m; i < nv; ++i) dst[i] = 1.0;
 }
 
-// The n columns of A (leading dimension kLd) to G and to kept, and b to
-// column n + 1 of G, each padded as pad_rows() does; false when some value is
-// not finite. For n of at least a vector: one finiteness test at the end, on
-// the largest magnitude seen (as integers, which order as the magnitudes
-// do, the infinities and NaNs above every finite float).
-bool copy_system(float* G, float* kept, const float* A, const float* b, std::int32_t n,
-                 std::int32_t nv) {
-  const hn::ScalableTag<float> df;
-  const hn::RebindToSigned<decltype(df)> di;
-  const auto lanes = static_cast<std::int32_t>(hn::Lanes(df));
-  if (n < lanes) {
-    bool finite = true;
-    for (std::int32_t j = 0; j <= n; ++j) {
-      float* g = G + j * kGLd;
-      finite &= j < n ? copy_finite(g, kept + j * kLd, A + j * kLd, n) : copy_finite(g, nullptr, b, n);
-      pad_rows(g, n, nv);
-    }
-    return finite;
-  }
-  const auto magnitude = hn::Set(di, 0x7fffffff);
-  auto most = hn::Zero(di);
-  for (std::int32_t j = 0; j <= n; ++j) {
+// The n columns of A (leading dimension kLd) to G (as doubles) and to kept,
+// and b to column n + 1 of G, each padded as promote_column() does; false
+// when some value is not finite.
+HWY_INLINE bool copy_system(double* G, float* kept, const float* A, const float* b, std::int32_t n,
+                            std::int32_t nv) {
+  VI32H most = hn::Zero(DI32H());
+  bool finite = true;
+  for (std::int32_t j = 0; j < n; ++j)
+    promote_column(G + j * kGLd, kept + j * kLd, A + j * kLd, n, nv, most, finite);
+  promote_column(G + n * kGLd, nullptr, b, n, nv, most, finite);
+  return all_finite(most, finite);
+}
+
+// Rows 0..n-1 of columns from..to (from 0) of Gd, doubles holding floats,
+// to G as those floats.
+HWY_INLINE void demote_columns(float* G, const double* Gd, std::int32_t from, std::int32_t to, std::int32_t n) {
+  const DF64 dd;
+  const DF32 df;
+  const auto lanes = static_cast<std::int32_t>(hn::Lanes(dd));
+  for (std::int32_t j = from; j <= to; ++j) {
     float* const g = G + j * kGLd;
-    float* const k = j < n ? kept + j * kLd : nullptr;
-    const float* const a = j < n ? A + j * kLd : b;
-    auto copy = [&](std::int32_t i) {
-      const auto v = hn::LoadU(df, a + i);
-      hn::StoreU(v, df, g + i);
-      if (k) hn::StoreU(v, df, k + i);
-      most = hn::Max(most, hn::And(hn::BitCast(di, v), magnitude));
-    };
+    const double* const gd = Gd + j * kGLd;
     std::int32_t i = 0;
-    for (; i + lanes <= n; i += lanes) copy(i);
-    if (i < n) copy(n - lanes);  // the last whole vector, overlapping the one before
-    pad_rows(g, n, nv);
+    for (; i + lanes <= n; i += lanes) hn::StoreU(hn::DemoteTo(df, hn::LoadU(dd, gd + i)), df, g + i);
+    if (i < n && i > 0) {  // the last whole vector, overlapping the one before
+      hn::StoreU(hn::DemoteTo(df, hn::LoadU(dd, gd + n - lanes)), df, g + n - lanes);
+      i = n;
+    }
+    for (; i < n; ++i) g[i] = static_cast<float>(gd[i]);
   }
-  return hn::AllTrue(di, hn::Lt(most, hn::Set(di, 0x7f800000)));
 }
 
 // s(c) = G(p(c), n + 1) / G(p(c), c) for c = 1..n as float_quotient() gives
@@ -726,7 +764,9 @@ bool same_columns(const float* kept, const float* A, std::int32_t n) {
 bool SolveFast(Solver& ws, const float* A, const float* b, float* s, std::int32_t n) {
   if (n <= 0) return true;
   float* const G = ws.G.data();
-  auto col = [G](std::int32_t j) { return G + (j - 1) * kGLd; };
+  // The elimination works on the doubles; G gets their floats at the end.
+  double* const Gd = ws.Gd.data();
+  auto col = [Gd](std::int32_t j) { return Gd + (j - 1) * kGLd; };
 
   // Rows in whole vectors, padded where the column has room.
   const auto lanes = static_cast<std::int32_t>(hn::Lanes(DF64()));
@@ -735,23 +775,27 @@ bool SolveFast(Solver& ws, const float* A, const float* b, float* s, std::int32_
   // The multipliers of each step: n of them, in whole aligned vectors.
   const std::int32_t step = (n + lanes - 1) / lanes * lanes;
 
-  // The matrix of the last system again: columns 1..n of G still hold the
-  // end of its elimination, and only the right-hand side is carried through.
-  // (Otherwise the matrix is kept below; it counts once kept_n says so.)
+  // The matrix of the last system again: columns 1..n of G (and of Gd)
+  // still hold the end of its elimination, and only the right-hand side is
+  // carried through. (Otherwise the matrix is kept below; it counts once
+  // kept_n says so.)
   if (ws.kept_n == n && ws.kept_rows == nv && same_columns(ws.kept_A.data(), A, n)) {
-    float* g = col(n + 1);
-    if (copy_finite(g, nullptr, b, n)) {
-      pad_rows(g, n, nv);
+    double* g = col(n + 1);
+    VI32H most = hn::Zero(DI32H());
+    bool finite = true;
+    promote_column(g, nullptr, b, n, nv, most, finite);
+    if (all_finite(most, finite)) {
       const std::int32_t from = carry_rhs_rows(g, ws.kept_Fd.data(), ws.p.data(), n, nv, step);
       for (std::int32_t c = from; c <= n; ++c)
         eliminate_columns<1>(g, ws.kept_Fd.data() + (c - 1) * step, n, nv, ws.p[c] - 1);
+      demote_columns(G, Gd, n, n, n);
       solutions(ws, G, s, n);
       return true;
     }
   }
   ws.kept_n = 0;
 
-  if (!copy_system(G, ws.kept_A.data(), A, b, n, nv)) return SOLVE_reference(ws, A, b, s, n);
+  if (!copy_system(Gd, ws.kept_A.data(), A, b, n, nv)) return SOLVE_reference(ws, A, b, s, n);
   RowMasks rows;
   reset_rows(rows, n);
   // Where whole vectors of floats would leave a column, choose_pivot decides
@@ -801,6 +845,7 @@ bool SolveFast(Solver& ws, const float* A, const float* b, float* s, std::int32_
     if (!next) return false;  // singular
   }
 
+  demote_columns(G, Gd, 0, n, n);
   solutions(ws, G, s, n);
   ws.kept_n = n;
   ws.kept_rows = nv;
