@@ -175,7 +175,8 @@ int main(int argc, char** argv) {
               " fail in cos, %" PRIu64 " in sin; %u threads, %.1f s\n",
               first, last, all.checked, all.cos_fails, all.sin_fails, threads, secs);
   std::printf("differences: %zu\n", all.differ.size());
-  for (std::size_t i = 0; i < all.differ.size() && i < 200; ++i) print_case("differ", all.differ[i]);
+  for (std::size_t i = 0; i < all.differ.size() && i < 200; ++i)
+    print_case("differ", all.differ[i]);
   std::printf("cosine values nearest a float midpoint (distance in units of the 64th bit):\n");
   for (const Hard& h : all.cos_hard) {
     std::printf("  %.3e", h.margin);

@@ -35,7 +35,8 @@ int main(int argc, char** argv) {
     for (long i = 0; i < n; ++i) {
       const double x = side * u(gen), y = side * u(gen);
       const double along = c * x + s * y, across = -s * x + c * y;
-      const double v = 0.02 * x + 0.01 * y + 2 * std::sin(along / 40) * std::cos(across / 15) + noise(gen);
+      const double v =
+          0.02 * x + 0.01 * y + 2 * std::sin(along / 40) * std::cos(across / 15) + noise(gen);
       d.X.push_back(static_cast<float>(x));
       d.Y.push_back(static_cast<float>(y));
       d.VALUE.push_back(static_cast<float>(v));
@@ -46,12 +47,14 @@ int main(int argc, char** argv) {
     const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     rusage ru{};
     getrusage(RUSAGE_SELF, &ru);
-    std::printf("%8ld data: %7.2f s, %zu candidates, %d cross-validated (every %lld), fits on %lld; "
-                "peak %ld MB\n  %s\n",
-                n, t, m.comparison.candidates.size(), m.comparison.targets,
-                static_cast<long long>(m.comparison.step), static_cast<long long>(m.fit_data),
-                ru.ru_maxrss / 1024, m.why.c_str());
-    if (const char* t = std::getenv("BENCH_TABLE"); t && *t == '1') std::fputs(choice_text(m).c_str(), stdout);
+    std::printf(
+        "%8ld data: %7.2f s, %zu candidates, %d cross-validated (every %lld), fits on %lld; "
+        "peak %ld MB\n  %s\n",
+        n, t, m.comparison.candidates.size(), m.comparison.targets,
+        static_cast<long long>(m.comparison.step), static_cast<long long>(m.fit_data),
+        ru.ru_maxrss / 1024, m.why.c_str());
+    if (const char* t = std::getenv("BENCH_TABLE"); t && *t == '1')
+      std::fputs(choice_text(m).c_str(), stdout);
     std::fflush(stdout);
   }
 }

@@ -25,7 +25,9 @@ struct Lcg {
 };
 
 int usage() {
-  std::fprintf(stderr, "usage: gen_deck cv NDATA [SEED [RADIUS]] | gen_deck grid NDATA NROW NCOL [SEED [RADIUS]]\n");
+  std::fprintf(
+      stderr,
+      "usage: gen_deck cv NDATA [SEED [RADIUS]] | gen_deck grid NDATA NROW NCOL [SEED [RADIUS]]\n");
   return 2;
 }
 
@@ -69,8 +71,8 @@ int main(int argc, char** argv) {
     const double y = rng.next() * side;
     const double along = ca * x + sa * y;
     const double across = -sa * x + ca * y;
-    const double v = 20.0 + 0.02 * x - 0.01 * y + 3.0 * std::sin(along / 40.0) *
-                     std::cos(across / 15.0) + (rng.next() - 0.5);
+    const double v = 20.0 + 0.02 * x - 0.01 * y +
+                     3.0 * std::sin(along / 40.0) * std::cos(across / 15.0) + (rng.next() - 0.5);
     std::printf("%.3f %.3f %.3f\n", v, y, x);
   }
   return 0;

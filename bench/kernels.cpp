@@ -56,7 +56,8 @@ Field make_field(std::int32_t ndata, std::int32_t nclose, std::int32_t istat) {
     f.extent.XMAX = std::max(f.extent.XMAX, f.data.X.back());
     f.extent.YMAX = std::max(f.extent.YMAX, f.data.Y.back());
   }
-  f.vg = dk::angle_setup(dk::VariogramRecord{0.1f, 3.0f, static_cast<float>(2 * radius), 30.0f, 2.0f});
+  f.vg =
+      dk::angle_setup(dk::VariogramRecord{0.1f, 3.0f, static_cast<float>(2 * radius), 30.0f, 2.0f});
   f.sp.NCLOSE = nclose;
   f.sp.ISTAT = istat;
   dk::derive_nmin(f.sp);
@@ -85,8 +86,8 @@ void BM_SearchDataIndex(benchmark::State& state) {
   dk::SearchScratch scratch;
   std::size_t t = 0;
   for (auto _ : state) {
-    index.search(f.data, f.vg, f.sp, f.targets[t++ % f.targets.size()], dk::kNoExclusion,
-                 list, scratch);
+    index.search(f.data, f.vg, f.sp, f.targets[t++ % f.targets.size()], dk::kNoExclusion, list,
+                 scratch);
     benchmark::DoNotOptimize(list.NFOUND);
   }
 }
@@ -137,8 +138,7 @@ void BM_Solve(benchmark::State& state) {
   std::vector<dk::KrigingSystem> systems(std::min<std::size_t>(l.lists.size(), 8));
   dk::KrigingSolution sol;
   for (std::size_t k = 0; k < systems.size(); ++k)
-    dk::KSYS(systems[k], l.f.data, l.f.vg, l.f.extent, l.lists[k], l.targets[k], l.f.sp.ISTAT,
-             sol);
+    dk::KSYS(systems[k], l.f.data, l.f.vg, l.f.extent, l.lists[k], l.targets[k], l.f.sp.ISTAT, sol);
   const std::int32_t n = l.lists[0].NFOUND + sol.NDRIFT;
   dk::Solver ws;
   std::size_t t = 0;

@@ -35,7 +35,8 @@ void time_layout(const char* name, const Points& p) {
   for (int run = 0; run < 3; ++run) {
     const auto t0 = std::chrono::steady_clock::now();
     r = check_precision(p, {});
-    best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    best = std::min(best,
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
   }
   std::printf("%-44s %9zu points  %8.3f s  smallest distance %.6g\n", name, p.x.size(), best,
               r.smallest_distance);

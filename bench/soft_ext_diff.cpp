@@ -48,7 +48,8 @@ int main(int argc, char** argv) {
     });
   for (auto& th : pool) th.join();
   const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-  std::printf("%lld operand pairs (%lld also through cos and sin), %u threads, %.1f s: %lld differ\n",
-              pairs, trig.load(), threads, secs, differ.load());
+  std::printf(
+      "%lld operand pairs (%lld also through cos and sin), %u threads, %.1f s: %lld differ\n",
+      pairs, trig.load(), threads, secs, differ.load());
   return differ ? 1 : 0;
 }

@@ -7,7 +7,8 @@
 // 30 degrees, scaled with the square, plus noise; the default lags (cutoff a third of the diagonal,
 // 15 lags) and directions. Each thread count (default 1 2 4 8 and every CPU)
 // is timed best of three, and its sums are checked to be those of one
-// thread to the bit. Above 100000 data, the pairs of the default's subset. Peak memory is the process's.
+// thread to the bit. Above 100000 data, the pairs of the default's subset. Peak memory is the
+// process's.
 #include <sys/resource.h>
 
 #include <chrono>
@@ -99,8 +100,8 @@ int main(int argc, char** argv) {
   for (const DirectionalVariogram& v : first.directions) d.push_back(&v);
   double var = 0;
   for (double z : s.z) var += z * z / n;
-  const FitResult f =
-      fit_variogram(fit_points({&first.all}), fit_points(d), {false, plan.cutoff, var, dirs.angles});
+  const FitResult f = fit_variogram(fit_points({&first.all}), fit_points(d),
+                                    {false, plan.cutoff, var, dirs.angles});
   std::printf("fit: %.3f s, %d starts; NUGGET %.3g SILL %.3g RANGE %.4g ANGLE %.3g RATIO %.3g\n",
               seconds_since(t0), f.starts, f.model.NUGGET, f.model.SILL, f.model.RANGE,
               f.model.ANGLE, f.model.RATIO);

@@ -103,29 +103,23 @@ std::string RunFailure::report() const {
   std::string r = "\r\n";
   switch (kind) {
     case Kind::File:
-      r += "run-time error F" + std::to_string(number) + op_text(op) + file +
-           ")\r\n- " +
+      r += "run-time error F" + std::to_string(number) + op_text(op) + file + ")\r\n- " +
            (message.empty() ? std::string(file_message(number)) : message) + "\r\n";
       break;
     case Kind::Fp:
       r += "run-time error M" + std::to_string(number) +
-           ": MATH\r\n- floating-point error: " +
-           fp_text(fp).what + "\r\n";
+           ": MATH\r\n- floating-point error: " + fp_text(fp).what + "\r\n";
       break;
     case Kind::Math:
-      r += "run-time error M" + std::to_string(number) + ": MATH\r\n- " +
-           func_name(func) + math_kind_text(math) + "\r\n";
+      r += "run-time error M" + std::to_string(number) + ": MATH\r\n- " + func_name(func) +
+           math_kind_text(math) + "\r\n";
       break;
-    case Kind::Refusal:
-      r += "driftkrig: " + message + "\r\n";
-      break;
+    case Kind::Refusal: r += "driftkrig: " + message + "\r\n"; break;
   }
   return r;
 }
 
-int RunFailure::exit_status() const {
-  return kind == Kind::Fp ? fp_text(fp).status : 1;
-}
+int RunFailure::exit_status() const { return kind == Kind::Fp ? fp_text(fp).status : 1; }
 
 void fail_file(int number, FileOp op, const std::string& file, std::string message) {
   RunFailure f;
@@ -162,6 +156,7 @@ void fail_refuse(std::string message) {
 }
 
 int open_error_number(int err) {
+  // clang-format off
   switch (err) {
     case EEXIST: return ferr::kExists;
     case ENOENT: case ENOTDIR: return ferr::kNotFound;
@@ -170,13 +165,16 @@ int open_error_number(int err) {
     case EMFILE: case ENFILE: return ferr::kTooManyOpen;
     default: return ferr::kBadName;  // ENAMETOOLONG, EINVAL, ELOOP, ...
   }
+  // clang-format on
 }
 
 int write_error_number(int err) {
+  // clang-format off
   switch (err) {
     case ENOSPC: case EDQUOT: case EFBIG: return ferr::kNoSpace;
     default: return ferr::kWriteDenied;
   }
+  // clang-format on
 }
 
 }  // namespace dk

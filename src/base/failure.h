@@ -25,16 +25,16 @@ enum class MathKind { Domain, Singularity, Overflow, TotalLoss };
 struct RunFailure {
   enum class Kind { File, Fp, Math, Refusal };
   Kind kind = Kind::File;
-  int number = 0;          // F/M error number; 0 for a refusal
+  int number = 0;  // F/M error number; 0 for a refusal
   FileOp op = FileOp::Read;
-  std::string file;        // file name of a file failure
+  std::string file;  // file name of a file failure
   FpFault fp = FpFault::Invalid;
   MathFunc func = MathFunc::Sqrt;
   MathKind math = MathKind::Domain;
-  std::string message;     // the whole message line of a refusal; for a file
-                           // failure, one for a condition other than the
-                           // number's usual one (empty: the usual one)
-  std::int64_t point = -1; // the target point (0, 1, ...) that raised it, in a run's point loop
+  std::string message;      // the whole message line of a refusal; for a file
+                            // failure, one for a condition other than the
+                            // number's usual one (empty: the usual one)
+  std::int64_t point = -1;  // the target point (0, 1, ...) that raised it, in a run's point loop
 
   // The bytes written to standard error for this failure.
   std::string report() const;

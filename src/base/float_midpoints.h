@@ -151,8 +151,8 @@ HWY_INLINE hwy::HWY_NAMESPACE::Mask<DD> ClearOfMidpoints(DD dd, hwy::HWY_NAMESPA
   const hn::RebindToUnsigned<DD> du;
   const auto below = hn::BitCast(di, hn::And(hn::BitCast(du, d), hn::Set(du, kMidMask)));
   const auto off = hn::Sub(below, hn::Set(di, static_cast<std::int64_t>(kMidBits)));
-  const auto far = hn::Or(hn::Gt(off, hn::Set(di, kMidClearance)),
-                          hn::Lt(off, hn::Set(di, -kMidClearance)));
+  const auto far =
+      hn::Or(hn::Gt(off, hn::Set(di, kMidClearance)), hn::Lt(off, hn::Set(di, -kMidClearance)));
   const auto normal = hn::And(hn::Ge(f, hn::Set(dd, 0x1p-125)), hn::Lt(f, hn::Set(dd, 0x1p127)));
   return hn::And(hn::RebindMask(dd, far), normal);
 }

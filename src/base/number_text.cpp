@@ -45,7 +45,9 @@ void append_shortest(std::string& out, float v) { append_to_chars(out, v); }
 std::string shortest_text(double v) { return shortest_of(v); }
 std::string shortest_text(float v) { return shortest_of(v); }
 
-std::string plain_shortest_text(double v) { return in_form(v, std::chars_format::fixed, std::nullopt); }
+std::string plain_shortest_text(double v) {
+  return in_form(v, std::chars_format::fixed, std::nullopt);
+}
 
 std::string significant_text(double v, int digits) {
   return in_form(v, std::chars_format::general, digits);

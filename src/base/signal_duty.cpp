@@ -12,7 +12,7 @@
 namespace dk {
 namespace {
 
-constexpr int kDuties = 8;     // a progress line, the companions' temporaries, MPI's notice, spare
+constexpr int kDuties = 8;      // a progress line, the companions' temporaries, MPI's notice, spare
 constexpr int kSignalEnd = 64;  // signals 1 .. 63: one bit each
 
 // What the handler reads: lock-free atomics only.
@@ -33,13 +33,12 @@ struct SignalTable {
   std::atomic<long> thread{0};  // where the work runs (0: where the signal came)
   std::mutex attaching;
   bool in_use[kDuties] = {};
-  int count[kSignalEnd] = {};                 // duties attached to each signal
+  int count[kSignalEnd] = {};                // duties attached to each signal
   struct sigaction before[kSignalEnd] = {};  // its action before ours, while count > 0
 };
 SignalTable g_table;
 
-constexpr SignalStage kStages[] = {SignalStage::Screen, SignalStage::Files,
-                                   SignalStage::Messages};
+constexpr SignalStage kStages[] = {SignalStage::Screen, SignalStage::Files, SignalStage::Messages};
 
 // Async-signal-safe: it reads lock-free atomics (and `kStages`, a constant),
 // calls work that is async-signal-safe itself, and otherwise only syscall
@@ -78,12 +77,9 @@ bool is_ours(const struct sigaction& a) {
 bool allows(SignalTakeover takeover, const struct sigaction& a) {
   const bool plain = (a.sa_flags & SA_SIGINFO) == 0;
   switch (takeover) {
-    case SignalTakeover::FromDefault:
-      return plain && a.sa_handler == SIG_DFL;
-    case SignalTakeover::UnlessIgnored:
-      return !(plain && a.sa_handler == SIG_IGN);
-    case SignalTakeover::Always:
-      return true;
+    case SignalTakeover::FromDefault: return plain && a.sa_handler == SIG_DFL;
+    case SignalTakeover::UnlessIgnored: return !(plain && a.sa_handler == SIG_IGN);
+    case SignalTakeover::Always: return true;
   }
   return false;
 }

@@ -16,14 +16,14 @@ namespace dk {
 // The signals that end a process by default and that it can catch. The
 // signals of a fault (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT) are not
 // among them: the process's memory is then not to be trusted.
-inline constexpr int kTerminatingSignals[] = {SIGHUP,  SIGINT,  SIGQUIT,   SIGTERM, SIGPIPE,
-                                              SIGALRM, SIGXCPU, SIGXFSZ,   SIGVTALRM,
-                                              SIGPROF, SIGIO,   SIGUSR1,   SIGUSR2};
+inline constexpr int kTerminatingSignals[] = {SIGHUP,  SIGINT,  SIGQUIT, SIGTERM,   SIGPIPE,
+                                              SIGALRM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF,
+                                              SIGIO,   SIGUSR1, SIGUSR2};
 
 // The action a signal must have for work to be attached to it, when it has
 // none attached yet (a signal that already has work always takes more).
 enum class SignalTakeover {
-  FromDefault,    // the default action only: an ignored signal, or one someone else handles, stays so
+  FromDefault,  // the default action only: an ignored signal, or one someone else handles, stays so
   UnlessIgnored,  // any action but an ignored signal's
   Always,
 };

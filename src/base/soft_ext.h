@@ -178,9 +178,7 @@ class SoftExt {
   friend constexpr bool operator==(SoftExt a, SoftExt b) {
     return compare(a, b) == std::partial_ordering::equivalent;
   }
-  friend constexpr std::partial_ordering operator<=>(SoftExt a, SoftExt b) {
-    return compare(a, b);
-  }
+  friend constexpr std::partial_ordering operator<=>(SoftExt a, SoftExt b) { return compare(a, b); }
 
  private:
   static constexpr std::int32_t kInf = 1;  // exponent codes of m_ == 0
@@ -214,7 +212,7 @@ class SoftExt {
       return round128(a.neg_, S, e, sticky);
     }
     S = A - B;
-    if (sticky) --S;  // the exact difference lies strictly between S and S + 1
+    if (sticky) --S;               // the exact difference lies strictly between S and S + 1
     if (S == 0) return SoftExt();  // exact cancellation gives +0
     const int lz = S >> 64 ? std::countl_zero(static_cast<u64>(S >> 64))
                            : 64 + std::countl_zero(static_cast<u64>(S));
@@ -287,10 +285,8 @@ inline SoftExt sqrt_soft(SoftExt a) {
     const double rd = static_cast<double>(static_cast<u64>(r >> 64)) * 18446744073709551616.0 +
                       static_cast<double>(static_cast<u64>(r));
     const u64 step = static_cast<u64>(rd / (2 * d));
-    if (below)
-      s = step > ~u64{0} - s ? ~u64{0} : s + step;
-    else
-      s -= step;
+    if (below) s = step > ~u64{0} - s ? ~u64{0} : s + step;
+    else s -= step;
   }
   while (static_cast<u128>(s) * s > N) --s;
   while (s != ~u64{0} && static_cast<u128>(s + 1) * (s + 1) <= N) ++s;
@@ -313,7 +309,7 @@ inline Word narrow_soft(SoftExt a) {
   using u64 = SoftExt::u64;
   constexpr int kExpBits = kBits - kMant;  // the sign takes the hidden bit's place
   constexpr int kBias = (1 << (kExpBits - 1)) - 1;
-  constexpr int kMinExp = 1 - kBias;       // of the normal numbers
+  constexpr int kMinExp = 1 - kBias;  // of the normal numbers
   constexpr Word kInf = static_cast<Word>(((Word{1} << kExpBits) - 1) << (kMant - 1));
   const Word sign = a.negative() ? static_cast<Word>(Word{1} << (kBits - 1)) : Word{0};
   if (!a.is_normal()) [[unlikely]] {

@@ -35,8 +35,7 @@ constexpr U256 mul(u128 a, u128 b) {
   const u128 p00 = static_cast<u128>(a0) * b0, p01 = static_cast<u128>(a0) * b1;
   const u128 p10 = static_cast<u128>(a1) * b0, p11 = static_cast<u128>(a1) * b1;
   const u128 mid = (p00 >> 64) + static_cast<u64>(p01) + static_cast<u64>(p10);
-  return {p11 + (p01 >> 64) + (p10 >> 64) + (mid >> 64),
-          (mid << 64) | static_cast<u64>(p00)};
+  return {p11 + (p01 >> 64) + (p10 >> 64) + (mid >> 64), (mid << 64) | static_cast<u64>(p00)};
 }
 
 // (a * b) >> 127, truncated.
@@ -62,8 +61,8 @@ constexpr std::array<u128, kTerms + 1> coefficients(int odd) {
   std::array<u128, kTerms + 1> c{};
   c[0] = kOne;
   for (int k = 1; k <= kTerms; ++k)
-    c[k] = c[k - 1] / (odd ? static_cast<u64>(2 * k) * (2 * k + 1)
-                           : static_cast<u64>(2 * k - 1) * (2 * k));
+    c[k] = c[k - 1] /
+           (odd ? static_cast<u64>(2 * k) * (2 * k + 1) : static_cast<u64>(2 * k - 1) * (2 * k));
   return c;
 }
 constexpr auto kCosCoef = coefficients(0);
@@ -96,9 +95,9 @@ u64 bits64(const u64* w, int n, int pos) {
 }
 
 struct Reduced {
-  Wide y;         // |y| <= pi/4
+  Wide y;  // |y| <= pi/4
   bool y_neg;
-  unsigned q;     // x = (4n + q) pi/2 + y
+  unsigned q;  // x = (4n + q) pi/2 + y
 };
 
 // |x| as q quarter turns plus y: x * 2/pi from 384 bits of 2/pi, exact to

@@ -40,8 +40,8 @@ inline int write_fully(int fd, const char* p, std::size_t n, int if_none,
 }
 
 // The same at `offset`, the file's position left alone.
-inline int write_fully_at(int fd, const char* p, std::size_t n, std::uint64_t offset,
-                          int if_none, std::size_t* written = nullptr) {
+inline int write_fully_at(int fd, const char* p, std::size_t n, std::uint64_t offset, int if_none,
+                          std::size_t* written = nullptr) {
   return write_detail::write_all(
       [&](std::size_t done) {
         return ::pwrite(fd, p + done, n - done, static_cast<off_t>(offset + done));

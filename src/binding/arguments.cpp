@@ -49,8 +49,8 @@ std::int32_t checked_int32(const char* name, std::int64_t v) {
 DataSet checked_data(std::vector<float> x, std::vector<float> y, std::vector<float> values,
                      const char* names) {
   if (y.size() != x.size() || values.size() != x.size())
-    refuse(std::string(names) + " must have one length (got " + std::to_string(x.size()) +
-           ", " + std::to_string(y.size()) + " and " + std::to_string(values.size()) + ")");
+    refuse(std::string(names) + " must have one length (got " + std::to_string(x.size()) + ", " +
+           std::to_string(y.size()) + " and " + std::to_string(values.size()) + ")");
   if (x.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
     refuse(std::string(names) + " hold more data than a 32-bit count holds");
   DataSet d;
@@ -72,9 +72,9 @@ SearchParams checked_search(std::int64_t nclose, double radius, std::int64_t dri
   if (sp.NCLOSE > kNcloseCap) sp.NCLOSE = kNcloseCap;
   derive_nmin(sp);
   if (sp.NCLOSE < 1 || sp.NCLOSE > kMaxNclose)
-    refuse("drift = " + std::to_string(sp.ISTAT) + " needs more than " +
-           std::to_string(kMaxNclose) + " neighbours (NMIN = drift*drift + 2), beyond the limit of " +
-           std::to_string(kMaxNclose));
+    refuse(
+        "drift = " + std::to_string(sp.ISTAT) + " needs more than " + std::to_string(kMaxNclose) +
+        " neighbours (NMIN = drift*drift + 2), beyond the limit of " + std::to_string(kMaxNclose));
   if (given > kNcloseCap && given != sp.NCLOSE)
     refuse("nclose = " + std::to_string(given) + " is above the limit of " +
            std::to_string(kNcloseCap) + " neighbours");

@@ -7,22 +7,20 @@ namespace dk::binding {
 ArrayConsumer::ArrayConsumer(const Targets& targets, const PointArrays& arrays)
     : targets_(targets), arrays_(arrays) {}
 
-ArrayConsumer::ArrayConsumer(const Targets& targets, const PointArrays& arrays,
-                             const DataSet& data, JackknifeTable& table)
+ArrayConsumer::ArrayConsumer(const Targets& targets, const PointArrays& arrays, const DataSet& data,
+                             JackknifeTable& table)
     : targets_(targets), arrays_(arrays), data_(&data), table_(&table) {}
 
 void ArrayConsumer::point(std::size_t slot, const PointResult& r) {
   switch (r.outcome) {
-    case PointOutcome::TooFewNeighbours:
-      return;
+    case PointOutcome::TooFewNeighbours: return;
     case PointOutcome::Singular: {
       std::string w = targets_.singular_warning(r.point, r.target);
       while (!w.empty() && (w.back() == '\n' || w.back() == '\r')) w.pop_back();
       warnings_[slot].push_back(std::move(w));
       return;
     }
-    case PointOutcome::Estimated:
-      break;
+    case PointOutcome::Estimated: break;
   }
   const auto k = static_cast<std::size_t>(r.point);
   if (data_) {

@@ -11,8 +11,8 @@ namespace dk::binding {
 
 namespace {
 
-void run_points_polled(const KrigingInputs& in, const EngineSettings& engine, const Targets& targets,
-                       ArrayConsumer& consumer, const Poll& poll,
+void run_points_polled(const KrigingInputs& in, const EngineSettings& engine,
+                       const Targets& targets, ArrayConsumer& consumer, const Poll& poll,
                        ArrayRun& out) {
   out.reached_points = true;
   try {
@@ -32,8 +32,8 @@ void run_points_polled(const KrigingInputs& in, const EngineSettings& engine, co
 }  // namespace
 
 ArrayRun run_grid_arrays(const DataSet& data, const VariogramRecord& vgr, const GridRecord& rec,
-                         const SearchParams& sp, const EngineSettings& engine, const PointArrays& arrays,
-                         const Poll& poll) {
+                         const SearchParams& sp, const EngineSettings& engine,
+                         const PointArrays& arrays, const Poll& poll) {
   ArrayRun out;
   // Before the points, as in the program: the angle set-up, the grid's
   // corner and, for rows without columns, their y.
@@ -54,8 +54,7 @@ ArrayRun run_grid_arrays(const DataSet& data, const VariogramRecord& vgr, const 
 }
 
 ArrayRun run_cv_arrays(const DataSet& data, const VariogramRecord& vgr, const SearchParams& sp,
-                       const EngineSettings& engine, const PointArrays& arrays,
-                       const Poll& poll) {
+                       const EngineSettings& engine, const PointArrays& arrays, const Poll& poll) {
   ArrayRun out;
   Variogram vg;
   try {

@@ -39,13 +39,12 @@ struct ArrayRun {
 // Grid nodes, row by row from the top: element k of the arrays (NROW x NCOL,
 // already NaN) for point k; `estimate` and `variance` only.
 ArrayRun run_grid_arrays(const DataSet& data, const VariogramRecord& vg, const GridRecord& grid,
-                         const SearchParams& sp, const EngineSettings& engine, const PointArrays& out,
-                         const Poll& poll);
+                         const SearchParams& sp, const EngineSettings& engine,
+                         const PointArrays& out, const Poll& poll);
 
 // The data, each estimated without itself: element i for datum i + 1 (all
 // four arrays, already NaN).
 ArrayRun run_cv_arrays(const DataSet& data, const VariogramRecord& vg, const SearchParams& sp,
-                       const EngineSettings& engine, const PointArrays& out,
-                       const Poll& poll);
+                       const EngineSettings& engine, const PointArrays& out, const Poll& poll);
 
 }  // namespace dk::binding

@@ -46,8 +46,8 @@ int run_tool(std::string_view prog, const std::function<int()>& body) {
     return body();
   } catch (const UsageError& e) {
     print_line(prog, e.what());
-    std::fprintf(stderr, "Try '%.*s --help' for more information.\n",
-                 static_cast<int>(prog.size()), prog.data());
+    std::fprintf(stderr, "Try '%.*s --help' for more information.\n", static_cast<int>(prog.size()),
+                 prog.data());
     return 2;
   } catch (const std::bad_alloc&) {
     print_line(prog, "not enough memory");

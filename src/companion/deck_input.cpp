@@ -70,7 +70,7 @@ class HeadSource final : public ByteSource {
     const std::uint64_t end = offset + rest_of_line(offset).size();
     auto at = [&](std::uint64_t k) {
       return k >= base_ && k - base_ < head_.size() ? head_[static_cast<std::size_t>(k - base_)]
-                                                   : '\0';
+                                                    : '\0';
     };
     std::uint64_t next = end;
     if (at(next) == '\r') ++next;
@@ -91,7 +91,7 @@ class HeadSource final : public ByteSource {
  private:
   static constexpr std::size_t kWindow = 4 * kMaxLineBytes;
   ByteSource& source_;
-  std::string head_;   // the bytes read so far from byte base_ on, while kept
+  std::string head_;  // the bytes read so far from byte base_ on, while kept
   std::uint64_t base_ = 0;
   std::string ahead_;  // read for the look, not yet handed on
   std::size_t next_ = 0;

@@ -20,13 +20,13 @@ using dk::kCrossValidation;
 using dk::kGridEstimation;
 
 struct DeckContents {
-  std::string path;       // as given on the command line
-  std::int32_t IOPT = 0;  // kCrossValidation, kGridEstimation, or neither
-  VariogramRecord vg;     // as read: ANGLE in degrees
-  SearchParams sp;        // NCLOSE, RADIUS, ISTAT, NMIN as the reader leaves them
-  GridRecord grid;        // grid decks only
-  DataSet data;           // datum i at index i - 1
-  DataMaxima data_extent; // the data's largest x and y, as the reader finds them
+  std::string path;        // as given on the command line
+  std::int32_t IOPT = 0;   // kCrossValidation, kGridEstimation, or neither
+  VariogramRecord vg;      // as read: ANGLE in degrees
+  SearchParams sp;         // NCLOSE, RADIUS, ISTAT, NMIN as the reader leaves them
+  GridRecord grid;         // grid decks only
+  DataSet data;            // datum i at index i - 1
+  DataMaxima data_extent;  // the data's largest x and y, as the reader finds them
   // From the note after IOPT (driftkrig-deck --origin): the deck's
   // coordinates are relative to it. (0, 0) when the deck names none.
   Origin origin;

@@ -13,17 +13,17 @@ std::string deck_number(float value) {
   char buf[128];
   const std::string name = "record";
   for (int precision = -1; precision <= 60; ++precision) {
-    const auto r = precision < 0
-                       ? std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed)
-                       : std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed,
-                                       precision);
+    const auto r =
+        precision < 0
+            ? std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed)
+            : std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, precision);
     std::string text(buf, r.ptr);
     float back = 0;
     try {
       back = parse_real(text, name);
     } catch (const RunFailure& f) {
-      throw ToolFailure("cannot print " + shortest_text(value) + " as a deck number: " +
-                        failure_line(f));
+      throw ToolFailure("cannot print " + shortest_text(value) +
+                        " as a deck number: " + failure_line(f));
     }
     if (back == value) return text;
     if (precision < 0) {

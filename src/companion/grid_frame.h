@@ -18,7 +18,7 @@ struct GridFrame {
   // with area.
   double x_min = 0, x_max = 0, y_min = 0, y_max = 0;
   double cell_width = 0, cell_height = 0;  // |DX|, |DY|
-  bool flip_rows = false;  // DY < 0: rows go upward, row 1 is the southernmost
+  bool flip_rows = false;                  // DY < 0: rows go upward, row 1 is the southernmost
   bool flip_cols = false;  // DX < 0: columns go to the left, column 1 is the easternmost
 
   // 0-based picture row (from the top) and column (from the left) of a node.

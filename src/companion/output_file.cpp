@@ -25,8 +25,7 @@ int move_file(const std::string& from, const std::string& to, bool replace) {
   const int err = errno;
   if (err == EEXIST) return EEXIST;
 #ifdef RENAME_NOREPLACE
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
-    return 0;
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
   return errno;
 #else
   // A file system without hard links: check, then rename (a narrow race).
@@ -35,7 +34,6 @@ int move_file(const std::string& from, const std::string& to, bool replace) {
   return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
 #endif
 }
-
 
 bool exists(const std::string& path) {
   struct stat st;
@@ -74,7 +72,8 @@ void OutputFile::check_target(const std::string& name) const {
   if (S_ISLNK(st.st_mode))
     throw ToolFailure(quoted_name(name) + ": is a symbolic link (only regular files are replaced)");
   if (!S_ISREG(st.st_mode))
-    throw ToolFailure(quoted_name(name) + ": is not a regular file (only regular files are replaced)");
+    throw ToolFailure(quoted_name(name) +
+                      ": is not a regular file (only regular files are replaced)");
   if (!replace_) throw ToolFailure(quoted_name(name) + ": " + refusal_);
 }
 

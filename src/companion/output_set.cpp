@@ -20,7 +20,8 @@ OutputSet::OutputSet(const std::vector<std::string>& inputs, std::string refusal
 OutputFile& OutputSet::add(std::string path, bool replace, std::string exists_refusal) {
   const auto place = place_of(path);
   for (const auto& other : outputs_) {
-    if (other->path() == path) throw UsageError(always_quoted_name(path) + " named for two outputs");
+    if (other->path() == path)
+      throw UsageError(always_quoted_name(path) + " named for two outputs");
     if (place && place == place_of(other->path()))
       throw UsageError(always_quoted_name(other->path()) + " and " + always_quoted_name(path) +
                        " are one file, named for two outputs");

@@ -43,6 +43,7 @@ Unit unit_at(std::string_view s, std::size_t i) {
     u.in_double = true;
     return u;
   }
+  // clang-format off
   switch (c) {
     case '%': case '+': case ',': case '-': case '.': case '/': case ':': case ']': case '_':
     case '@':
@@ -78,6 +79,7 @@ Unit unit_at(std::string_view s, std::size_t i) {
       }
       break;
   }
+  // clang-format on
   u.printable = false;
   u.quote = true;
   return u;

@@ -21,15 +21,13 @@ std::string deck_name_from_argument(std::string_view arg) {
 
 namespace {
 bool refused(int err) {
-  return err == EACCES || err == EPERM || err == EROFS || err == EISDIR ||
-         err == ETXTBSY;
+  return err == EACCES || err == EPERM || err == EROFS || err == EISDIR || err == ETXTBSY;
 }
 }  // namespace
 
 int open_deck(const std::string& name) {
   // A name with a NUL byte cannot reach the file system intact.
-  if (name.find('\0') != std::string::npos)
-    fail_file(ferr::kBadName, FileOp::Open, name);
+  if (name.find('\0') != std::string::npos) fail_file(ferr::kBadName, FileOp::Open, name);
   constexpr int kFlags = O_CLOEXEC | O_NOCTTY;
   constexpr mode_t kMode = 0644;
   // An existing deck is only read: opened for writing too, a FIFO or a pipe
@@ -40,8 +38,7 @@ int open_deck(const std::string& name) {
   if (fd >= 0) return fd;
   fd = ::open(name.c_str(), O_RDWR | O_CREAT | kFlags, kMode);
   if (fd < 0 && refused(errno)) fd = ::open(name.c_str(), O_RDONLY | kFlags);
-  if (fd < 0 && refused(errno))
-    fd = ::open(name.c_str(), O_WRONLY | O_CREAT | kFlags, kMode);
+  if (fd < 0 && refused(errno)) fd = ::open(name.c_str(), O_WRONLY | O_CREAT | kFlags, kMode);
   if (fd < 0) fail_file(open_error_number(errno), FileOp::Open, name);
   return fd;
 }

@@ -4,8 +4,8 @@
 
 namespace dk {
 
-void echo(Report& report, const DataSet& data, const SearchParams& sp,
-          const VariogramRecord& vg, const DataMaxima& maxima) {
+void echo(Report& report, const DataSet& data, const SearchParams& sp, const VariogramRecord& vg,
+          const DataMaxima& maxima) {
   write_variogram_block(report, vg.NUGGET, vg.SILL, vg.RANGE, vg.ANGLE, vg.RATIO);
   write_estimation_block(report, sp.NCLOSE, sp.RADIUS, sp.ISTAT);
   for (std::int32_t i = 1; i <= data.NDATA; ++i)

@@ -11,7 +11,7 @@ namespace dk {
 
 // The variogram record as read (ANGLE in degrees), NCLOSE as adjusted, the
 // data and their maxima.
-void echo(Report& report, const DataSet& data, const SearchParams& sp,
-          const VariogramRecord& vg, const DataMaxima& maxima);
+void echo(Report& report, const DataSet& data, const SearchParams& sp, const VariogramRecord& vg,
+          const DataMaxima& maxima);
 
 }  // namespace dk

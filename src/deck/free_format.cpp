@@ -11,7 +11,7 @@
 namespace dk {
 namespace {
 
-constexpr char kSub = 0x1A;            // end-of-file mark of old text files
+constexpr char kSub = 0x1A;  // end-of-file mark of old text files
 constexpr std::size_t kChunk = 1 << 16;
 constexpr std::size_t kMaxRealText = 100;
 
@@ -20,9 +20,7 @@ bool ends_value(int c) {
   return c == ' ' || c == '\t' || c == ',' || c == '/' || c == '\r' || c == '\n';
 }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
-bool opens_text_or_pair(std::string_view v) {
-  return !v.empty() && (v[0] == '\'' || v[0] == '(');
-}
+bool opens_text_or_pair(std::string_view v) { return !v.empty() && (v[0] == '\'' || v[0] == '('); }
 
 [[noreturn]] void bad(int number, const std::string& deck) {
   fail_file(number, FileOp::Read, deck);

@@ -75,14 +75,14 @@ class FreeFormatReader {
   std::vector<char> buf_;
   std::size_t pos_ = 0;
   std::size_t len_ = 0;
-  std::uint64_t dropped_ = 0;      // deck bytes moved out of the buffer's front
+  std::uint64_t dropped_ = 0;  // deck bytes moved out of the buffer's front
   Span span_;
   bool source_done_ = false;
-  bool end_seen_ = false;          // only 0x1A bytes (or nothing) remain
-  std::size_t plain_subs_ = 0;     // 0x1A bytes ahead known to be ordinary
-  bool mid_line_ = false;          // the last byte consumed was not a line feed
-  std::size_t line_bytes_ = 0;     // bytes consumed since the last line feed
-  std::string value_;              // text of the value being read
+  bool end_seen_ = false;       // only 0x1A bytes (or nothing) remain
+  std::size_t plain_subs_ = 0;  // 0x1A bytes ahead known to be ordinary
+  bool mid_line_ = false;       // the last byte consumed was not a line feed
+  std::size_t line_bytes_ = 0;  // bytes consumed since the last line feed
+  std::string value_;           // text of the value being read
 };
 
 }  // namespace dk

@@ -22,8 +22,7 @@ void take(FreeFormatReader& deck, DeckTrace* trace, DeckRecord record,
 
 void read_parameters(FreeFormatReader& deck, VariogramRecord& vg, SearchParams& sp,
                      DeckTrace* trace) {
-  take(deck, trace, DeckRecord::Variogram,
-       {&vg.NUGGET, &vg.SILL, &vg.RANGE, &vg.ANGLE, &vg.RATIO});
+  take(deck, trace, DeckRecord::Variogram, {&vg.NUGGET, &vg.SILL, &vg.RANGE, &vg.ANGLE, &vg.RATIO});
   take(deck, trace, DeckRecord::Search, {&sp.NCLOSE, &sp.RADIUS});
   if (sp.NCLOSE > kNcloseCap) sp.NCLOSE = kNcloseCap;
   take(deck, trace, DeckRecord::Istat, {&sp.ISTAT});
@@ -38,8 +37,8 @@ void derive_nmin(SearchParams& sp) {
     sp.NCLOSE = static_cast<std::int32_t>(static_cast<std::uint32_t>(sp.NMIN) + 1u);
 }
 
-void read_data(FreeFormatReader& deck, DataRecordHolder& holder, DataSet& data,
-               DataMaxima& maxima, DeckTrace* trace) {
+void read_data(FreeFormatReader& deck, DataRecordHolder& holder, DataSet& data, DataMaxima& maxima,
+               DeckTrace* trace) {
   if (trace) trace->reading(DeckRecord::Datum);
   data.NDATA = 0;
   data.VALUE.clear();

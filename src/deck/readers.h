@@ -66,8 +66,8 @@ struct DataMaxima {
 // record k is datum k, NDATA counts them from 0. Then XMAX and YMAX of the
 // data, starting from -73057.0 with strict comparisons. A record cut short
 // by the end is dropped.
-void read_data(FreeFormatReader& deck, DataRecordHolder& holder, DataSet& data,
-               DataMaxima& maxima, DeckTrace* trace = nullptr);
+void read_data(FreeFormatReader& deck, DataRecordHolder& holder, DataSet& data, DataMaxima& maxima,
+               DeckTrace* trace = nullptr);
 
 // XMAX and YMAX of data given otherwise than by a deck, by the same rule.
 DataMaxima data_maxima(const DataSet& data);

@@ -44,7 +44,8 @@ VariogramRecord record_from(const std::string& path) {
   try {
     reader.read({&v.NUGGET, &v.SILL, &v.RANGE, &v.ANGLE, &v.RATIO});
   } catch (const RunFailure& e) {
-    throw ToolFailure(companion::quoted_name(path) + ": not a variogram record NUGGET SILL RANGE ANGLE RATIO (" +
+    throw ToolFailure(companion::quoted_name(path) +
+                      ": not a variogram record NUGGET SILL RANGE ANGLE RATIO (" +
                       companion::failure_line(e) + ")");
   }
   return v;
@@ -65,14 +66,14 @@ void report_precision(const Precision& pr, const Points& p, bool shifted) {
   if (pr.too_coarse)
     warn(std::string("warning: coordinates up to ") + significant_text(pr.largest, 9) +
          " are held in float32 to " + significant_text(pr.step, 9) + ", more than 1/" +
-         significant_text(1 / kPrecisionFraction, 9) + " of the smallest distance between points (" +
-         significant_text(pr.smallest_distance, 9) + ")" +
+         significant_text(1 / kPrecisionFraction, 9) +
+         " of the smallest distance between points (" + significant_text(pr.smallest_distance, 9) +
+         ")" +
          (shifted || !would_move ? ""
                                  : "; --origin auto (" + companion::origin_note(ll) +
                                        ") writes them relative to the lower-left corner"));
   if (pr.collapsed > 0)
-    warn("warning: " + std::to_string(pr.collapsed) +
-         (pr.collapsed == 1 ? " pair" : " pairs") +
+    warn("warning: " + std::to_string(pr.collapsed) + (pr.collapsed == 1 ? " pair" : " pairs") +
          " of distinct points become one location in float32 (first: features " +
          std::to_string(pr.fid_a) + " and " + std::to_string(pr.fid_b) + ")");
 }
@@ -106,8 +107,8 @@ int run_command(const Options& opt) {
   for (const std::string* in : {&opt.points, &opt.like, &opt.variogram_from}) {
     if (in->empty()) continue;
     if (*in == opt.output || (output_id && companion::identity_of(*in) == output_id))
-      throw ToolFailure(companion::quoted_name(opt.output) + ": is an input (" + companion::quoted_name(*in) +
-                        ")");
+      throw ToolFailure(companion::quoted_name(opt.output) + ": is an input (" +
+                        companion::quoted_name(*in) + ")");
     inputs.push_back(*in);
   }
   companion::OutputSet outputs(inputs, "is an input");
@@ -118,16 +119,17 @@ int run_command(const Options& opt) {
                                         (*opt.bounds)[3], (*opt.cell)[0], (*opt.cell)[1])
                             : grid_like(opt.like);
 
-  const Points pts = read_points({opt.points, opt.layer, opt.where, opt.x_column, opt.y_column,
-                                  opt.value_field, opt.t_srs});
+  const Points pts = read_points(
+      {opt.points, opt.layer, opt.where, opt.x_column, opt.y_column, opt.value_field, opt.t_srs});
   report_left_out(pts);
   if (pts.geographic)
     warn("warning: the points are in a geographic CRS (" + companion::printable_text(pts.crs) +
          "): distances, RANGE and RADIUS are then in degrees, unequal on the ground; "
          "--t_srs reprojects them to a projected CRS");
   if (grid && !grid->crs.empty() && !pts.crs.empty() && grid->crs != pts.crs)
-    warn("warning: " + companion::quoted_name(opt.like) + " is in " + companion::printable_text(grid->crs) +
-         ", the points in " + companion::printable_text(pts.crs) +
+    warn("warning: " + companion::quoted_name(opt.like) + " is in " +
+         companion::printable_text(grid->crs) + ", the points in " +
+         companion::printable_text(pts.crs) +
          (opt.t_srs.empty() ? " (--t_srs reprojects the points)" : ""));
   std::optional<companion::Origin> origin = opt.origin;
   if (opt.origin_auto) origin = companion::lower_left_origin(pts.x, pts.y);
@@ -154,7 +156,8 @@ int run_command(const Options& opt) {
                    (opt.where.empty() ? "" : ", where " + opt.where);
   const bool chosen = !opt.variogram && opt.variogram_from.empty();
   if (chosen) {
-    const DefaultModel m = fit_default(d, opt.drift, opt.nclose, companion::quoted_name(opt.points));
+    const DefaultModel m =
+        fit_default(d, opt.drift, opt.nclose, companion::quoted_name(opt.points));
     plan.vg = m.vg;
     plan.vg_note = m.note;
     plan.ISTAT = m.ISTAT;
@@ -174,8 +177,9 @@ int run_command(const Options& opt) {
     try {
       q = variogram::suggest_search(d, plan.vg, plan.ISTAT, opt.nclose.value_or(0));
     } catch (const RunFailure&) {
-      throw ToolFailure("the distances between the points overflow the float32 range, so no "
-                        "RADIUS can be suggested: give --radius");
+      throw ToolFailure(
+          "the distances between the points overflow the float32 range, so no "
+          "RADIUS can be suggested: give --radius");
     }
     plan.NCLOSE = q.NCLOSE;
     plan.RADIUS = q.RADIUS;
@@ -187,8 +191,8 @@ int run_command(const Options& opt) {
   } else {
     if (!(plan.RADIUS <= FLT_MAX))
       throw ToolFailure("the suggested RADIUS lies beyond the float32 range: give --radius");
-    warn("RADIUS " + deck_number(plan.RADIUS) + " (in the anisotropic distance): " +
-         plan.radius_note + " (driftkrig-variogram's rule)");
+    warn("RADIUS " + deck_number(plan.RADIUS) +
+         " (in the anisotropic distance): " + plan.radius_note + " (driftkrig-variogram's rule)");
   }
 
   if (plan.grid) {

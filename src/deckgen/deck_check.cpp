@@ -103,8 +103,8 @@ struct Check {
 
 void hint_ran_on(Check& c) {
   for (const RanOn& r : c.ran_on)
-    c.hint(r.what + " took its values from " + c.lines.where(r.span) + ": a value missing on line " +
-           std::to_string(c.lines.line(r.span.begin)) +
+    c.hint(r.what + " took its values from " + c.lines.where(r.span) +
+           ": a value missing on line " + std::to_string(c.lines.line(r.span.begin)) +
            " is taken from the next line, and every later read starts a line late");
 }
 
@@ -114,8 +114,8 @@ void explain_failure(Check& c, const FreeFormatReader& r, const RunFailure& fail
   const std::string& b = c.bytes;
   if (fail.number == ferr::kReadError) {
     c.out += "line " + std::to_string(c.lines.line(r.position())) + ": more than " +
-             std::to_string(kMaxLineBytes) + " bytes without a line end while reading " +
-             reading + "\n";
+             std::to_string(kMaxLineBytes) + " bytes without a line end while reading " + reading +
+             "\n";
   } else if (fail.number == ferr::kEndOfFile) {
     const std::size_t last = c.lines.line(b.empty() ? 0 : b.size() - 1);
     c.out += "line " + std::to_string(last) + ": the deck ends while " + reading +
@@ -145,7 +145,8 @@ void explain_failure(Check& c, const FreeFormatReader& r, const RunFailure& fail
 
 // The data's typical spacing in the anisotropic distance: the median
 // distance from a datum to its nearest other datum, over at most 500 data.
-double median_spacing(const Variogram& vg, const std::vector<float>& x, const std::vector<float>& y) {
+double median_spacing(const Variogram& vg, const std::vector<float>& x,
+                      const std::vector<float>& y) {
   const std::size_t n = x.size();
   if (n < 2) return 0;
   const std::size_t stride = std::max<std::size_t>(1, n / 500);
@@ -174,7 +175,7 @@ class ReadsSaid final : public DeckTrace {
     switch (record) {
       case DeckRecord::Iopt:
         c_.say(s, "IOPT = " + std::to_string(d_.IOPT) +
-                      (d_.IOPT == kCrossValidation   ? " (cross-validation)"
+                      (d_.IOPT == kCrossValidation  ? " (cross-validation)"
                        : d_.IOPT == kGridEstimation ? " (grid estimation)"
                                                     : ""));
         break;
@@ -190,18 +191,15 @@ class ReadsSaid final : public DeckTrace {
         c_.say(s, "NCLOSE = " + std::to_string(NCLOSE) + ", RADIUS = " + f(d_.sp.RADIUS));
         c_.note_span(s, "NCLOSE RADIUS");
         if (NCLOSE > kNcloseCap)
-          c_.hint("NCLOSE " + std::to_string(NCLOSE) + " is above " +
-                  std::to_string(kNcloseCap) + ": driftkrig lowers it to " +
-                  std::to_string(kNcloseCap));
+          c_.hint("NCLOSE " + std::to_string(NCLOSE) + " is above " + std::to_string(kNcloseCap) +
+                  ": driftkrig lowers it to " + std::to_string(kNcloseCap));
         break;
-      case DeckRecord::Istat:
-        c_.say(s, "ISTAT = " + std::to_string(d_.sp.ISTAT));
-        break;
+      case DeckRecord::Istat: c_.say(s, "ISTAT = " + std::to_string(d_.sp.ISTAT)); break;
       case DeckRecord::Grid: {
         const GridRecord& g = d_.grid;
         c_.say(s, "NROW = " + std::to_string(g.NROW) + ", NCOL = " + std::to_string(g.NCOL) +
-                      ", YTOP = " + f(g.YTOP) + ", XRIGHT = " + f(g.XRIGHT) +
-                      ", DY = " + f(g.DY) + ", DX = " + f(g.DX));
+                      ", YTOP = " + f(g.YTOP) + ", XRIGHT = " + f(g.XRIGHT) + ", DY = " + f(g.DY) +
+                      ", DX = " + f(g.DX));
         c_.note_span(s, "the grid record");
         break;
       }
@@ -230,8 +228,8 @@ class ReadsSaid final : public DeckTrace {
     return record_ != DeckRecord::Variogram && record_ != DeckRecord::Datum;
   }
 
-  std::int32_t NCLOSE = 0;  // as read, before the cap
-  Span first{}, last{};     // of the first and the last data record
+  std::int32_t NCLOSE = 0;                // as read, before the cap
+  Span first{}, last{};                   // of the first and the last data record
   std::size_t split = 0, split_line = 0;  // data records across lines; the first one's line
 
  private:
@@ -279,16 +277,16 @@ CheckResult check_deck(const std::string& path) {
   } else {
     const auto [x0, x1] = std::minmax_element(xs.begin(), xs.end());
     const auto [y0, y1] = std::minmax_element(ys.begin(), ys.end());
-    c.say({said.first.begin, said.last.end}, std::to_string(xs.size()) + " data, x from " +
-                                                 f(*x0) + " to " + f(*x1) + ", y from " +
-                                                 f(*y0) + " to " + f(*y1));
+    c.say({said.first.begin, said.last.end}, std::to_string(xs.size()) + " data, x from " + f(*x0) +
+                                                 " to " + f(*x1) + ", y from " + f(*y0) + " to " +
+                                                 f(*y1));
   }
   if (said.split > 0)
     c.hint(std::to_string(said.split) + " data record" + (said.split > 1 ? "s run" : " runs") +
            " across lines (the first at line " + std::to_string(said.split_line) +
            "): a record short of a value takes the next line's first");
-  c.out += "NMIN = " + std::to_string(sp.NMIN) + "; NCLOSE as used = " +
-           std::to_string(sp.NCLOSE) + "\n";
+  c.out += "NMIN = " + std::to_string(sp.NMIN) + "; NCLOSE as used = " + std::to_string(sp.NCLOSE) +
+           "\n";
   if (sp.NCLOSE > std::min(said.NCLOSE, kNcloseCap))
     c.hint("NCLOSE is raised to " + std::to_string(sp.NCLOSE) +
            ", one above NMIN = ISTAT^2 + 2 = " + std::to_string(sp.NMIN));
@@ -324,8 +322,9 @@ CheckResult check_deck(const std::string& path) {
     }
     struct stat st;
     if (::lstat("GRID.OUT", &st) == 0)
-      c.hint("GRID.OUT exists in the current directory: a grid run refuses to start until it is "
-             "removed (a failed run leaves it behind)");
+      c.hint(
+          "GRID.OUT exists in the current directory: a grid run refuses to start until it is "
+          "removed (a failed run leaves it behind)");
   }
   std::optional<Variogram> v;
   try {
@@ -337,13 +336,15 @@ CheckResult check_deck(const std::string& path) {
     try {
       const double spacing = median_spacing(*v, xs, ys);
       if (spacing > 0 && sp.RADIUS < spacing)
-        c.hint("RADIUS " + f(sp.RADIUS) + " is shorter than the data's spacing in the anisotropic "
-               "distance (median nearest neighbour " + f(static_cast<float>(spacing)) +
-               " with ANGLE " + f(vg.ANGLE) + " and RATIO " + f(vg.RATIO) +
-               "): most points find too few data");
+        c.hint("RADIUS " + f(sp.RADIUS) +
+               " is shorter than the data's spacing in the anisotropic "
+               "distance (median nearest neighbour " +
+               f(static_cast<float>(spacing)) + " with ANGLE " + f(vg.ANGLE) + " and RATIO " +
+               f(vg.RATIO) + "): most points find too few data");
     } catch (const RunFailure&) {
-      c.hint("the distances between the data overflow the float range: coordinates relative "
-             "to a nearby origin keep them (driftkrig-deck --origin)");
+      c.hint(
+          "the distances between the data overflow the float range: coordinates relative "
+          "to a nearby origin keep them (driftkrig-deck --origin)");
     }
   }
   if (!xs.empty()) {
@@ -355,8 +356,8 @@ CheckResult check_deck(const std::string& path) {
     }
     const Precision pr = check_precision(p, {});
     if (pr.too_coarse)
-      c.hint("coordinates up to " + f(static_cast<float>(pr.largest)) +
-             " are held in float32 to " + f(static_cast<float>(pr.step)) +
+      c.hint("coordinates up to " + f(static_cast<float>(pr.largest)) + " are held in float32 to " +
+             f(static_cast<float>(pr.step)) +
              ", coarse against the smallest distance between data (" +
              f(static_cast<float>(pr.smallest_distance)) +
              "): coordinates relative to a nearby origin keep them (driftkrig-deck --origin)");

@@ -27,7 +27,8 @@ std::string deck_text(const DeckPlan& p) {
   std::string first = std::string(p.grid ? "grid estimation" : "cross-validation") +
                       "; driftkrig-deck " + companion::version_number() + ", " + p.date;
   if (p.origin)
-    first += "; " + companion::origin_note(*p.origin) + " (the coordinates below are relative to it)";
+    first +=
+        "; " + companion::origin_note(*p.origin) + " (the coordinates below are relative to it)";
   std::string s = line(p.grid ? "2" : "1", first);
   const VariogramRecord& v = p.vg;
   s += line(deck_number(v.NUGGET) + " " + deck_number(v.SILL) + " " + deck_number(v.RANGE) + " " +
@@ -45,7 +46,8 @@ std::string deck_text(const DeckPlan& p) {
   const DataSet& d = p.data;
   s.reserve(s.size() + static_cast<std::size_t>(d.NDATA) * 32);
   for (std::int32_t i = 1; i <= d.NDATA; ++i) {
-    std::string rec = deck_number(d.value(i)) + " " + deck_number(d.y(i)) + " " + deck_number(d.x(i));
+    std::string rec =
+        deck_number(d.value(i)) + " " + deck_number(d.y(i)) + " " + deck_number(d.x(i));
     s += i == 1 ? line(rec, "VALUE Y X" + (p.data_note.empty() ? "" : ": " + p.data_note))
                 : rec + "\n";
   }
@@ -64,8 +66,7 @@ std::string today(std::string& warning) {
         day.tm_year + 1900 > 9999)
       warning = "warning: SOURCE_DATE_EPOCH " + companion::always_quoted_name(e) +
                 " is not a count of seconds since 1970 (up to the year 9999): ignored";
-    else
-      t = at;
+    else t = at;
   }
   std::tm tm{};
   gmtime_r(&t, &tm);

@@ -27,7 +27,7 @@ struct DeckPlan {
   DataSet data;
   std::string data_note;  // the source, layer, field and CRS
   std::optional<companion::Origin> origin;
-  std::string date;       // YYYY-MM-DD
+  std::string date;  // YYYY-MM-DD
 };
 
 std::string deck_text(const DeckPlan& p);
@@ -37,6 +37,5 @@ std::string deck_text(const DeckPlan& p);
 // count of seconds since 1970 up to the year 9999 is ignored, with a
 // `warning` said.
 std::string today(std::string& warning);
-
 
 }  // namespace dk::deckgen

@@ -120,39 +120,42 @@ Options parse_arguments(const std::vector<std::string>& args) {
   if (o.help || o.version) return o;
   const std::vector<std::string>& operands = scan.operands();
   if (!o.check.empty()) {
-    if (!operands.empty()) throw UsageError("--check takes the deck alone, not " + companion::always_quoted_name(operands[0]));
+    if (!operands.empty())
+      throw UsageError("--check takes the deck alone, not " +
+                       companion::always_quoted_name(operands[0]));
     return o;
   }
   if (operands.size() < 2) throw UsageError("expected POINTS OUTPUT");
-  if (operands.size() > 2) throw UsageError("extra operand " + companion::always_quoted_name(operands[2]));
+  if (operands.size() > 2)
+    throw UsageError("extra operand " + companion::always_quoted_name(operands[2]));
   o.points = operands[0];
   o.output = operands[1];
   const int drift = o.drift.value_or(0);
   const int nmin = drift * drift + 2;
   if (o.nclose && *o.nclose <= nmin)
-    throw UsageError("--nclose must be above " + std::to_string(nmin) +
-                     " for drift order " + std::to_string(drift) +
-                     " (an estimate needs more than drift^2 + 2 data)");
+    throw UsageError("--nclose must be above " + std::to_string(nmin) + " for drift order " +
+                     std::to_string(drift) + " (an estimate needs more than drift^2 + 2 data)");
   if (o.cross_validation && (!o.like.empty() || o.bounds || o.cell))
     throw UsageError("--cv takes no grid (--like, --bounds, --cell)");
   if (!o.like.empty() && (o.bounds || o.cell))
     throw UsageError("--like and --bounds/--cell are two ways to give the grid: choose one");
   if (!o.cross_validation && o.like.empty() && !(o.bounds && o.cell))
-    throw UsageError("a grid deck needs --like RASTER, or --bounds XMIN YMIN XMAX YMAX with "
-                     "--cell SIZE (or --cv for cross-validation)");
+    throw UsageError(
+        "a grid deck needs --like RASTER, or --bounds XMIN YMIN XMAX YMAX with "
+        "--cell SIZE (or --cv for cross-validation)");
   if (o.bounds.has_value() != o.cell.has_value())
     throw UsageError("--bounds and --cell go together");
   if (o.variogram && !o.variogram_from.empty())
     throw UsageError("--variogram and --variogram-from: choose one");
   if (o.origin_auto && o.origin) throw UsageError("--origin given twice");
-  if ((!o.x_column.empty()) != (!o.y_column.empty()))
-    throw UsageError("--x and --y go together");
+  if ((!o.x_column.empty()) != (!o.y_column.empty())) throw UsageError("--x and --y go together");
   return o;
 }
 
 std::string help_text() {
   return std::string("Usage: ") + kProgramName + " [OPTION]... POINTS OUTPUT\n" +
-         "  or:  " + kProgramName + " --check DECK\n"
+         "  or:  " + kProgramName +
+         " --check DECK\n"
          "Write a driftkrig deck from point samples in any vector format GDAL reads\n"
          "(GeoPackage, shapefile, GeoJSON, FlatGeobuf, CSV, ...), or explain a deck.\n"
          "\n"

@@ -22,7 +22,7 @@ struct Options {
   std::string layer, where, x_column, y_column, value_field, t_srs;
   // The run.
   bool cross_validation = false;
-  std::string like;                           // --like RASTER
+  std::string like;                             // --like RASTER
   std::optional<std::array<double, 4>> bounds;  // XMIN YMIN XMAX YMAX
   std::optional<std::array<double, 2>> cell;    // DX DY
   std::optional<VariogramRecord> variogram;

@@ -35,11 +35,13 @@ Dataset open_source(const PointQuery& q, geo::GdalSession& gdal, bool csv_column
   CPLStringList opts;
   if (csv_columns) {
     opts.SetNameValue("X_POSSIBLE_NAMES",
-                      q.x_column.empty() ? "x,X,easting,Easting,EASTING,lon,Lon,LON,longitude,Longitude"
-                                         : q.x_column.c_str());
+                      q.x_column.empty()
+                          ? "x,X,easting,Easting,EASTING,lon,Lon,LON,longitude,Longitude"
+                          : q.x_column.c_str());
     opts.SetNameValue("Y_POSSIBLE_NAMES",
-                      q.y_column.empty() ? "y,Y,northing,Northing,NORTHING,lat,Lat,LAT,latitude,Latitude"
-                                         : q.y_column.c_str());
+                      q.y_column.empty()
+                          ? "y,Y,northing,Northing,NORTHING,lat,Lat,LAT,latitude,Latitude"
+                          : q.y_column.c_str());
     opts.SetNameValue("KEEP_GEOM_COLUMNS", "NO");
     opts.SetNameValue("AUTODETECT_TYPE", "YES");
   }
@@ -52,7 +54,8 @@ Dataset open_source(const PointQuery& q, geo::GdalSession& gdal, bool csv_column
     struct stat st;
     if (::stat(q.source.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR))
       throw ToolFailure(companion::quoted_name(q.source) + ": " + std::strerror(errno));
-    throw ToolFailure(companion::quoted_name(q.source) + ": " + (e.empty() ? "not a vector source GDAL can read" : e));
+    throw ToolFailure(companion::quoted_name(q.source) + ": " +
+                      (e.empty() ? "not a vector source GDAL can read" : e));
   }
   gdal.take_error();
   return ds;
@@ -68,12 +71,15 @@ std::string layer_names(GDALDataset& ds) {
 OGRLayer* choose_layer(GDALDataset& ds, const PointQuery& q) {
   if (!q.layer.empty()) {
     OGRLayer* l = ds.GetLayerByName(q.layer.c_str());
-    if (!l) throw ToolFailure(companion::quoted_name(q.source) + ": no layer '" + q.layer + "' (layers: " + layer_names(ds) + ")");
+    if (!l)
+      throw ToolFailure(companion::quoted_name(q.source) + ": no layer '" + q.layer +
+                        "' (layers: " + layer_names(ds) + ")");
     return l;
   }
   if (ds.GetLayerCount() == 0) throw ToolFailure(companion::quoted_name(q.source) + ": no layers");
   if (ds.GetLayerCount() > 1)
-    throw ToolFailure(companion::quoted_name(q.source) + ": several layers (" + layer_names(ds) + "): choose one with --layer");
+    throw ToolFailure(companion::quoted_name(q.source) + ": several layers (" + layer_names(ds) +
+                      "): choose one with --layer");
   return ds.GetLayer(0);
 }
 
@@ -87,7 +93,8 @@ int choose_field(OGRLayer& layer, const PointQuery& q) {
   if (!q.value_field.empty()) {
     const int i = defn->GetFieldIndex(q.value_field.c_str());
     if (i < 0)
-      throw ToolFailure(companion::quoted_name(q.source) + ": layer " + layer.GetName() + " has no field '" + q.value_field +
+      throw ToolFailure(companion::quoted_name(q.source) + ": layer " + layer.GetName() +
+                        " has no field '" + q.value_field +
                         "' (fields: " + (names.empty() ? "none" : names) + ")");
     return i;
   }
@@ -95,8 +102,9 @@ int choose_field(OGRLayer& layer, const PointQuery& q) {
   for (int i = 0; i < defn->GetFieldCount(); ++i)
     if (numeric(defn->GetFieldDefn(i)->GetType())) found = i, ++count;
   if (count != 1)
-    throw ToolFailure(companion::quoted_name(q.source) + ": " + (count == 0 ? "no numeric field" : "several numeric fields") +
-                      " (fields: " + (names.empty() ? "none" : names) + "): name the value with --value");
+    throw ToolFailure(companion::quoted_name(q.source) + ": " +
+                      (count == 0 ? "no numeric field" : "several numeric fields") + " (fields: " +
+                      (names.empty() ? "none" : names) + "): name the value with --value");
   return found;
 }
 
@@ -126,21 +134,24 @@ Points read_points(const PointQuery& q) {
   OGRLayer* layer = choose_layer(*ds, q);
   const bool csv = EQUAL(ds->GetDriverName(), "CSV");
   if (!q.x_column.empty() && !csv)
-    throw ToolFailure(companion::quoted_name(q.source) + ": --x and --y name a CSV's columns; this is a " +
-                      ds->GetDriverName() + " source");
+    throw ToolFailure(companion::quoted_name(q.source) +
+                      ": --x and --y name a CSV's columns; this is a " + ds->GetDriverName() +
+                      " source");
   // A CSV: its coordinate columns as named, or without a geometry column
   // by the usual names.
   if (csv && (!q.x_column.empty() || layer->GetLayerDefn()->GetGeomFieldCount() == 0)) {
     ds = open_source(q, gdal, true);
     layer = choose_layer(*ds, q);
     if (layer->GetLayerDefn()->GetGeomFieldCount() == 0)
-      throw ToolFailure(companion::quoted_name(q.source) + (q.x_column.empty()
-                                        ? ": no geometry and no columns named x and y: name them "
-                                          "with --x and --y"
-                                        : ": no columns '" + q.x_column + "' and '" + q.y_column + "'"));
+      throw ToolFailure(companion::quoted_name(q.source) +
+                        (q.x_column.empty()
+                             ? ": no geometry and no columns named x and y: name them "
+                               "with --x and --y"
+                             : ": no columns '" + q.x_column + "' and '" + q.y_column + "'"));
   }
   if (layer->GetLayerDefn()->GetGeomFieldCount() == 0)
-    throw ToolFailure(companion::quoted_name(q.source) + ": layer " + layer->GetName() + " has no geometry");
+    throw ToolFailure(companion::quoted_name(q.source) + ": layer " + layer->GetName() +
+                      " has no geometry");
 
   Points p;
   p.layer = layer->GetName();
@@ -150,7 +161,8 @@ Points read_points(const PointQuery& q) {
   const OGRFieldType ftype = fdef->GetType();
   if (!q.where.empty() && layer->SetAttributeFilter(q.where.c_str()) != OGRERR_NONE) {
     const std::string e = gdal.take_error();
-    throw ToolFailure(companion::quoted_name(q.source) + ": --where '" + q.where + "': " + (e.empty() ? "not a valid filter" : e));
+    throw ToolFailure(companion::quoted_name(q.source) + ": --where '" + q.where +
+                      "': " + (e.empty() ? "not a valid filter" : e));
   }
 
   const OGRSpatialReference* src = layer->GetSpatialRef();
@@ -158,7 +170,9 @@ Points read_points(const PointQuery& q) {
   std::unique_ptr<OGRCoordinateTransformation> ct;
   OGRSpatialReference src_copy;
   if (!q.t_srs.empty()) {
-    if (!src) throw ToolFailure(companion::quoted_name(q.source) + ": the points have no CRS to reproject from (--t_srs)");
+    if (!src)
+      throw ToolFailure(companion::quoted_name(q.source) +
+                        ": the points have no CRS to reproject from (--t_srs)");
     dst = std::make_unique<OGRSpatialReference>();
     if (dst->SetFromUserInput(q.t_srs.c_str()) != OGRERR_NONE)
       throw ToolFailure("--t_srs '" + q.t_srs + "': not a coordinate reference system GDAL knows");
@@ -187,8 +201,8 @@ Points read_points(const PointQuery& q) {
     if (!g || g->IsEmpty())
       throw ToolFailure(companion::quoted_name(q.source) + ": feature " + id + " has no geometry");
     if (wkbFlatten(g->getGeometryType()) != wkbPoint)
-      throw ToolFailure(companion::quoted_name(q.source) + ": feature " + id + " is a " + g->getGeometryName() +
-                        ", not a point");
+      throw ToolFailure(companion::quoted_name(q.source) + ": feature " + id + " is a " +
+                        g->getGeometryName() + ", not a point");
     double v = 0;
     const Reading r = field_number(*f, field, ftype, v);
     if (r == Reading::null) {
@@ -206,18 +220,23 @@ Points read_points(const PointQuery& q) {
     const auto* pt = g->toPoint();
     double x = pt->getX(), y = pt->getY();
     if (ct && !ct->Transform(1, &x, &y))
-      throw ToolFailure(companion::quoted_name(q.source) + ": feature " + id + " cannot be reprojected to " + q.t_srs);
+      throw ToolFailure(companion::quoted_name(q.source) + ": feature " + id +
+                        " cannot be reprojected to " + q.t_srs);
     if (!std::isfinite(x) || !std::isfinite(y))
-      throw ToolFailure(companion::quoted_name(q.source) + ": feature " + id + " has coordinates that are not finite");
+      throw ToolFailure(companion::quoted_name(q.source) + ": feature " + id +
+                        " has coordinates that are not finite");
     p.x.push_back(x);
     p.y.push_back(y);
     p.value.push_back(v);
     p.fid.push_back(f->GetFID());
   }
-  if (const std::string e = gdal.take_error(); !e.empty()) throw ToolFailure(companion::quoted_name(q.source) + ": " + e);
+  if (const std::string e = gdal.take_error(); !e.empty())
+    throw ToolFailure(companion::quoted_name(q.source) + ": " + e);
   if (p.x.empty())
-    throw ToolFailure(companion::quoted_name(q.source) + ": no points left" + (q.where.empty() ? "" : " after --where") +
-                      (p.null_values + p.not_numbers + p.not_finite > 0 ? " with a usable value" : ""));
+    throw ToolFailure(
+        companion::quoted_name(q.source) + ": no points left" +
+        (q.where.empty() ? "" : " after --where") +
+        (p.null_values + p.not_numbers + p.not_finite > 0 ? " with a usable value" : ""));
   return p;
 }
 

@@ -25,14 +25,15 @@ TargetGrid grid_like(const std::string& raster) {
       GDALDataset::Open(raster.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY));
   if (!ds) {
     const std::string e = gdal.take_error();
-    throw ToolFailure(companion::quoted_name(raster) + ": " + (e.empty() ? "not a raster GDAL can read" : e));
+    throw ToolFailure(companion::quoted_name(raster) + ": " +
+                      (e.empty() ? "not a raster GDAL can read" : e));
   }
   std::array<double, 6> gt;
   if (ds->GetGeoTransform(gt.data()) != CE_None)
     throw ToolFailure(companion::quoted_name(raster) + ": the raster has no geotransform");
   gdal.take_error();
   TargetGrid g = companion::grid_of_raster(ds->GetRasterXSize(), ds->GetRasterYSize(), gt,
-                                      companion::quoted_name(raster));
+                                           companion::quoted_name(raster));
   g.note = "the cells of " + companion::file_name(raster);
   g.crs = geo::crs_name(ds->GetSpatialRef());
   return g;

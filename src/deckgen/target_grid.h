@@ -9,10 +9,10 @@
 namespace dk::deckgen {
 
 // The grid arithmetic lives with the companions, which share it.
-using companion::TargetGrid;
 using companion::grid_over;
 using companion::grid_record;
 using companion::largest_node_shift;
+using companion::TargetGrid;
 
 // The raster's cells (companion::grid_of_raster), with its CRS. ToolFailure for a
 // raster GDAL cannot open, one without a geotransform, or a rotated one.

@@ -48,8 +48,7 @@ std::string obtain_deck_name(const std::vector<std::string>& args, ProgramIo& io
     io.out.write(kPrompt);
     io.out.flush();
     const std::optional<std::string> answer = read_answer(io.in);
-    if (!answer)
-      fail_refuse("no deck name given: standard input ended at the file-name prompt");
+    if (!answer) fail_refuse("no deck name given: standard input ended at the file-name prompt");
     std::string name = deck_name_from_argument(*answer);
     if (!name.empty()) return name;
   }
@@ -72,8 +71,7 @@ struct OpenFiles {
 };
 
 // Failure exit: files closed, the open report line ended, then the report.
-int failure_exit(const RunFailure& failure, Report& report, OpenFiles& files,
-                 ProgramIo& io) {
+int failure_exit(const RunFailure& failure, Report& report, OpenFiles& files, ProgramIo& io) {
   files.grid.close_quietly();
   files.close_deck();
   try {

@@ -19,9 +19,9 @@
 namespace dk {
 
 struct ProgramIo {
-  ByteSource& in;   // only the answer to the file-name prompt
-  ByteSink& out;    // prompt, report, stop message
-  ByteSink& err;    // failure reports and warnings
+  ByteSource& in;  // only the answer to the file-name prompt
+  ByteSink& out;   // prompt, report, stop message
+  ByteSink& err;   // failure reports and warnings
 };
 
 inline constexpr const char* kPrompt =
@@ -54,6 +54,7 @@ void run_selected(FreeFormatReader& deck, Report& report, ByteSink& warnings, Gr
 RunFailure failure_of(std::exception_ptr e);
 
 // run_program on the process's own arguments and standard streams.
-int run_main(int argc, char** argv, const EngineSettings& engine = {}, const ProgramHooks& hooks = {});
+int run_main(int argc, char** argv, const EngineSettings& engine = {},
+             const ProgramHooks& hooks = {});
 
 }  // namespace dk

@@ -16,7 +16,8 @@ CommandLine parse_command_line(const std::vector<std::string>& args) {
       scan.flag(cl.force);
     } else if (name == "-of" || name == "--format") {
       cl.format = scan.value(true);
-      if (cl.format.empty()) throw companion::UsageError("option '" + name + "' needs a format name");
+      if (cl.format.empty())
+        throw companion::UsageError("option '" + name + "' needs a format name");
     } else if (name == "--crs") {
       cl.crs = scan.value(true);
       if (cl.crs.empty()) throw companion::UsageError("option '--crs' needs a coordinate system");
@@ -38,7 +39,9 @@ CommandLine parse_command_line(const std::vector<std::string>& args) {
   if (cl.help || cl.version) return cl;
   const std::vector<std::string>& positional = scan.operands();
   if (positional.size() < 3) throw companion::UsageError("expected DECK RESULTS OUTPUT");
-  if (positional.size() > 3) throw companion::UsageError("too many arguments: " + companion::always_quoted_name(positional[3]));
+  if (positional.size() > 3)
+    throw companion::UsageError("too many arguments: " +
+                                companion::always_quoted_name(positional[3]));
   cl.deck = positional[0];
   cl.results = positional[1];
   cl.output = positional[2];

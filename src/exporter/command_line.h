@@ -14,7 +14,7 @@ struct CommandLine {
   std::string crs;                            // --crs
   std::vector<std::string> creation_options;  // -co
   bool band_given = false;
-  Bands bands = Bands::both;                  // -b
+  Bands bands = Bands::both;  // -b
   bool force = false;
   bool help = false, version = false;
 };

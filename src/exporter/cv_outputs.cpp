@@ -31,7 +31,8 @@ std::string data_count(std::size_t n) { return std::to_string(n) + (n == 1 ? " d
 
 }  // namespace
 
-void write_cv_csv(const companion::DeckContents& deck, const CvReport& report, companion::OutputFile& out) {
+void write_cv_csv(const companion::DeckContents& deck, const CvReport& report,
+                  companion::OutputFile& out) {
   std::string text = "loc,x,y,value,estimate,error,jackknife,variance\n";
   auto line = report.lines.begin();
   for (std::int32_t loc = 1; loc <= deck.data.NDATA; ++loc) {
@@ -68,8 +69,7 @@ plot::CvPicture cv_picture(const companion::DeckContents& deck, const CvReport& 
   for (std::int32_t loc = 1; loc <= deck.data.NDATA; ++loc) {
     if (line != report.lines.end() && line->loc == loc) {
       picture.points.push_back({deck.origin.x + deck.data.x(loc), deck.origin.y + deck.data.y(loc),
-                                deck.data.value(loc),
-                                line->estimate, line->error, line->variance});
+                                deck.data.value(loc), line->estimate, line->error, line->variance});
       ++line;
     } else {
       picture.not_estimated.emplace_back(deck.origin.x + deck.data.x(loc),
@@ -80,16 +80,14 @@ plot::CvPicture cv_picture(const companion::DeckContents& deck, const CvReport& 
   picture.subtitle = estimated == all
                          ? "all " + data_count(all) + " estimated"
                          : std::to_string(estimated) + " of " + data_count(all) + " estimated (" +
-                               std::to_string(missing) +
-                               " not: too few neighbours in the search)";
+                               std::to_string(missing) + " not: too few neighbours in the search)";
 
   const auto over = statistics_over_estimated(report, deck.data.NDATA);
   if (estimated == all || !over) {
     picture.summary_caption =
-        estimated == all
-            ? "Statistics over all " + data_count(all) + ", every one estimated"
-            : "No datum estimated: the report's statistics count all " + data_count(all) +
-                  " as errors of zero";
+        estimated == all ? "Statistics over all " + data_count(all) + ", every one estimated"
+                         : "No datum estimated: the report's statistics count all " +
+                               data_count(all) + " as errors of zero";
     for (const CvStatistic& s : report.summary) picture.summary.push_back({s.label, s.value, ""});
     return picture;
   }
@@ -105,7 +103,8 @@ plot::CvPicture cv_picture(const companion::DeckContents& deck, const CvReport& 
   return picture;
 }
 
-void write_cv_png(const companion::DeckContents& deck, const CvReport& report, companion::OutputFile& out) {
+void write_cv_png(const companion::DeckContents& deck, const CvReport& report,
+                  companion::OutputFile& out) {
   out.write(plot::render_cv_png(cv_picture(deck, report)));
   out.finish();
 }

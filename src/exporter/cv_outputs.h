@@ -14,13 +14,15 @@ namespace dk::exporter {
 // the deck: LOC, x, y and value from the deck (shortest texts that read
 // back to its floats), then the report's three digits of its table line,
 // or four empty fields for a datum not estimated.
-void write_cv_csv(const companion::DeckContents& deck, const CvReport& report, companion::OutputFile& out);
+void write_cv_csv(const companion::DeckContents& deck, const CvReport& report,
+                  companion::OutputFile& out);
 
 // Estimate against value, standardized errors and the map of errors (the
 // data not estimated marked), how many of the data were estimated, and the
 // six statistics over the estimated data beside the report's where they
 // differ.
 plot::CvPicture cv_picture(const companion::DeckContents& deck, const CvReport& report);
-void write_cv_png(const companion::DeckContents& deck, const CvReport& report, companion::OutputFile& out);
+void write_cv_png(const companion::DeckContents& deck, const CvReport& report,
+                  companion::OutputFile& out);
 
 }  // namespace dk::exporter

@@ -16,9 +16,9 @@
 namespace dk::exporter {
 namespace {
 
-constexpr std::size_t kTableLine = 74;   // I4 and seven E10.3
-constexpr std::size_t kDeckFields = 34;  // LOC, Y, X, VALUE
-constexpr std::size_t kSummaryLabel = 33;  // 10 blanks and the 23-character label
+constexpr std::size_t kTableLine = 74;        // I4 and seven E10.3
+constexpr std::size_t kDeckFields = 34;       // LOC, Y, X, VALUE
+constexpr std::size_t kSummaryLabel = 33;     // 10 blanks and the 23-character label
 constexpr std::int32_t kFirstHidden = 10000;  // the first LOC that I4 prints as ****
 
 // An Ew.3 field as the report prints it: blanks, [-].dddE[+-]dd.
@@ -54,10 +54,12 @@ CvReport read_cv_report(companion::InputFile& report_file, const companion::Deck
   const std::string& path = report_file.path();
   const std::string text = report_file.read_rest();
   auto fail = [&](std::size_t line, const std::string& what) {
-    throw companion::ToolFailure(companion::quoted_name(path) + ":" + std::to_string(line + 1) + ": " + what);
+    throw companion::ToolFailure(companion::quoted_name(path) + ":" + std::to_string(line + 1) +
+                                 ": " + what);
   };
   if (text.empty())
-    throw companion::ToolFailure(companion::quoted_name(path) + ": empty: not the saved report of a run");
+    throw companion::ToolFailure(companion::quoted_name(path) +
+                                 ": empty: not the saved report of a run");
 
   // What the run prints for this deck before its table: the echo and the
   // table header, through the program's own layouts.
@@ -71,8 +73,7 @@ CvReport read_cv_report(companion::InputFile& report_file, const companion::Deck
   for (std::size_t i = 0; i < want.size(); ++i) {
     if (i >= lines.size()) fail(i, "the report ends before its table: the run failed");
     if (lines[i] == want[i]) continue;
-    if (i < echo_lines - 1)
-      fail(i, "not the echo of this deck: the report of another deck or run");
+    if (i < echo_lines - 1) fail(i, "not the echo of this deck: the report of another deck or run");
     fail(i, "not a cross-validation table header: not the report of this deck's run");
   }
 
@@ -127,8 +128,9 @@ CvReport read_cv_report(companion::InputFile& report_file, const companion::Deck
   if (!starts_summary) {
     const bool ended = i == lines.size() || (i + 1 == lines.size() && lines[i].empty());
     if (!ended) fail(i, "not a cross-validation table line or summary");
-    throw companion::ToolFailure(companion::quoted_name(path) + ": no cross-validation summary: the run failed (see its "
-                            "standard error)");
+    throw companion::ToolFailure(companion::quoted_name(path) +
+                                 ": no cross-validation summary: the run failed (see its "
+                                 "standard error)");
   }
   for (std::size_t k = 0; k + 1 < layout.size(); k += 2) {
     if (i + 1 >= lines.size()) fail(i, "the summary is cut short");

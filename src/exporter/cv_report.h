@@ -26,7 +26,7 @@ struct CvStatistic {
 };
 
 struct CvReport {
-  std::vector<CvTableLine> lines;   // in LOC order
+  std::vector<CvTableLine> lines;  // in LOC order
   // The six statistics in printed order: mean error, mean squared error,
   // mean kriging variance, variance of the errors, jackknife mean and
   // jackknife variance, over all the deck's data.

@@ -4,8 +4,8 @@
 
 namespace dk::exporter {
 
-std::optional<std::array<double, kCvStatistics>> statistics_over_estimated(
-    const CvReport& report, std::int32_t ndata) {
+std::optional<std::array<double, kCvStatistics>> statistics_over_estimated(const CvReport& report,
+                                                                           std::int32_t ndata) {
   const std::size_t n = report.lines.size();
   if (n == 0 || report.summary.size() != kCvStatistics) return std::nullopt;
   const double scale = static_cast<double>(ndata) / static_cast<double>(n);

@@ -21,7 +21,7 @@ inline constexpr std::size_t kCvStatistics = 6;
 // report prints it. The two variances are taken about those means from the
 // table's figures (three digits each), divisor the count less one; NaN for
 // a single estimated datum.
-std::optional<std::array<double, kCvStatistics>> statistics_over_estimated(
-    const CvReport& report, std::int32_t ndata);
+std::optional<std::array<double, kCvStatistics>> statistics_over_estimated(const CvReport& report,
+                                                                           std::int32_t ndata);
 
 }  // namespace dk::exporter

@@ -32,8 +32,8 @@ bool contains(const std::vector<std::string>& v, const std::string& s) {
 // `path` when `driver` reads it.
 std::vector<std::string> listed_files(const std::string& path, const std::string& driver) {
   const char* const drivers[] = {driver.c_str(), nullptr};
-  Dataset ds(
-      GDALDataset::Open(path.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY, drivers, nullptr, nullptr));
+  Dataset ds(GDALDataset::Open(path.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY, drivers, nullptr,
+                               nullptr));
   std::vector<std::string> names;
   if (!ds) return names;
   const CPLStringList files(ds->GetFileList(), TRUE);
@@ -83,8 +83,8 @@ class LinkDirectory {
 }  // namespace
 
 std::vector<std::string> displaced_dataset_files(
-    const std::string& final_path, const std::vector<std::pair<std::string, std::string>>& new_files,
-    const std::string& driver) {
+    const std::string& final_path,
+    const std::vector<std::pair<std::string, std::string>>& new_files, const std::string& driver) {
   const std::string dir = companion::directory_part(final_path);
   const std::string prefix = companion::file_name(companion::without_extension(final_path)) + ".";
   std::vector<std::string> ours;
@@ -114,12 +114,15 @@ std::vector<std::string> displaced_dataset_files(
       if (!linked) break;
       const int err = links.link(companion::file_name(final_name), companion::file_name(temp));
       // A name too long for a link is too long for the file itself.
-      if (err == ENAMETOOLONG) throw companion::ToolFailure(companion::quoted_name(final_name) + ": " + std::strerror(err));
+      if (err == ENAMETOOLONG)
+        throw companion::ToolFailure(companion::quoted_name(final_name) + ": " +
+                                     std::strerror(err));
       linked = err == 0;
     }
     for (const auto& name : lying) linked = linked && links.link(name, name) == 0;
     if (linked)
-      for (const auto& name : listed_files(links.path() + "/" + companion::file_name(final_path), driver))
+      for (const auto& name :
+           listed_files(links.path() + "/" + companion::file_name(final_path), driver))
         if (contains(lying, name) && !contains(found, name)) found.push_back(name);
   }
   std::vector<std::string> paths;

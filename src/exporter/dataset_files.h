@@ -18,7 +18,7 @@ namespace dk::exporter {
 // lying there, in a directory of links made for the purpose; where no links
 // can be made, only the replaced dataset's own files are counted.
 std::vector<std::string> displaced_dataset_files(
-    const std::string& final_path, const std::vector<std::pair<std::string, std::string>>& new_files,
-    const std::string& driver);
+    const std::string& final_path,
+    const std::vector<std::pair<std::string, std::string>>& new_files, const std::string& driver);
 
 }  // namespace dk::exporter

@@ -59,22 +59,25 @@ OutputFormat choose_format(const std::string& output, const std::string& name) {
     if (n == "png") return {OutputKind::png, ""};
     if (GDALDriver* d = raster_writer(name)) return {OutputKind::raster, d->GetDescription()};
     throw companion::ToolFailure("unknown output format: " + name +
-                            " (CSV, PNG or a GDAL raster format that GDAL can write)");
+                                 " (CSV, PNG or a GDAL raster format that GDAL can write)");
   }
   const std::string ext = extension_of(output);
   if (ext == "csv") return {OutputKind::csv, ""};
   if (ext == "png") return {OutputKind::png, ""};
   if (ext == "tif" || ext == "tiff") return {OutputKind::raster, "GTiff"};
   if (ext.empty())
-    throw companion::ToolFailure(companion::quoted_name(output) + ": no extension to tell the format by: name one with -of");
+    throw companion::ToolFailure(companion::quoted_name(output) +
+                                 ": no extension to tell the format by: name one with -of");
   const std::vector<std::string> writers = writers_for(ext);
   if (writers.size() == 1) return {OutputKind::raster, writers[0]};
   if (writers.empty())
-    throw companion::ToolFailure(companion::quoted_name(output) + ": unknown output format " + companion::quoted_name("." + ext) + ": name one with -of");
+    throw companion::ToolFailure(companion::quoted_name(output) + ": unknown output format " +
+                                 companion::quoted_name("." + ext) + ": name one with -of");
   std::string list;
   for (const auto& w : writers) list += (list.empty() ? "" : ", ") + w;
-  throw companion::ToolFailure(companion::quoted_name(output) + ": " + companion::quoted_name("." + ext) + " fits several formats (" + list +
-                          "): name one with -of");
+  throw companion::ToolFailure(companion::quoted_name(output) + ": " +
+                               companion::quoted_name("." + ext) + " fits several formats (" +
+                               list + "): name one with -of");
 }
 
 }  // namespace dk::exporter

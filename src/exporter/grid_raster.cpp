@@ -51,7 +51,7 @@ Dataset create(GDALDriver& drv, const std::string& path, const GridFrame& frame,
   if (!ds) {
     const std::string e = gdal.take_error();
     throw companion::ToolFailure(companion::quoted_name(out_name) + ": " +
-                            (e.empty() ? "GDAL cannot create it" : e));
+                                 (e.empty() ? "GDAL cannot create it" : e));
   }
   return ds;
 }
@@ -76,13 +76,15 @@ void describe(GDALDataset& ds, const GridFrame& frame, const OGRSpatialReference
 // GDAL counts a raster's bytes in a signed 64-bit integer: a larger raster
 // fails inside it with a count gone negative.
 void require_countable(const GridFrame& frame, int nbands, const std::string& out_name) {
-  const std::uint64_t nodes = static_cast<std::uint64_t>(frame.nrow) * static_cast<std::uint64_t>(frame.ncol);
+  const std::uint64_t nodes =
+      static_cast<std::uint64_t>(frame.nrow) * static_cast<std::uint64_t>(frame.ncol);
   const std::uint64_t node_bytes = static_cast<std::uint64_t>(nbands) * sizeof(float);
   if (nodes > static_cast<std::uint64_t>(INT64_MAX) / node_bytes)
-    throw companion::ToolFailure(companion::quoted_name(out_name) + ": a raster of " + std::to_string(frame.nrow) + " x " +
-                            std::to_string(frame.ncol) + " nodes in " + std::to_string(nbands) +
-                            (nbands == 1 ? " band" : " bands") +
-                            " of 32-bit floats is beyond the 2^63 bytes GDAL can count");
+    throw companion::ToolFailure(companion::quoted_name(out_name) + ": a raster of " +
+                                 std::to_string(frame.nrow) + " x " + std::to_string(frame.ncol) +
+                                 " nodes in " + std::to_string(nbands) +
+                                 (nbands == 1 ? " band" : " bands") +
+                                 " of 32-bit floats is beyond the 2^63 bytes GDAL can count");
 }
 
 }  // namespace
@@ -100,7 +102,7 @@ GDALDriver& checked_driver(const std::string& driver) {
   const char* types = drv->GetMetadataItem(GDAL_DMD_CREATIONDATATYPES);
   if (types && *types && std::string(types).find("Float32") == std::string::npos)
     throw companion::ToolFailure(std::string("format ") + drv->GetDescription() +
-                            " cannot hold 32-bit floats");
+                                 " cannot hold 32-bit floats");
   return *drv;
 }
 }  // namespace
@@ -122,7 +124,8 @@ void write_grid_raster(const companion::DeckContents& deck, companion::InputFile
   if (bands == Bands::both && one_band_format(name)) bands = Bands::estimate;
   const int nbands = bands == Bands::both ? 2 : 1;
 
-  const GridFrame frame = raster_frame(deck.grid, companion::quoted_name(deck.path)).placed_at(deck.origin);
+  const GridFrame frame =
+      raster_frame(deck.grid, companion::quoted_name(deck.path)).placed_at(deck.origin);
   require_countable(frame, nbands, out.path());
   GridResultsReader reader(results, deck);
   const CPLStringList options = option_list(request.creation_options);
@@ -156,14 +159,14 @@ void write_grid_raster(const companion::DeckContents& deck, companion::InputFile
     if (!src) {
       const std::string e = gdal.take_error();
       throw companion::ToolFailure(companion::quoted_name(out.path()) + ": " +
-                              (e.empty() ? "GDAL cannot read back its copy source" : e));
+                                   (e.empty() ? "GDAL cannot read back its copy source" : e));
     }
-    Dataset copy(drv->CreateCopy(out.temp_path().c_str(), src.get(), FALSE, options.List(),
-                                 nullptr, nullptr));
+    Dataset copy(drv->CreateCopy(out.temp_path().c_str(), src.get(), FALSE, options.List(), nullptr,
+                                 nullptr));
     if (!copy) {
       const std::string e = gdal.take_error();
       throw companion::ToolFailure(companion::quoted_name(out.path()) + ": " +
-                              (e.empty() ? "GDAL cannot write it" : e));
+                                   (e.empty() ? "GDAL cannot write it" : e));
     }
     copy.reset();
     gdal.check(out.path());
@@ -189,7 +192,8 @@ void write_grid_raster(const companion::DeckContents& deck, companion::InputFile
   }
   std::vector<std::pair<std::string, std::string>> new_files;
   for (const auto& f : sidecars)
-    if (VSIStatBufL st; VSIStatL(f.c_str(), &st) == 0) new_files.emplace_back(f, out.final_name_for(f));
+    if (VSIStatBufL st; VSIStatL(f.c_str(), &st) == 0)
+      new_files.emplace_back(f, out.final_name_for(f));
   new_files.emplace_back(out.temp_path(), out.path());
   const std::vector<std::string> displaced = displaced_dataset_files(out.path(), new_files, name);
   gdal.take_error();

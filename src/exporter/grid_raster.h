@@ -19,10 +19,10 @@ using companion::kNoData;
 enum class Bands { both, estimate, variance };
 
 struct RasterRequest {
-  std::string driver;                         // GDAL short name
-  std::string crs;                            // "" for none
-  std::vector<std::string> creation_options;  // NAME=VALUE, for the driver
-  Bands bands = Bands::both;                  // formats of one band: estimate unless asked
+  std::string driver;                              // GDAL short name
+  std::string crs;                                 // "" for none
+  std::vector<std::string> creation_options;       // NAME=VALUE, for the driver
+  Bands bands = Bands::both;                       // formats of one band: estimate unless asked
   std::size_t chunk_bytes = std::size_t{8} << 20;  // pixels held at a time, in whole rows
 };
 

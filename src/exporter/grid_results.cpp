@@ -36,13 +36,15 @@ GridGeometry node_geometry(const companion::DeckContents& deck) {
   try {
     return GridGeometry(deck.grid);
   } catch (const RunFailure&) {
-    throw companion::ToolFailure(companion::quoted_name(deck.path) + ": the grid's node coordinates overflow the float range");
+    throw companion::ToolFailure(companion::quoted_name(deck.path) +
+                                 ": the grid's node coordinates overflow the float range");
   }
 }
 
 }  // namespace
 
-GridResultsReader::GridResultsReader(companion::InputFile& results, const companion::DeckContents& deck)
+GridResultsReader::GridResultsReader(companion::InputFile& results,
+                                     const companion::DeckContents& deck)
     : in_(results),
       path_(results.path()),
       grid_(deck.grid),
@@ -51,7 +53,8 @@ GridResultsReader::GridResultsReader(companion::InputFile& results, const compan
       x_fields_(kXSlots) {}
 
 void GridResultsReader::fail(std::int64_t line, const std::string& what) const {
-  throw companion::ToolFailure(companion::quoted_name(path_) + ":" + std::to_string(line) + ": " + what);
+  throw companion::ToolFailure(companion::quoted_name(path_) + ":" + std::to_string(line) + ": " +
+                               what);
 }
 
 // Formatted when a record first needs it: a table of all NCOL columns
@@ -108,8 +111,7 @@ bool GridResultsReader::next_lines(std::string_view& l1, std::string_view& l2) {
     const std::size_t avail = len_ - pos_;
     const char* nl1 = static_cast<const char*>(std::memchr(s, '\n', avail));
     const char* nl2 =
-        nl1 ? static_cast<const char*>(std::memchr(nl1 + 1, '\n', avail - (nl1 + 1 - s)))
-            : nullptr;
+        nl1 ? static_cast<const char*>(std::memchr(nl1 + 1, '\n', avail - (nl1 + 1 - s))) : nullptr;
     if (nl2) {
       l1 = without_cr(std::string_view(s, static_cast<std::size_t>(nl1 - s)));
       l2 = without_cr(std::string_view(nl1 + 1, static_cast<std::size_t>(nl2 - nl1 - 1)));
@@ -132,8 +134,8 @@ void GridResultsReader::read_float(std::string_view field, float& out, std::int6
     case NumberFault::none: return;
     case NumberFault::malformed: fail(line, "malformed number");
     case NumberFault::beyond_float_range:
-      fail(line, std::string(name) + " " + std::string(trim_field(field)) +
-                     " is beyond the float range");
+      fail(line,
+           std::string(name) + " " + std::string(trim_field(field)) + " is beyond the float range");
   }
 }
 
@@ -161,8 +163,9 @@ bool GridResultsReader::next(GridResult& r) {
                     " columns)");
   if (r.row < last_row_ || (r.row == last_row_ && r.col <= last_col_))
     fail(first, node_name(r.row, r.col) +
-                    (r.row == last_row_ && r.col == last_col_ ? " a second time"
-                                                               : " after " + node_name(last_row_, last_col_)) +
+                    (r.row == last_row_ && r.col == last_col_
+                         ? " a second time"
+                         : " after " + node_name(last_row_, last_col_)) +
                     ": not in the order a run writes");
   last_row_ = r.row;
   last_col_ = r.col;

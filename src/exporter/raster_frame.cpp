@@ -10,7 +10,7 @@ namespace dk::exporter {
 void require_nodes(const GridRecord& g, const std::string& deck) {
   if (g.NROW < 1 || g.NCOL < 1)
     throw companion::ToolFailure(deck + ": the grid has no nodes (NROW " + std::to_string(g.NROW) +
-                            ", NCOL " + std::to_string(g.NCOL) + ")");
+                                 ", NCOL " + std::to_string(g.NCOL) + ")");
 }
 
 GridFrame raster_frame(const GridRecord& g, const std::string& deck) {

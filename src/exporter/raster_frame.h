@@ -11,8 +11,8 @@
 namespace dk::exporter {
 
 // The frame arithmetic lives with the companions, which share it.
-using companion::GridFrame;
 using companion::grid_frame;
+using companion::GridFrame;
 
 // A ToolFailure naming the deck unless the grid has at least one node.
 void require_nodes(const GridRecord& g, const std::string& deck);

@@ -41,10 +41,8 @@ HWY_INLINE void LookUpRows(const float* previous, const std::int8_t* from, std::
     if constexpr (T >= 3)
       v = hn::IfThenElse(third, hn::TableLookupLanes(hn::LoadU(df, pc + 2 * lanes), within), v);
     float* const to = A + kLd * (k - 1) + l;
-    if constexpr (kWhole)
-      hn::StoreU(v, df, to);
-    else
-      hn::BlendedStore(v, first, df, to);
+    if constexpr (kWhole) hn::StoreU(v, df, to);
+    else hn::BlendedStore(v, first, df, to);
   }
 }
 
@@ -64,10 +62,8 @@ void CopyByLookup(const float* previous, const std::int8_t* from, const std::int
     const auto second = hn::RebindMask(df, hn::Gt(row, hn::Set(di, lanes - 1)));
     const auto third = hn::RebindMask(df, hn::Gt(row, hn::Set(di, 2 * lanes - 1)));
     const auto first = hn::FirstN(df, static_cast<std::size_t>(std::min(n - l, lanes)));
-    if (l + lanes <= n)
-      LookUpRows<T, true>(previous, from, n, l, within, second, third, first, A);
-    else
-      LookUpRows<T, false>(previous, from, n, l, within, second, third, first, A);
+    if (l + lanes <= n) LookUpRows<T, true>(previous, from, n, l, within, second, third, first, A);
+    else LookUpRows<T, false>(previous, from, n, l, within, second, third, first, A);
   }
 }
 
@@ -99,12 +95,9 @@ void CopyKeptColumns(const float* previous, const std::int8_t* from, std::int32_
   // since each one more costs a lookup and a blend per vector written).
   const std::int32_t vectors = (rows + lanes - 1) / lanes;
   if (vectors * lanes <= kLd && vectors <= (lanes >= 16 ? 3 : 2)) {
-    if (vectors == 1)
-      CopyByLookup<1>(previous, from, row_of, n, A);
-    else if (vectors == 2)
-      CopyByLookup<2>(previous, from, row_of, n, A);
-    else
-      CopyByLookup<3>(previous, from, row_of, n, A);
+    if (vectors == 1) CopyByLookup<1>(previous, from, row_of, n, A);
+    else if (vectors == 2) CopyByLookup<2>(previous, from, row_of, n, A);
+    else CopyByLookup<3>(previous, from, row_of, n, A);
     return;
   }
   for (std::int32_t k = 1; k <= n; ++k) {
@@ -138,7 +131,8 @@ void copy_kept_columns_reference(const float* previous, const std::int8_t* from,
   for (std::int32_t k = 1; k <= n; ++k) {
     if (from[k] == 0) continue;
     const float* const pc = previous + kLd * (from[k] - 1);
-    for (std::int32_t l = 1; l <= n; ++l) A[kLd * (k - 1) + (l - 1)] = pc[from[l] != 0 ? from[l] - 1 : 0];
+    for (std::int32_t l = 1; l <= n; ++l)
+      A[kLd * (k - 1) + (l - 1)] = pc[from[l] != 0 ? from[l] - 1 : 0];
   }
 }
 

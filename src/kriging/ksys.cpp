@@ -45,7 +45,7 @@ struct SystemShape {
 // What the previous matrix gives the one being built.
 struct Reuse {
   std::int8_t from[kListSlots + 1] = {};  // the neighbours' positions in it, 0 where new
-  bool same_list = false;  // the same list in the same order: its whole neighbour block
+  bool same_list = false;   // the same list in the same order: its whole neighbour block
   std::int32_t fresh = -1;  // the number of new neighbours, where matched
   const float* previous = nullptr;
   std::int32_t build = 0;  // the matrix built into: sys.matrices[build]
@@ -187,8 +187,8 @@ void new_columns(const SystemShape& s, const Reuse& r, const NewNeighbours& fres
 }
 
 // The neighbours' rows and columns so.
-void neighbour_columns(const SystemShape& s, const Reuse& r, const VgramKernel& gamma,
-                       float SILL, const Point* pts, const float* px, const float* py) {
+void neighbour_columns(const SystemShape& s, const Reuse& r, const VgramKernel& gamma, float SILL,
+                       const Point* pts, const float* px, const float* py) {
   const std::int32_t nfound = s.nfound;
   if (!r.same_list) {
     const NewNeighbours fresh = new_neighbours(r, nfound);
@@ -206,8 +206,8 @@ void neighbour_columns(const SystemShape& s, const Reuse& r, const VgramKernel& 
 // Drift terms 2..ND + 1 of datum i (at p) into `terms`: the data's kept ones
 // where they are there.
 template <std::int32_t ND>
-void neighbour_terms(KrigingSystem& sys, const DataSet& data, const Extent& extent,
-                     std::int32_t i, Point p, float* terms) {
+void neighbour_terms(KrigingSystem& sys, const DataSet& data, const Extent& extent, std::int32_t i,
+                     Point p, float* terms) {
   const float* const kept = sys.drift.find(i, p);
   if (kept) {
     std::copy(kept, kept + ND, terms);
@@ -232,9 +232,8 @@ void target_drift(const SystemShape& s, const Extent& extent, Point target, floa
 // data's kept ones where they are there, and the target's into the
 // right-hand side.
 template <std::int32_t ND>
-void drift_rows(KrigingSystem& sys, const SystemShape& s, const DataSet& data,
-                const Extent& extent, const NeighbourList& list, const Point* pts, Point target,
-                float* rhs) {
+void drift_rows(KrigingSystem& sys, const SystemShape& s, const DataSet& data, const Extent& extent,
+                const NeighbourList& list, const Point* pts, Point target, float* rhs) {
   const std::int32_t nfound = s.nfound, nterms = ND + 1;
   // The block of the conditions (see clear_conditions), in runs of a fixed
   // length.
@@ -316,9 +315,8 @@ bool solve_system(KrigingSystem& sys, const SystemShape& s, const float* rhs,
 
 }  // namespace
 
-bool KSYS(KrigingSystem& sys, const DataSet& data, const Variogram& vg,
-          const Extent& extent, const NeighbourList& list, Point target,
-          std::int32_t ISTAT, KrigingSolution& sol) {
+bool KSYS(KrigingSystem& sys, const DataSet& data, const Variogram& vg, const Extent& extent,
+          const NeighbourList& list, Point target, std::int32_t ISTAT, KrigingSolution& sol) {
   if (sys.reference) return KSYS_reference(sys, data, vg, extent, list, target, ISTAT, sol);
   const std::int32_t nfound = list.NFOUND;
   const std::int32_t nterms = unbiasedness_conditions(ISTAT);
@@ -354,10 +352,10 @@ bool KSYS(KrigingSystem& sys, const DataSet& data, const Variogram& vg,
   // terms under the same extent, for its own neighbours).
   const KrigingSystem::Conditions& had = sys.conditions[static_cast<std::size_t>(sys.current)];
   const std::int32_t kept_nfound = had.nfound;
-  const bool kept_conditions =
-      rhs_first && nterms > 0 && s.n1 <= kMaxUnknowns && had.complete && had.nterms == nterms &&
-      std::memcmp(&had.extent, &extent, sizeof extent) == 0 &&
-      (!reuse.same_list || kept_nfound == nfound);
+  const bool kept_conditions = rhs_first && nterms > 0 && s.n1 <= kMaxUnknowns && had.complete &&
+                               had.nterms == nterms &&
+                               std::memcmp(&had.extent, &extent, sizeof extent) == 0 &&
+                               (!reuse.same_list || kept_nfound == nfound);
   // The matrix built into holds no conditions until it is complete (this
   // one call may fail on the way).
   sys.conditions[static_cast<std::size_t>(reuse.build)].complete = false;
@@ -365,8 +363,8 @@ bool KSYS(KrigingSystem& sys, const DataSet& data, const Variogram& vg,
     bool kept = reuse.same_list;  // then the whole matrix is in place already
     if (!kept) {
       with_drift_terms(nterms, [&](auto nd) {
-        kept = kept_system<nd>(sys, s, reuse, kept_nfound, gamma, vg.SILL, data, extent, list,
-                               pts, px, py);
+        kept = kept_system<nd>(sys, s, reuse, kept_nfound, gamma, vg.SILL, data, extent, list, pts,
+                               px, py);
       });
     }
     if (kept) {
@@ -400,8 +398,8 @@ bool KSYS(KrigingSystem& sys, const DataSet& data, const Variogram& vg,
   return solve_system(sys, s, rhs, sol);
 }
 
-Estimate estimate(const KrigingSolution& sol, const NeighbourList& list,
-                  const DataSet& data, const Variogram& vg) {
+Estimate estimate(const KrigingSolution& sol, const NeighbourList& list, const DataSet& data,
+                  const Variogram& vg) {
   const std::int32_t nfound = list.NFOUND;
   float est = 0.0f, s1 = 0.0f, s2 = 0.0f;
   for (std::int32_t k = 1; k <= nfound; ++k) {

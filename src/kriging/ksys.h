@@ -96,9 +96,8 @@ inline std::int32_t unbiasedness_conditions(std::int32_t ISTAT) {
 
 // Build and solve the system for `target` and list entries 1..NFOUND.
 // Returns false when the system is singular (no estimate can be made).
-bool KSYS(KrigingSystem& sys, const DataSet& data, const Variogram& vg,
-          const Extent& extent, const NeighbourList& list, Point target,
-          std::int32_t ISTAT, KrigingSolution& sol);
+bool KSYS(KrigingSystem& sys, const DataSet& data, const Variogram& vg, const Extent& extent,
+          const NeighbourList& list, Point target, std::int32_t ISTAT, KrigingSolution& sol);
 
 // The same system built by plain loops in extended precision and solved by
 // SOLVE_reference (ksys_reference.cpp), which the fast KSYS must match bit
@@ -116,7 +115,7 @@ struct Estimate {
 // ESTIMATE = sum w_k VALUE_k;
 // variance = (SILL - sum w_k RHS_k) - sum mu_m f_m(target),
 // every partial sum rounded to float.
-Estimate estimate(const KrigingSolution& sol, const NeighbourList& list,
-                  const DataSet& data, const Variogram& vg);
+Estimate estimate(const KrigingSolution& sol, const NeighbourList& list, const DataSet& data,
+                  const Variogram& vg);
 
 }  // namespace dk

@@ -51,7 +51,8 @@ namespace solve_detail {
 // The constants of the elimination's check of its doubles (suspect_lanes),
 // for the 32-bit halves of doubles in lanes 0, 1, 2, ... of a vector of any
 // width: the low half of a double in the even lane.
-static_assert(std::endian::native == std::endian::little, "the low half of a double is its even 32-bit lane");
+static_assert(std::endian::native == std::endian::little,
+              "the low half of a double is its even 32-bit lane");
 inline constexpr std::int32_t kHighTop = 0x47d00000;     // 2^126: exponent 1023 + 126
 inline constexpr std::int32_t kHighBottom = 0x38200000;  // 2^-125: exponent 1023 - 125
 struct HalfTests {
@@ -71,7 +72,8 @@ constexpr HalfTests half_tests() {
     t.add[i + 1] = -kHighTop;
     t.add_rounded[i + 1] = -kHighTop;
     t.mask[i + 1] = 0x7fffffff;
-    t.bound[i + 1] = static_cast<std::int32_t>(0x80000000u - static_cast<std::uint32_t>(kHighTop - kHighBottom));
+    t.bound[i + 1] =
+        static_cast<std::int32_t>(0x80000000u - static_cast<std::uint32_t>(kHighTop - kHighBottom));
   }
   return t;
 }
@@ -285,7 +287,8 @@ using VI64 = hn::Vec<DI64>;
 HWY_INLINE VI64 pivot_keys(hn::Vec<DU64> u, hn::Vec<DU64> live_rows, std::int32_t j) {
   const DI64 di;
   const DU64 du;
-  const VI64 key = hn::OrAnd(hn::Load(di, kRowBits.order + j), hn::BitCast(di, u), hn::Set(di, kFloatMagnitude));
+  const VI64 key =
+      hn::OrAnd(hn::Load(di, kRowBits.order + j), hn::BitCast(di, u), hn::Set(di, kFloatMagnitude));
   const auto live = hn::RebindMask(di, hn::TestBit(live_rows, hn::Load(du, kRowBits.bit + j)));
   return hn::IfThenElseZero(live, key);
 }
@@ -370,8 +373,8 @@ HWY_INLINE VI64 eliminate_columns(double* g, const double* Fd, std::int32_t n, s
     const VF32 r1 = m > 1 ? hn::DemoteTo(df, s1) : r0;
     const VF32 r2 = m > 2 ? hn::DemoteTo(df, s2) : r1;
     const VF32 r3 = m > 3 ? hn::DemoteTo(df, s3) : r2;
-    const bool suspect =
-        m > 2 ? either(suspects(s0, s1, r0, r1), suspects(s2, s3, r2, r3)) : suspects(s0, s1, r0, r1);
+    const bool suspect = m > 2 ? either(suspects(s0, s1, r0, r1), suspects(s2, s3, r2, r3))
+                               : suspects(s0, s1, r0, r1);
 #else
     const auto u1 = m > 1 ? rounding_bits(s1) : u0;
     const auto u2 = m > 2 ? rounding_bits(s2) : u1;
@@ -385,10 +388,8 @@ HWY_INLINE VI64 eliminate_columns(double* g, const double* Fd, std::int32_t n, s
 #endif
     if (HWY_UNLIKELY(suspect)) {
       slow = true;
-      if (j + lanes <= n)
-        update_vector(g, l, Fd, m, j);
-      else
-        update_rows(g, l, Fd, m, j, n);  // the padding rows stay as they are
+      if (j + lanes <= n) update_vector(g, l, Fd, m, j);
+      else update_rows(g, l, Fd, m, j, n);  // the padding rows stay as they are
       continue;
     }
 #if HWY_TARGET == HWY_SCALAR
@@ -532,8 +533,8 @@ HWY_INLINE void multipliers(const double* gc, std::int32_t n, [[maybe_unused]] s
   const std::int32_t whole = n < kGLd - lanes + 1 ? n : kGLd - lanes + 1;
   for (; j < whole; j += lanes) {
     const auto q = hn::Div(hn::DemoteTo(df, hn::LoadU(dd, gc + j)), negative);
-    clear = hn::Min(clear, hn::And(hn::Add(hn::BitCast(du, q), hn::Set(du, kExpTwo)),
-                                   hn::Set(du, kExpTop)));
+    clear = hn::Min(
+        clear, hn::And(hn::Add(hn::BitCast(du, q), hn::Set(du, kExpTwo)), hn::Set(du, kExpTop)));
     const auto kept = hn::RebindMask(dd, hn::TestBit(kept_rows, hn::Load(du64, kRowBits.bit + j)));
     hn::Store(hn::IfThenElseZero(kept, hn::PromoteTo(dd, q)), dd, Fd + j);
   }
@@ -587,7 +588,8 @@ bool choose_pivot_fast(Solver& ws, const double* gc, std::int32_t c, std::int32_
   if (n + lanes > kGLd) return choose_pivot(ws, gc, c, n);
   // The column's doubles hold floats: converting them is exact.
   auto magnitude = [&](std::int32_t j) {
-    return hn::And(hn::BitCast(du, hn::DemoteTo(df, hn::LoadU(dd, gc + j))), hn::Load(du, rows.live + j));
+    return hn::And(hn::BitCast(du, hn::DemoteTo(df, hn::LoadU(dd, gc + j))),
+                   hn::Load(du, rows.live + j));
   };
   auto most = hn::Zero(du);
   // Magnitudes of finite floats order as their bits do.
@@ -613,7 +615,8 @@ void reset_rows(RowMasks& rows, std::int32_t n) {
   std::int32_t i = 0;
   for (; i + lanes <= RowMasks::kRows; i += lanes) {
     const auto below = hn::Lt(hn::Iota(di, i), hn::Set(di, n));
-    hn::Store(hn::BitCast(hn::RebindToUnsigned<decltype(di)>(), hn::IfThenElseZero(below, hn::Set(di, 0x7fffffff))),
+    hn::Store(hn::BitCast(hn::RebindToUnsigned<decltype(di)>(),
+                          hn::IfThenElseZero(below, hn::Set(di, 0x7fffffff))),
               hn::RebindToUnsigned<decltype(di)>(), rows.live + i);
   }
   for (; i < RowMasks::kRows; ++i) rows.live[i] = i < n ? 0x7fffffffu : 0;
@@ -662,8 +665,7 @@ HWY_INLINE void promote_column(double* dst, float* dst2, const float* src, std::
     if (dst2) dst2[i] = src[i];
     finite = finite && std::isfinite(src[i]);
   }
-  if (m + lanes <= kGLd)
-    hn::StoreU(hn::Set(dd, 1.0), dd, dst + m);
+  if (m + lanes <= kGLd) hn::StoreU(hn::Set(dd, 1.0), dd, dst + m);
   else
     for (i = m; i < nv; ++i) dst[i] = 1.0;
 }
@@ -683,7 +685,8 @@ HWY_INLINE bool copy_system(double* G, float* kept, const float* A, const float*
 
 // Rows 0..n-1 of columns from..to (from 0) of Gd, doubles holding floats,
 // to G as those floats.
-HWY_INLINE void demote_columns(float* G, const double* Gd, std::int32_t from, std::int32_t to, std::int32_t n) {
+HWY_INLINE void demote_columns(float* G, const double* Gd, std::int32_t from, std::int32_t to,
+                               std::int32_t n) {
   const DF64 dd;
   const DF32 df;
   const auto lanes = static_cast<std::int32_t>(hn::Lanes(dd));
@@ -691,7 +694,8 @@ HWY_INLINE void demote_columns(float* G, const double* Gd, std::int32_t from, st
     float* const g = G + j * kGLd;
     const double* const gd = Gd + j * kGLd;
     std::int32_t i = 0;
-    for (; i + lanes <= n; i += lanes) hn::StoreU(hn::DemoteTo(df, hn::LoadU(dd, gd + i)), df, g + i);
+    for (; i + lanes <= n; i += lanes)
+      hn::StoreU(hn::DemoteTo(df, hn::LoadU(dd, gd + i)), df, g + i);
     if (i < n && i > 0) {  // the last whole vector, overlapping the one before
       hn::StoreU(hn::DemoteTo(df, hn::LoadU(dd, gd + n - lanes)), df, g + n - lanes);
       i = n;
@@ -715,11 +719,13 @@ void solutions(const Solver& ws, const float* G, float* s, std::int32_t n) {
     const auto inside = hn::FirstN(di, static_cast<std::size_t>(n - c0));
     const auto row =
         hn::IfThenElseZero(inside, hn::Sub(hn::LoadU(di, ws.p.data() + 1 + c0), hn::Set(di, 1)));
-    const auto at = hn::IfThenElseZero(inside, hn::Add(row, hn::Add(across, hn::Set(di, c0 * kGLd))));
+    const auto at =
+        hn::IfThenElseZero(inside, hn::Add(row, hn::Add(across, hn::Set(di, c0 * kGLd))));
     const auto q = hn::Div(hn::GatherIndex(df, rhs, row), hn::GatherIndex(df, G, at));
     hn::Store(q, df, out + c0);
     const hn::RebindToUnsigned<decltype(df)> du;
-    if (HWY_UNLIKELY(!hn::AllFalse(du, hn::And(hn::RebindMask(du, inside), NearRangeEdges(df, q))))) {
+    if (HWY_UNLIKELY(
+            !hn::AllFalse(du, hn::And(hn::RebindMask(du, inside), NearRangeEdges(df, q))))) {
       const std::int32_t end = c0 + lanes < n ? c0 + lanes : n;
       for (std::int32_t c = c0; c < end; ++c) {
         const std::int32_t l = ws.p[c + 1] - 1;
@@ -833,10 +839,18 @@ bool SolveFast(Solver& ws, const float* A, const float* b, float* s, std::int32_
     bool fast = false;
     VI64 keys;
     switch (m) {
-      case 4: keys = eliminate_columns<4, true>(col(next_col), Fd, n, nv, l, rows.taken, &fast); break;
-      case 3: keys = eliminate_columns<3, true>(col(next_col), Fd, n, nv, l, rows.taken, &fast); break;
-      case 2: keys = eliminate_columns<2, true>(col(next_col), Fd, n, nv, l, rows.taken, &fast); break;
-      default: keys = eliminate_columns<1, true>(col(next_col), Fd, n, nv, l, rows.taken, &fast); break;
+      case 4:
+        keys = eliminate_columns<4, true>(col(next_col), Fd, n, nv, l, rows.taken, &fast);
+        break;
+      case 3:
+        keys = eliminate_columns<3, true>(col(next_col), Fd, n, nv, l, rows.taken, &fast);
+        break;
+      case 2:
+        keys = eliminate_columns<2, true>(col(next_col), Fd, n, nv, l, rows.taken, &fast);
+        break;
+      default:
+        keys = eliminate_columns<1, true>(col(next_col), Fd, n, nv, l, rows.taken, &fast);
+        break;
     }
     const bool next = keyed && fast ? pivot_from_keys(ws, best_key(keys), next_col, rows)
                                     : choose_pivot_fast(ws, col(next_col), next_col, n, rows);

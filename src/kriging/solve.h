@@ -14,10 +14,10 @@ inline constexpr std::int32_t kGLd = 56;           // ... of the solver's own co
 struct Solver {
   // G(i, j) at G[(j - 1) * kGLd + (i - 1)]: the augmented matrix [A | b];
   // its columns whole aligned vectors apart.
-  alignas(64) std::array<float, kGLd * (kMaxUnknowns + 1)> G{};
+  alignas(64) std::array<float, kGLd*(kMaxUnknowns + 1)> G{};
   // The fast path's own copy of G while it eliminates, laid out as G: each
   // element a float's value held as a double (G gets the floats at the end).
-  alignas(64) std::array<double, kGLd * (kMaxUnknowns + 1)> Gd{};
+  alignas(64) std::array<double, kGLd*(kMaxUnknowns + 1)> Gd{};
   // The pivot row of each column, from 1; room for a whole vector of them
   // past the last (of any SIMD width).
   std::array<std::int32_t, kMaxUnknowns + 1 + 64> p{};

@@ -58,19 +58,20 @@ void TargetCovariances(const VgramKernel& gamma, float SILL, Point target, const
     // is that zero in both, t1 and t2 are zeros and g is NUGGET exactly in
     // both (c is finite), though neither test above holds for them.
     const MF64 finite = hn::And(hn::IsFinite(dx), hn::IsFinite(dy));
-    const MF64 clear = hn::And(ClearOfMidpoints(dd, d, h),
-                               hn::Or(hn::Not(inside), ClearOfMidpoints(dd, g, gf)));
+    const MF64 clear =
+        hn::And(ClearOfMidpoints(dd, d, h), hn::Or(hn::Not(inside), ClearOfMidpoints(dd, g, gf)));
     const MF64 ok = hn::And(finite, hn::Or(hn::Eq(d, hn::Zero(dd)), clear));
-    const auto cov = hn::Sub(hn::DemoteTo(df, sill), hn::DemoteTo(df, hn::IfThenElse(inside, gf, sill)));
-    if (HWY_UNLIKELY(!hn::AllTrue(dd, ok) || !hn::AllTrue(dd, hn::IsFinite(hn::PromoteTo(dd, cov))))) {
+    const auto cov =
+        hn::Sub(hn::DemoteTo(df, sill), hn::DemoteTo(df, hn::IfThenElse(inside, gf, sill)));
+    if (HWY_UNLIKELY(!hn::AllTrue(dd, ok) ||
+                     !hn::AllTrue(dd, hn::IsFinite(hn::PromoteTo(dd, cov))))) {
       for (std::int32_t i = k; i < k + lanes; ++i)
         out[i] = covariance(SILL, gamma.value(target, Point{px[i], py[i]}));
       continue;
     }
     hn::StoreU(cov, df, out + k);
   }
-  for (; k < n; ++k)
-    out[k] = covariance(SILL, gamma.value(target, Point{px[k], py[k]}));
+  for (; k < n; ++k) out[k] = covariance(SILL, gamma.value(target, Point{px[k], py[k]}));
 }
 
 }  // namespace HWY_NAMESPACE

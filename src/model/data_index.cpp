@@ -17,10 +17,7 @@ constexpr std::int64_t kMaxCells = std::int64_t{1} << 22;
 // quadratic count, but in vectors); beyond, by selection and sorting.
 constexpr std::ptrdiff_t kRankedAtMost = 256;
 
-bool safe(Point p) {
-  return fabs_ext(p.x) <= kSafeCoordinate &&
-         fabs_ext(p.y) <= kSafeCoordinate;
-}
+bool safe(Point p) { return fabs_ext(p.x) <= kSafeCoordinate && fabs_ext(p.y) <= kSafeCoordinate; }
 
 // The list that offering the candidates one by one would leave, where it
 // does not depend on their order: when the NCLOSE nearest distances are all
@@ -51,7 +48,8 @@ bool take_nearest(SearchScratch& scratch, std::size_t n_candidates, std::int32_t
   accepted.resize(n_candidates);
   for (std::ptrdiff_t k = 0; k < n; ++k) accepted[k] = {js[k], dist[k]};
   const auto nearer = [](const auto& a, const auto& b) { return a.distance < b.distance; };
-  if (look < n) std::nth_element(accepted.begin(), accepted.begin() + look - 1, accepted.end(), nearer);
+  if (look < n)
+    std::nth_element(accepted.begin(), accepted.begin() + look - 1, accepted.end(), nearer);
   std::sort(accepted.begin(), accepted.begin() + look, nearer);
   for (std::ptrdiff_t k = 1; k < look; ++k)
     if (!(accepted[k - 1].distance < accepted[k].distance)) return false;
@@ -150,8 +148,7 @@ void DataIndex::search(const DataSet& data, const Variogram& vg, const SearchPar
   // the box lies in one of these cells.
   const std::int32_t cx0 = cell_x(tx - half_width_), cx1 = cell_x(tx + half_width_);
   const std::int32_t cy0 = cell_y(ty - half_height_), cy1 = cell_y(ty + half_height_);
-  const std::int64_t box_cells =
-      std::int64_t{cx1 - cx0 + 1} * std::int64_t{cy1 - cy0 + 1};
+  const std::int64_t box_cells = std::int64_t{cx1 - cx0 + 1} * std::int64_t{cy1 - cy0 + 1};
   if (2 * box_cells > std::int64_t{nx_} * ny_) {
     dk::search(data, vg, sp, target, excluded, list);  // the scan is cheaper
     return;
@@ -183,9 +180,9 @@ void DataIndex::search(const DataSet& data, const Variogram& vg, const SearchPar
     scratch.dist.resize(reach + kScreenSlack);
   }
   std::size_t unsure = 0;
-  std::size_t found = screen_candidates(screen, target, xs_.data(), ys_.data(), items_.data(),
-                                        ranges.data(), ranges.size(), scratch.js.data(),
-                                        scratch.dist.data(), &unsure);
+  std::size_t found =
+      screen_candidates(screen, target, xs_.data(), ys_.data(), items_.data(), ranges.data(),
+                        ranges.size(), scratch.js.data(), scratch.dist.data(), &unsure);
   std::int32_t* const js = scratch.js.data();
   float* const dist = scratch.dist.data();
   if (unsure != 0 || excluded != kNoExclusion) {

@@ -37,9 +37,8 @@ class DataIndex {
   // The same neighbour list as search(). Where the index cannot promise
   // that (no positive RATIO, coordinates whose differences could overflow a
   // float, a search region wider than the data), it is the full scan.
-  void search(const DataSet& data, const Variogram& vg, const SearchParams& sp,
-              Point target, std::int32_t excluded, NeighbourList& list,
-              SearchScratch& scratch) const;
+  void search(const DataSet& data, const Variogram& vg, const SearchParams& sp, Point target,
+              std::int32_t excluded, NeighbourList& list, SearchScratch& scratch) const;
 
   bool usable() const { return usable_; }
 

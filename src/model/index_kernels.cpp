@@ -19,10 +19,10 @@ namespace HWY_NAMESPACE {
 
 namespace hn = hwy::HWY_NAMESPACE;
 
-std::size_t ScreenCandidates(const RadiusScreen& s, Point target, const float* xs,
-                             const float* ys, const std::int32_t* items,
-                             const ScreenRange* ranges, std::size_t nranges, std::int32_t* js,
-                             float* dist, std::size_t* unsure) {
+std::size_t ScreenCandidates(const RadiusScreen& s, Point target, const float* xs, const float* ys,
+                             const std::int32_t* items, const ScreenRange* ranges,
+                             std::size_t nranges, std::int32_t* js, float* dist,
+                             std::size_t* unsure) {
   const hn::ScalableTag<double> dd;
   const hn::Rebind<float, decltype(dd)> df;
   const hn::RebindToSigned<decltype(dd)> di;
@@ -171,12 +171,12 @@ namespace dk {
 HWY_EXPORT(ScreenCandidates);
 HWY_EXPORT(SmallestInOrder);
 
-std::size_t screen_candidates(const RadiusScreen& s, Point target, const float* xs,
-                              const float* ys, const std::int32_t* items,
-                              const ScreenRange* ranges, std::size_t nranges, std::int32_t* js,
-                              float* dist, std::size_t* unsure) {
-  return HWY_DYNAMIC_DISPATCH(ScreenCandidates)(s, target, xs, ys, items, ranges, nranges, js,
-                                                dist, unsure);
+std::size_t screen_candidates(const RadiusScreen& s, Point target, const float* xs, const float* ys,
+                              const std::int32_t* items, const ScreenRange* ranges,
+                              std::size_t nranges, std::int32_t* js, float* dist,
+                              std::size_t* unsure) {
+  return HWY_DYNAMIC_DISPATCH(ScreenCandidates)(s, target, xs, ys, items, ranges, nranges, js, dist,
+                                                unsure);
 }
 
 bool smallest_in_order(float* dist, const std::int32_t* js, std::int32_t n, std::int32_t look,

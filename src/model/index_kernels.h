@@ -32,10 +32,10 @@ struct ScreenRange {
 // float midpoints), else NaN: the extended arithmetic decides. Returns how
 // many were appended, and in *unsure how many of them are NaN; both
 // buffers need kScreenSlack elements beyond them.
-std::size_t screen_candidates(const RadiusScreen& s, Point target, const float* xs,
-                              const float* ys, const std::int32_t* items,
-                              const ScreenRange* ranges, std::size_t nranges, std::int32_t* js,
-                              float* dist, std::size_t* unsure);
+std::size_t screen_candidates(const RadiusScreen& s, Point target, const float* xs, const float* ys,
+                              const std::int32_t* items, const ScreenRange* ranges,
+                              std::size_t nranges, std::int32_t* js, float* dist,
+                              std::size_t* unsure);
 
 // The look smallest values of dist[0..n-1] (look <= n), smallest first,
 // into nearest_dist[0..look-1] and the js of the same positions into

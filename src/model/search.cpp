@@ -74,8 +74,7 @@ bool insert_if_distinct(std::int32_t* CINDX, float* CDIST, std::int32_t n) {
 
 }  // namespace
 
-void offer_candidate(NeighbourList& list, std::int32_t NCLOSE, std::int32_t j,
-                     ext distance) {
+void offer_candidate(NeighbourList& list, std::int32_t NCLOSE, std::int32_t j, ext distance) {
   offer_rounded(list, NCLOSE, j, store(distance));
 }
 
@@ -102,8 +101,8 @@ void offer_rounded(NeighbourList& list, std::int32_t NCLOSE, std::int32_t j, flo
   }
 }
 
-void search(const DataSet& data, const Variogram& vg, const SearchParams& sp,
-            Point target, std::int32_t excluded, NeighbourList& list) {
+void search(const DataSet& data, const Variogram& vg, const SearchParams& sp, Point target,
+            std::int32_t excluded, NeighbourList& list) {
   const ext radius = sp.RADIUS;
   list.NFOUND = 0;
   for (std::int32_t j = 1; j <= data.NDATA; ++j) {

@@ -43,8 +43,7 @@ void HSORT(std::int32_t* CINDX, float* CDIST, std::int32_t n);
 // Append an accepted candidate (datum j at the unrounded `distance`) to the
 // list, keeping the NCLOSE nearest: a heapsort after every insertion from the
 // second on and after every replacement, which fixes the order of ties.
-void offer_candidate(NeighbourList& list, std::int32_t NCLOSE, std::int32_t j,
-                     ext distance);
+void offer_candidate(NeighbourList& list, std::int32_t NCLOSE, std::int32_t j, ext distance);
 
 // The same for a distance already rounded to float.
 void offer_rounded(NeighbourList& list, std::int32_t NCLOSE, std::int32_t j, float CDIST);
@@ -55,7 +54,7 @@ inline constexpr std::int32_t kNoExclusion = 0;
 // Fill `list` for `target`, scanning data 1..NDATA in index order and
 // skipping datum `excluded` (by index only; kNoExclusion skips none). This
 // full scan is the reference for every faster search.
-void search(const DataSet& data, const Variogram& vg, const SearchParams& sp,
-            Point target, std::int32_t excluded, NeighbourList& list);
+void search(const DataSet& data, const Variogram& vg, const SearchParams& sp, Point target,
+            std::int32_t excluded, NeighbourList& list);
 
 }  // namespace dk

@@ -85,8 +85,7 @@ class VgramKernel {
         c_d_(c_) {
     double_ok_ = std::isfinite(vg.COSA) && std::isfinite(vg.SINA) && vg.RATIO >= 0 &&
                  std::isfinite(vg.RATIO) && std::isfinite(vg.RANGE) && vg.NUGGET >= 0 &&
-                 std::isfinite(vg.NUGGET) && std::isfinite(vg.SILL) && !c_overflows_ &&
-                 c_ >= 0;
+                 std::isfinite(vg.NUGGET) && std::isfinite(vg.SILL) && !c_overflows_ && c_ >= 0;
   }
 
   [[gnu::always_inline]] float value(Point p1, Point p2) const {

@@ -8,8 +8,7 @@
 namespace dk::mpi {
 namespace {
 
-void copy_terms(const JackknifeTable& from, std::int64_t first, std::int64_t end,
-                BlockResult& to) {
+void copy_terms(const JackknifeTable& from, std::int64_t first, std::int64_t end, BlockResult& to) {
   to.ERROR.assign(from.ERROR.begin() + first, from.ERROR.begin() + end);
   to.VAR.assign(from.VAR.begin() + first, from.VAR.begin() + end);
   to.JNIFE.assign(from.JNIFE.begin() + first, from.JNIFE.begin() + end);
@@ -36,8 +35,8 @@ void compute_block(PointEngine& engine, BlockCollector& collector, const Targets
 }
 
 void block_answer(PointEngine& engine, BlockCollector& collector, const Targets& targets,
-                  const Block& b, const JackknifeTable* table, KeptRecords& kept,
-                  BlockResult& r, std::string& bytes) {
+                  const Block& b, const JackknifeTable* table, KeptRecords& kept, BlockResult& r,
+                  std::string& bytes) {
   try {
     compute_block(engine, collector, targets, b, table, r);
     if (kept.is_open()) {

@@ -56,8 +56,8 @@ void compute_block(PointEngine& engine, BlockCollector& collector, const Targets
 // be made (no memory for the terms or the message), the failure at its
 // first point, so that rank 0 never waits for the block.
 void block_answer(PointEngine& engine, BlockCollector& collector, const Targets& targets,
-                  const Block& b, const JackknifeTable* table, KeptRecords& kept,
-                  BlockResult& r, std::string& bytes);
+                  const Block& b, const JackknifeTable* table, KeptRecords& kept, BlockResult& r,
+                  std::string& bytes);
 
 // Rank 0's own share where it may use more than one CPU: one block at a
 // time on a thread of its own, with all CPUs but the one that writes.

@@ -23,8 +23,8 @@ void check(int rc, const char* what) {
 MPI_Request start_send(int dest, Tag tag, std::string_view bytes) {
   if (bytes.size() > static_cast<std::size_t>(INT_MAX)) abort_job("message over 2 GB");
   MPI_Request request;
-  check(MPI_Isend(bytes.data(), static_cast<int>(bytes.size()), MPI_BYTE, dest, tag,
-                  MPI_COMM_WORLD, &request),
+  check(MPI_Isend(bytes.data(), static_cast<int>(bytes.size()), MPI_BYTE, dest, tag, MPI_COMM_WORLD,
+                  &request),
         "MPI_Isend");
   return request;
 }
@@ -78,8 +78,7 @@ void receive(int source, int tag, Message& m) {
   MPI_Status status;
   for (int polls = 0;; ++polls) {
     int flag = 0;
-    check(MPI_Iprobe(source_of(source), tag_of(tag), MPI_COMM_WORLD, &flag, &status),
-          "MPI_Iprobe");
+    check(MPI_Iprobe(source_of(source), tag_of(tag), MPI_COMM_WORLD, &flag, &status), "MPI_Iprobe");
     if (flag) break;
     pause_after(polls);
   }
@@ -88,9 +87,9 @@ void receive(int source, int tag, Message& m) {
   m.source = status.MPI_SOURCE;
   m.tag = status.MPI_TAG;
   m.bytes.resize(static_cast<std::size_t>(count));
-  check(MPI_Recv(m.bytes.data(), count, MPI_BYTE, m.source, m.tag, MPI_COMM_WORLD,
-                 MPI_STATUS_IGNORE),
-        "MPI_Recv");
+  check(
+      MPI_Recv(m.bytes.data(), count, MPI_BYTE, m.source, m.tag, MPI_COMM_WORLD, MPI_STATUS_IGNORE),
+      "MPI_Recv");
 }
 
 bool waiting(int source, int tag) {
@@ -110,7 +109,6 @@ void pause_after(int polls) {
   if (polls > 20000)
     std::this_thread::sleep_for(std::chrono::microseconds(polls > 25000 ? 200 : 20));
 }
-
 
 void abort_job(const char* what) {
   // Where rank 0 shares GRID.OUT out, the file is first cut back to its

@@ -10,15 +10,15 @@
 namespace dk::mpi {
 
 enum Tag : int {
-  kDeckPiece = 1,  // rank 0 to the others: what one read of the deck gave
-  kAssign = 2,     // rank 0 to one: estimate this block of points
-  kResult = 3,     // one to rank 0: a block's output
-  kEnd = 4,        // rank 0 to the others: the job ends with this status
-  kBye = 5,        // the others to rank 0: nothing more comes from me
-  kGridFile = 6,   // rank 0 to the others: the GRID.OUT it created
-  kPlace = 7,      // rank 0 to one: write a block's records here
-  kWritten = 8,    // one to rank 0: how far they got
-  kCloseGrid = 9,  // rank 0 to one: the run is complete, close GRID.OUT
+  kDeckPiece = 1,    // rank 0 to the others: what one read of the deck gave
+  kAssign = 2,       // rank 0 to one: estimate this block of points
+  kResult = 3,       // one to rank 0: a block's output
+  kEnd = 4,          // rank 0 to the others: the job ends with this status
+  kBye = 5,          // the others to rank 0: nothing more comes from me
+  kGridFile = 6,     // rank 0 to the others: the GRID.OUT it created
+  kPlace = 7,        // rank 0 to one: write a block's records here
+  kWritten = 8,      // one to rank 0: how far they got
+  kCloseGrid = 9,    // rank 0 to one: the run is complete, close GRID.OUT
   kGridClosed = 10,  // one to rank 0: whether that went well
 };
 

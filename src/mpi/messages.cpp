@@ -63,8 +63,15 @@ class In {
 };
 
 void put_failure(Out& o, const RunFailure& f) {
-  o.put(f.kind).put(f.number).put(f.op).text(f.file).put(f.fp).put(f.func).put(f.math)
-      .text(f.message).put(f.point);
+  o.put(f.kind)
+      .put(f.number)
+      .put(f.op)
+      .text(f.file)
+      .put(f.fp)
+      .put(f.func)
+      .put(f.math)
+      .text(f.message)
+      .put(f.point);
 }
 
 RunFailure get_failure(In& in) {
@@ -167,7 +174,8 @@ void encode(const BlockResult& r, std::string& bytes) {
   o.put(r.first).put(r.end).put<bool>(r.failure.has_value());
   if (r.failure) put_failure(o, *r.failure);
   o.put<bool>(r.records_kept);
-  o.array(r.output.ends()).text(r.output.report_bytes())
+  o.array(r.output.ends())
+      .text(r.output.report_bytes())
       .text(r.records_kept ? std::string_view() : r.output.grid_bytes())
       .text(r.output.warning_bytes());
   o.array(r.ERROR).array(r.VAR).array(r.JNIFE);

@@ -113,15 +113,15 @@ class OffsetWriter {
   const std::int64_t size_;
   const bool at_offsets_;
   std::map<std::int64_t, Entry> blocks_;  // back, lines not yet out
-  std::int64_t next_write_ = 0;    // the next block whose lines go out
-  std::int64_t next_place_ = 0;    // the next block whose records to place
-  std::int64_t offsets_set_ = 0;   // blocks before this have their offset
-  std::uint64_t next_offset_ = 0;  // the offset of block offsets_set_
-  std::uint64_t write_offset_ = 0;  // the offset of block next_write_
-  std::int64_t last_placed_ = -1;  // a block that failed: nothing after it is placed
-  int in_flight_ = 0;              // placed, its answer not yet in
-  bool one_by_one_ = false;        // one write at a time, in order
-  bool draining_ = false;          // a write failed: no more until all are in
+  std::int64_t next_write_ = 0;           // the next block whose lines go out
+  std::int64_t next_place_ = 0;           // the next block whose records to place
+  std::int64_t offsets_set_ = 0;          // blocks before this have their offset
+  std::uint64_t next_offset_ = 0;         // the offset of block offsets_set_
+  std::uint64_t write_offset_ = 0;        // the offset of block next_write_
+  std::int64_t last_placed_ = -1;         // a block that failed: nothing after it is placed
+  int in_flight_ = 0;                     // placed, its answer not yet in
+  bool one_by_one_ = false;               // one write at a time, in order
+  bool draining_ = false;                 // a write failed: no more until all are in
   std::optional<Failed> failed_;
   std::size_t lines_records_ = 0;
 };

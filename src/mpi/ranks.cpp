@@ -39,10 +39,10 @@ int await_end(const std::optional<RunFailure>& failed) {
       return decode_status(m.bytes);
     }
     if (m.tag == kAssign) {
-      const BlockResult r = failed_block(
-          decode_assignment(m.bytes).block.first,
-          failed.value_or(failure_of(std::make_exception_ptr(
-              std::runtime_error("a rank handed points after its run had ended")))));
+      const BlockResult r =
+          failed_block(decode_assignment(m.bytes).block.first,
+                       failed.value_or(failure_of(std::make_exception_ptr(
+                           std::runtime_error("a rank handed points after its run had ended")))));
       send(0, kResult, encode(r));
     }
   }

@@ -55,12 +55,8 @@ class Rank0Run final : private OffsetWriter::Ports {
   }
   void cut_to(std::uint64_t size) override { ctx_.grid.cut_to(size); }
 
-  Block block(std::int64_t i) const {
-    return Block{i * size_, std::min(points_, (i + 1) * size_)};
-  }
-  bool room() const {
-    return next_out_ < blocks_ && next_out_ < writer_.next_write() + window_;
-  }
+  Block block(std::int64_t i) const { return Block{i * size_, std::min(points_, (i + 1) * size_)}; }
+  bool room() const { return next_out_ < blocks_ && next_out_ < writer_.next_write() + window_; }
   void hand_out();
   bool take_arrivals();
   void arrived(ArrivedResult&& a, int owner);
@@ -182,12 +178,9 @@ bool Rank0Run::settle() {
   for (auto it = pending_.find(writer_.next_write()); it != pending_.end();
        it = pending_.find(writer_.next_write())) {
     switch (writer_.turn()) {
-      case OffsetWriter::Turn::kWait:
-        return false;
-      case OffsetWriter::Turn::kAgain:
-        return true;
-      case OffsetWriter::Turn::kLines:
-        break;
+      case OffsetWriter::Turn::kWait: return false;
+      case OffsetWriter::Turn::kAgain: return true;
+      case OffsetWriter::Turn::kLines: break;
     }
     Pending& p = it->second;
     write_lines(p);
@@ -328,17 +321,10 @@ void BlockPoints::run(RunContext& ctx, const KrigingInputs& in, const Targets& t
   for (Message m;;) {
     receive(0, kAnyTag, m);
     switch (m.tag) {
-      case kEnd:
-        throw JobEnded{decode_status(m.bytes)};
-      case kGridFile:
-        kept.open(decode_identity(m.bytes));
-        break;
-      case kPlace:
-        write(m);
-        break;
-      case kCloseGrid:
-        send(0, kGridClosed, encode_status(kept.close()));
-        break;
+      case kEnd: throw JobEnded{decode_status(m.bytes)};
+      case kGridFile: kept.open(decode_identity(m.bytes)); break;
+      case kPlace: write(m); break;
+      case kCloseGrid: send(0, kGridClosed, encode_status(kept.close())); break;
       case kAssign: {
         // Blocks still queued when the job has ended are not worth computing.
         if (waiting(0, kEnd)) break;
@@ -355,8 +341,7 @@ void BlockPoints::run(RunContext& ctx, const KrigingInputs& in, const Targets& t
         answer = std::move(gone);
         break;
       }
-      default:
-        abort_job("a message out of step");
+      default: abort_job("a message out of step");
     }
   }
 }

@@ -55,6 +55,7 @@ std::string host_name() {
 bool network_file_system(std::int64_t fs_type) {
   // NFS, SMB/CIFS (three magics), Lustre, GPFS, CephFS, BeeGFS, AFS, GFS2,
   // OCFS2, PanFS. Not FUSE and 9p, whose inode numbers may be made up.
+  // clang-format off
   switch (static_cast<std::uint32_t>(fs_type)) {
     case 0x6969: case 0x517B: case 0xFF534D42: case 0xFE534D42: case 0x0BD00BD0:
     case 0x47504653: case 0x00C36400: case 0x19830326: case 0x5346414F:
@@ -63,6 +64,7 @@ bool network_file_system(std::int64_t fs_type) {
     default:
       return false;
   }
+  // clang-format on
 }
 
 FileIdentity identify(int fd) {

@@ -92,8 +92,7 @@ double Canvas::text_width(const std::string& s, double size, bool bold) {
   return ext.x_advance;
 }
 
-void Canvas::line(double x0, double y0, double x1, double y1, double width, Rgb c,
-                  double alpha) {
+void Canvas::line(double x0, double y0, double x1, double y1, double width, Rgb c, double alpha) {
   set(cr_, c, alpha);
   cairo_set_line_width(cr_, width);
   cairo_move_to(cr_, x0, y0);

@@ -14,10 +14,10 @@ constexpr double kTickLength = 4;
 
 void draw_axes(Canvas& canvas, const Frame& f, const std::string& x_label,
                const std::string& y_label, const AxesStyle& style) {
-  const Ticks xt = readable_ticks(std::min(f.x_lo, f.x_hi), std::max(f.x_lo, f.x_hi),
-                              style.x_intervals);
-  const Ticks yt = readable_ticks(std::min(f.y_lo, f.y_hi), std::max(f.y_lo, f.y_hi),
-                              style.y_intervals);
+  const Ticks xt =
+      readable_ticks(std::min(f.x_lo, f.x_hi), std::max(f.x_lo, f.x_hi), style.x_intervals);
+  const Ticks yt =
+      readable_ticks(std::min(f.y_lo, f.y_hi), std::max(f.y_lo, f.y_hi), style.y_intervals);
   if (style.grid_lines) {
     for (int i = 0; i < xt.count; ++i) {
       const double x = std::round(f.px(xt.at(i))) + 0.5;
@@ -81,14 +81,13 @@ void draw_colour_bar(Canvas& canvas, double left, double top, double width, doub
   for (int i = 0; i < t.count; ++i) {
     const double y = std::round(y0 + (r.hi - t.at(i)) / (r.hi - r.lo) * (h - 1)) + 0.5;
     canvas.line(x0 + w + 0.5, y, x0 + w + 0.5 + kTickLength, y, 1, kInk);
-    canvas.text(x0 + w + kTickLength + 4, y, tick_label(t.at(i), t.step), kTickFont,
-                Align::start, Align::centre);
+    canvas.text(x0 + w + kTickLength + 4, y, tick_label(t.at(i), t.step), kTickFont, Align::start,
+                Align::centre);
   }
 }
 
 void draw_panel_title(Canvas& canvas, const Frame& frame, const std::string& title) {
-  canvas.text(frame.left, frame.top - 10, title, kLabelFont + 0.5, Align::start, Align::end,
-              true);
+  canvas.text(frame.left, frame.top - 10, title, kLabelFont + 0.5, Align::start, Align::end, true);
 }
 
 namespace {
@@ -125,7 +124,8 @@ Frame equal_aspect_frame(double left, double top, double w, double h, double x_l
   if (xs > 0 && ys > 0) {
     // Keep a thin extent visible: no side below a fifth of the box.
     const double aspect = std::clamp(xs / ys, 0.2 * w / h, 5.0 * w / h);
-    if (aspect * h > w) fh = w / aspect; else fw = h * aspect;
+    if (aspect * h > w) fh = w / aspect;
+    else fw = h * aspect;
   }
   f.width = std::round(fw);
   f.height = std::round(fh);

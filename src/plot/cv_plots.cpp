@@ -119,7 +119,8 @@ void draw_histogram(Canvas& canvas, const std::vector<CvPoint>& points) {
   draw_axes(canvas, f, "", "", style);
   for (int b = 0; b < bins; ++b) {
     if (count[b] == 0) continue;
-    const double x0 = std::round(f.px(zlo + b * width)), x1 = std::round(f.px(zlo + (b + 1) * width));
+    const double x0 = std::round(f.px(zlo + b * width)),
+                 x1 = std::round(f.px(zlo + (b + 1) * width));
     const double y0 = std::round(f.py(count[b]));
     canvas.fill_rect(x0, y0, x1 - x0, f.bottom() - y0, kBar);
     canvas.stroke_rect(x0 + 0.5, y0 + 0.5, x1 - x0 - 1, f.bottom() - y0 - 1, 1, kBarEdge);
@@ -133,7 +134,8 @@ void draw_histogram(Canvas& canvas, const std::vector<CvPoint>& points) {
     for (int i = 0; i <= steps; ++i) {
       const double s = zlo + (zhi - zlo) * i / steps;
       const double x = f.px(s), y = f.py(n * width * normal_density(s));
-      if (i == 0) cairo_move_to(cr, x, y); else cairo_line_to(cr, x, y);
+      if (i == 0) cairo_move_to(cr, x, y);
+      else cairo_line_to(cr, x, y);
     }
     cairo_stroke(cr);
     canvas.unclip();
@@ -144,9 +146,9 @@ void draw_histogram(Canvas& canvas, const std::vector<CvPoint>& points) {
   double x = legend_line(canvas, f.left, kLegendY, kReference, "standard normal, scaled");
   x = legend_text(canvas, x, kLegendY, "n = " + std::to_string(n));
   if (beyond > 0) {
-    legend_text(canvas, x, kLegendY,
-                std::to_string(beyond) + " beyond \u00B1" + short_number(kZLimit) +
-                    " in the outer bars");
+    legend_text(
+        canvas, x, kLegendY,
+        std::to_string(beyond) + " beyond \u00B1" + short_number(kZLimit) + " in the outer bars");
   }
 }
 
@@ -201,8 +203,8 @@ void draw_error_map(Canvas& canvas, const CvPicture& picture) {
       continue;
     }
     const double r = std::max(2.0, rmax * std::sqrt(a));
-    canvas.disc(f.px(p->x), f.py(p->y), r, p->error > 0 ? kPositive : kNegative, 0.7,
-                kBackground, 0.8);
+    canvas.disc(f.px(p->x), f.py(p->y), r, p->error > 0 ? kPositive : kNegative, 0.7, kBackground,
+                0.8);
   }
   canvas.unclip();
   draw_panel_title(canvas, f, "Errors at the data locations");

@@ -22,10 +22,10 @@ struct CvSummaryItem {
 
 struct CvPicture {
   std::string title;
-  std::string subtitle;                                 // under the title ("" for none)
-  std::vector<CvPoint> points;                          // estimated data only
-  std::vector<std::pair<double, double>> not_estimated; // x, y: marked on the map of errors
-  std::string summary_caption;                          // above the statistics ("" for none)
+  std::string subtitle;                                  // under the title ("" for none)
+  std::vector<CvPoint> points;                           // estimated data only
+  std::vector<std::pair<double, double>> not_estimated;  // x, y: marked on the map of errors
+  std::string summary_caption;                           // above the statistics ("" for none)
   std::vector<CvSummaryItem> summary;
 };
 

@@ -11,12 +11,12 @@ namespace dk::plot {
 
 namespace {
 // Picture layout around each panel, in pixels.
-constexpr int kLeftMargin = 84;   // y ticks, their labels and the axis label
-constexpr int kBarGap = 18;       // panel to colour bar
+constexpr int kLeftMargin = 84;  // y ticks, their labels and the axis label
+constexpr int kBarGap = 18;      // panel to colour bar
 constexpr int kBarWidth = 16;
-constexpr int kBarLabels = 72;    // colour bar tick labels
-constexpr int kTop = 80;          // title and panel title
-constexpr int kBottom = 78;       // x ticks, axis label, legend line
+constexpr int kBarLabels = 72;  // colour bar tick labels
+constexpr int kTop = 80;        // title and panel title
+constexpr int kBottom = 78;     // x ticks, axis label, legend line
 constexpr int kGroupWidth = kLeftMargin + kBarGap + kBarWidth + kBarLabels;
 
 constexpr Rgb kMarkerFill{0x1A, 0x1A, 0x1A};

@@ -15,7 +15,7 @@ constexpr int kColumns = 3;
 constexpr int kCellWidth = 410, kCellHeight = 340;
 constexpr int kFrameLeft = 78, kFrameTop = 44;  // within a cell
 constexpr int kFrameWidth = 300, kFrameHeight = 232;
-constexpr int kTop = 44;  // picture title
+constexpr int kTop = 44;     // picture title
 constexpr int kBottom = 64;  // legend and model text
 
 constexpr Rgb kPoint{0x2C, 0x5F, 0x9E};
@@ -70,7 +70,8 @@ void draw_curve(Canvas& canvas, double left, double top, const VariogramCurve& c
       started = false;
       continue;
     }
-    if (started) cairo_line_to(cr, f.px(h), f.py(g)); else cairo_move_to(cr, f.px(h), f.py(g));
+    if (started) cairo_line_to(cr, f.px(h), f.py(g));
+    else cairo_move_to(cr, f.px(h), f.py(g));
     started = true;
   }
   canvas.colour(kModel);
@@ -117,8 +118,8 @@ void draw_map(Canvas& canvas, double left, double top, const VariogramMapGrid& m
   for (int y = 0; y < side; ++y) {
     for (int x = 0; x < side; ++x) {
       // The cell under this pixel (more cells than pixels: the nearest one).
-      const std::size_t i = static_cast<std::size_t>(y) * n / side * n +
-                            static_cast<std::size_t>(x) * n / side;
+      const std::size_t i =
+          static_cast<std::size_t>(y) * n / side * n + static_cast<std::size_t>(x) * n / side;
       if (i < cells && finite(map.gamma[i])) {
         pixels[static_cast<std::size_t>(y) * side + x] =
             colour_map(colour_position(map.gamma[i], lo, hi));
@@ -155,8 +156,7 @@ std::string render_variogram_png(const VariogramPicture& picture) {
   }
   if (map_panels > 0) {
     const int i = static_cast<int>(picture.curves.size());
-    draw_map(canvas, (i % kColumns) * kCellWidth, kTop + (i / kColumns) * kCellHeight,
-             picture.map);
+    draw_map(canvas, (i % kColumns) * kCellWidth, kTop + (i / kColumns) * kCellHeight, picture.map);
   }
 
   const double y = kTop + rows * kCellHeight + 6;
@@ -166,8 +166,8 @@ std::string render_variogram_png(const VariogramPicture& picture) {
   x = legend_line(canvas, x, y, kModel, "fitted model");
   if (map_panels > 0) legend_text(canvas, x, y, "map: blank where no pairs");
   if (!picture.model_text.empty()) {
-    canvas.text(kFrameLeft, y + 26, "Fitted model:", kLabelFont, Align::start, Align::centre,
-                false, kMuted);
+    canvas.text(kFrameLeft, y + 26, "Fitted model:", kLabelFont, Align::start, Align::centre, false,
+                kMuted);
     canvas.text(kFrameLeft + canvas.text_width("Fitted model:", kLabelFont) + 10, y + 26,
                 picture.model_text, kLabelFont, Align::start, Align::centre, true);
   }

@@ -14,14 +14,14 @@ struct LagPoint {
 };
 
 struct VariogramCurve {
-  std::string label;  // e.g. "all" (titled "All directions"), "0°", "45°"
-  std::vector<LagPoint> lags;                    // experimental points (drawn sized by pairs)
+  std::string label;           // e.g. "all" (titled "All directions"), "0°", "45°"
+  std::vector<LagPoint> lags;  // experimental points (drawn sized by pairs)
   std::vector<std::pair<double, double>> model;  // fitted model sampled (h, gamma)
 };
 
-struct VariogramMapGrid {  // semivariance over a grid of lag vectors (hx, hy)
-  int n = 0;               // n x n cells, centred on lag (0, 0)
-  double cell = 0;         // cell width in deck units
+struct VariogramMapGrid {     // semivariance over a grid of lag vectors (hx, hy)
+  int n = 0;                  // n x n cells, centred on lag (0, 0)
+  double cell = 0;            // cell width in deck units
   std::vector<double> gamma;  // row-major, north row first, each row west to east; NaN = no pairs
 };
 

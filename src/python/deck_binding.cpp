@@ -61,12 +61,11 @@ py::object read_deck(const std::string& path) {
   // The name's bytes as the system's str (surrogates for bytes that are
   // not UTF-8, as os.listdir gives them).
   const py::object name = py::module_::import("os").attr("fsdecode")(py::bytes(d.path));
-  return to_python(Deck{name, py::cast(d.IOPT), py::cast(d.vg), py::cast(d.sp.NCLOSE),
-                       py::cast(d.sp.RADIUS), py::cast(d.sp.ISTAT), py::cast(d.sp.NMIN),
-                       grid ? py::cast(placed) : py::object(py::none()),
-                       py::make_tuple(d.origin.x, d.origin.y), first(d.data.X), first(d.data.Y),
-                       first(d.data.VALUE), py::cast(d.data_extent.XMAX),
-                       py::cast(d.data_extent.YMAX)});
+  return to_python(Deck{
+      name, py::cast(d.IOPT), py::cast(d.vg), py::cast(d.sp.NCLOSE), py::cast(d.sp.RADIUS),
+      py::cast(d.sp.ISTAT), py::cast(d.sp.NMIN), grid ? py::cast(placed) : py::object(py::none()),
+      py::make_tuple(d.origin.x, d.origin.y), first(d.data.X), first(d.data.Y), first(d.data.VALUE),
+      py::cast(d.data_extent.XMAX), py::cast(d.data_extent.YMAX)});
 }
 
 }  // namespace

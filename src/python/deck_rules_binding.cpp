@@ -34,17 +34,15 @@ deckgen::Points to_points(py::handle x, py::handle y) {
 
 py::dict precision(py::handle x, py::handle y) {
   const deckgen::Precision r = deckgen::check_precision(to_points(x, y), {});
-  return py::dict("largest"_a = r.largest, "step"_a = r.step,
-                  "smallest_distance"_a = r.smallest_distance, "too_coarse"_a = r.too_coarse,
-                  "fraction"_a = deckgen::kPrecisionFraction, "collapsed"_a = r.collapsed,
-                  "first_pair"_a = r.collapsed > 0 ? py::make_tuple(r.fid_a, r.fid_b)
-                                                   : py::object(py::none()));
+  return py::dict(
+      "largest"_a = r.largest, "step"_a = r.step, "smallest_distance"_a = r.smallest_distance,
+      "too_coarse"_a = r.too_coarse, "fraction"_a = deckgen::kPrecisionFraction,
+      "collapsed"_a = r.collapsed,
+      "first_pair"_a = r.collapsed > 0 ? py::make_tuple(r.fid_a, r.fid_b) : py::object(py::none()));
 }
 
 }  // namespace
 
-void bind_deck_rules(py::module_& m) {
-  m.def("precision", &precision, "x"_a, "y"_a);
-}
+void bind_deck_rules(py::module_& m) { m.def("precision", &precision, "x"_a, "y"_a); }
 
 }  // namespace dk::python

@@ -26,9 +26,9 @@ void raise_failure(const RunFailure& f, py::object partial) {
   py::object errors = py::module_::import("driftkrig._errors");
   py::object cls = errors.attr(class_name(f));
   py::object point = f.point >= 0 ? py::object(py::int_(f.point)) : py::object(py::none());
-  py::object e = cls(binding::failure_message(report), py::arg("point") = point,
-                     py::arg("report") = report, py::arg("exit_status") = f.exit_status(),
-                     py::arg("result") = partial);
+  py::object e =
+      cls(binding::failure_message(report), py::arg("point") = point, py::arg("report") = report,
+          py::arg("exit_status") = f.exit_status(), py::arg("result") = partial);
   PyErr_SetObject(cls.ptr(), e.ptr());
   throw py::error_already_set();
 }

@@ -54,8 +54,8 @@ PlacedGrid make_grid(std::int64_t nrow, std::int64_t ncol, double ytop, double x
                      double dx, const std::pair<double, double>& origin) {
   PlacedGrid g;
   static_cast<GridRecord&>(g) =
-      GridRecord{to_int32("nrow", nrow), to_int32("ncol", ncol), to_float("ytop", ytop),
-                 to_float("xright", xright), to_float("dy", dy), to_float("dx", dx)};
+      GridRecord{to_int32("nrow", nrow),     to_int32("ncol", ncol), to_float("ytop", ytop),
+                 to_float("xright", xright), to_float("dy", dy),     to_float("dx", dx)};
   g.origin = to_origin(origin);
   return g;
 }
@@ -124,7 +124,8 @@ py::array_t<float> grid_y(const GridRecord& g) {
 }  // namespace
 
 void bind_records(py::module_& m) {
-  py::class_<VariogramRecord>(m, "Variogram", R"(Variogram(nugget, sill, range, angle=0.0, ratio=1.0)
+  py::class_<VariogramRecord>(m, "Variogram",
+                              R"(Variogram(nugget, sill, range, angle=0.0, ratio=1.0)
 
 A spherical variogram with a nugget effect and a geometric anisotropy, in
 the deck's own terms (the variogram record).
@@ -156,21 +157,21 @@ ValueError. The attributes give the float32 values back as Python floats.
       .def_property_readonly("angle", [](const VariogramRecord& v) { return v.ANGLE; })
       .def_property_readonly("ratio", [](const VariogramRecord& v) { return v.RATIO; })
       .def("__repr__", &variogram_repr)
-      .def("__eq__",
-           [](const VariogramRecord& a, const VariogramRecord& b) {
-             return same_bits(a.NUGGET, b.NUGGET) && same_bits(a.SILL, b.SILL) &&
-                    same_bits(a.RANGE, b.RANGE) && same_bits(a.ANGLE, b.ANGLE) &&
-                    same_bits(a.RATIO, b.RATIO);
-           },
-           py::is_operator())
+      .def(
+          "__eq__",
+          [](const VariogramRecord& a, const VariogramRecord& b) {
+            return same_bits(a.NUGGET, b.NUGGET) && same_bits(a.SILL, b.SILL) &&
+                   same_bits(a.RANGE, b.RANGE) && same_bits(a.ANGLE, b.ANGLE) &&
+                   same_bits(a.RATIO, b.RATIO);
+          },
+          py::is_operator())
       .def(py::pickle(
           [](const VariogramRecord& v) {
             return py::make_tuple(v.NUGGET, v.SILL, v.RANGE, v.ANGLE, v.RATIO);
           },
           [](const py::tuple& t) {
-            return make_variogram(t[0].cast<double>(), t[1].cast<double>(),
-                                  t[2].cast<double>(), t[3].cast<double>(),
-                                  t[4].cast<double>());
+            return make_variogram(t[0].cast<double>(), t[1].cast<double>(), t[2].cast<double>(),
+                                  t[3].cast<double>(), t[4].cast<double>());
           }));
 
   py::class_<PlacedGrid>(m, "Grid", R"(Grid(nrow, ncol, ytop, xright, dy, dx, origin=(0.0, 0.0))
@@ -216,8 +217,8 @@ transform : tuple of 6 floats
 )")
       .def(py::init(&make_grid), "nrow"_a, "ncol"_a, "ytop"_a, "xright"_a, "dy"_a, "dx"_a,
            "origin"_a = std::pair<double, double>(0.0, 0.0))
-      .def_static("from_bounds", &grid_from_bounds, "xmin"_a, "ymin"_a, "xmax"_a, "ymax"_a,
-                  "dx"_a, "dy"_a = py::none(), "origin"_a = std::pair<double, double>(0.0, 0.0),
+      .def_static("from_bounds", &grid_from_bounds, "xmin"_a, "ymin"_a, "xmax"_a, "ymax"_a, "dx"_a,
+                  "dy"_a = py::none(), "origin"_a = std::pair<double, double>(0.0, 0.0),
                   R"(Grid.from_bounds(xmin, ymin, xmax, ymax, dx, dy=None, origin=(0.0, 0.0))
 
 The grid that driftkrig-deck --bounds XMIN YMIN XMAX YMAX --cell DX DY
@@ -237,8 +238,8 @@ Grid
       .def_property_readonly("xright", [](const PlacedGrid& g) { return g.XRIGHT; })
       .def_property_readonly("dy", [](const PlacedGrid& g) { return g.DY; })
       .def_property_readonly("dx", [](const PlacedGrid& g) { return g.DX; })
-      .def_property_readonly("origin",
-                             [](const PlacedGrid& g) { return py::make_tuple(g.origin.x, g.origin.y); })
+      .def_property_readonly(
+          "origin", [](const PlacedGrid& g) { return py::make_tuple(g.origin.x, g.origin.y); })
       .def_property_readonly("shape",
                              [](const PlacedGrid& g) {
                                return py::make_tuple(std::max<std::int32_t>(g.NROW, 0),
@@ -252,7 +253,8 @@ Grid
                              [](const PlacedGrid& g) { return placed(grid_y(g), g.origin.y); })
       .def_property_readonly("transform",
                              [](const PlacedGrid& g) {
-                               const auto t = companion::grid_frame(g).placed_at(g.origin).geotransform();
+                               const auto t =
+                                   companion::grid_frame(g).placed_at(g.origin).geotransform();
                                return py::make_tuple(t[0], t[1], t[2], t[3], t[4], t[5]);
                              })
       .def("__repr__",
@@ -266,13 +268,14 @@ Grid
                              : "") +
                     ")";
            })
-      .def("__eq__",
-           [](const PlacedGrid& a, const PlacedGrid& b) {
-             return a.NROW == b.NROW && a.NCOL == b.NCOL && same_bits(a.YTOP, b.YTOP) &&
-                    same_bits(a.XRIGHT, b.XRIGHT) && same_bits(a.DY, b.DY) &&
-                    same_bits(a.DX, b.DX) && same_origin(a, b);
-           },
-           py::is_operator())
+      .def(
+          "__eq__",
+          [](const PlacedGrid& a, const PlacedGrid& b) {
+            return a.NROW == b.NROW && a.NCOL == b.NCOL && same_bits(a.YTOP, b.YTOP) &&
+                   same_bits(a.XRIGHT, b.XRIGHT) && same_bits(a.DY, b.DY) &&
+                   same_bits(a.DX, b.DX) && same_origin(a, b);
+          },
+          py::is_operator())
       .def(py::pickle(
           [](const PlacedGrid& g) {
             return py::make_tuple(g.NROW, g.NCOL, g.YTOP, g.XRIGHT, g.DY, g.DX,

@@ -25,22 +25,26 @@ constexpr Field<GridResult> kGridResultFields[] = {{"grid", &GridResult::grid},
                                                    {"warnings", &GridResult::warnings}};
 
 constexpr Field<CrossValidation> kCrossValidationFields[] = {
-    {"estimate", &CrossValidation::estimate}, {"error", &CrossValidation::error},
+    {"estimate", &CrossValidation::estimate},   {"error", &CrossValidation::error},
     {"jackknife", &CrossValidation::jackknife}, {"variance", &CrossValidation::variance},
-    {"summary", &CrossValidation::summary},   {"warnings", &CrossValidation::warnings}};
+    {"summary", &CrossValidation::summary},     {"warnings", &CrossValidation::warnings}};
 
 constexpr Field<Deck> kDeckFields[] = {
-    {"path", &Deck::path},     {"mode", &Deck::mode},   {"variogram", &Deck::variogram},
+    {"path", &Deck::path},     {"mode", &Deck::mode},     {"variogram", &Deck::variogram},
     {"nclose", &Deck::nclose}, {"radius", &Deck::radius}, {"drift", &Deck::drift},
-    {"nmin", &Deck::nmin},     {"grid", &Deck::grid},   {"origin", &Deck::origin},
-    {"x", &Deck::x},           {"y", &Deck::y},         {"values", &Deck::values},
+    {"nmin", &Deck::nmin},     {"grid", &Deck::grid},     {"origin", &Deck::origin},
+    {"x", &Deck::x},           {"y", &Deck::y},           {"values", &Deck::values},
     {"xmax", &Deck::xmax},     {"ymax", &Deck::ymax}};
 
 constexpr Field<ModelChoice> kModelChoiceFields[] = {
-    {"variogram", &ModelChoice::variogram}, {"drift", &ModelChoice::drift},
-    {"nclose", &ModelChoice::nclose},       {"radius", &ModelChoice::radius},
-    {"table", &ModelChoice::table},         {"why", &ModelChoice::why},
-    {"cross_validated", &ModelChoice::cross_validated}, {"step", &ModelChoice::step}};
+    {"variogram", &ModelChoice::variogram},
+    {"drift", &ModelChoice::drift},
+    {"nclose", &ModelChoice::nclose},
+    {"radius", &ModelChoice::radius},
+    {"table", &ModelChoice::table},
+    {"why", &ModelChoice::why},
+    {"cross_validated", &ModelChoice::cross_validated},
+    {"step", &ModelChoice::step}};
 
 // How two records of one type compare.
 enum class Equality {
@@ -115,8 +119,8 @@ struct Bound {
 // that shows them, equality as `eq` says (another type is not equal), and
 // pickling.
 template <class T, std::size_t N>
-Bound<T> bind_record(py::module_& m, const char* name, const char* doc,
-                     const Field<T> (&fields)[N], bool frozen_fields, Equality eq) {
+Bound<T> bind_record(py::module_& m, const char* name, const char* doc, const Field<T> (&fields)[N],
+                     bool frozen_fields, Equality eq) {
   py::class_<Record<T>> c(m, name, doc, py::dynamic_attr());
   // Messages name the type as the package does ("unhashable type: 'Deck'").
   c.attr("__name__") = py::str(name);
@@ -130,9 +134,8 @@ Bound<T> bind_record(py::module_& m, const char* name, const char* doc,
     c.def("__setattr__", [](py::handle, const std::string& key, py::handle) {
       frozen("cannot assign to field '" + key + "'");
     });
-    c.def("__delattr__", [](py::handle, const std::string& key) {
-      frozen("cannot delete field '" + key + "'");
-    });
+    c.def("__delattr__",
+          [](py::handle, const std::string& key) { frozen("cannot delete field '" + key + "'"); });
   }
   c.def("__repr__", [&fields](py::object self) {
     py::list parts;
@@ -253,7 +256,8 @@ xmax, ymax : float
     The data's largest x and y as the echo shows them.
 )";
 
-constexpr char kModelChoiceDoc[] = R"(What ``choose_model`` keeps: the model, the drift order and the
+constexpr char kModelChoiceDoc[] =
+    R"(What ``choose_model`` keeps: the model, the drift order and the
 search, with the table of every candidate and the sentence that says why.)";
 
 }  // namespace
@@ -276,10 +280,9 @@ void bind_results(py::module_& m) {
                   Equality::ArraysByBytes);
   cross_validation.cls.def(
       "__init__",
-      [make = cross_validation.make, unset](py::object self, py::object estimate,
-                                            py::object error, py::object jackknife,
-                                            py::object variance, py::object summary,
-                                            py::object warnings) {
+      [make = cross_validation.make, unset](py::object self, py::object estimate, py::object error,
+                                            py::object jackknife, py::object variance,
+                                            py::object summary, py::object warnings) {
         set_fields(make, self, kCrossValidationFields,
                    py::make_tuple(estimate, error, jackknife, variance, summary,
                                   list_or(warnings, unset)));
@@ -287,17 +290,16 @@ void bind_results(py::module_& m) {
       "estimate"_a, "error"_a, "jackknife"_a, "variance"_a, "summary"_a = py::none(),
       new_list("warnings", unset));
 
-  Bound<Deck> deck =
-      bind_record(m, "Deck", kDeckDoc, kDeckFields, false, Equality::ArraysByBytes);
+  Bound<Deck> deck = bind_record(m, "Deck", kDeckDoc, kDeckFields, false, Equality::ArraysByBytes);
   deck.cls.def(
       "__init__",
       [make = deck.make](py::object self, py::object path, py::object mode, py::object variogram,
-                         py::object nclose, py::object radius, py::object drift,
-                         py::object nmin, py::object grid, py::object origin, py::object x,
-                         py::object y, py::object values, py::object xmax, py::object ymax) {
+                         py::object nclose, py::object radius, py::object drift, py::object nmin,
+                         py::object grid, py::object origin, py::object x, py::object y,
+                         py::object values, py::object xmax, py::object ymax) {
         set_fields(make, self, kDeckFields,
-                   py::make_tuple(path, mode, variogram, nclose, radius, drift, nmin, grid,
-                                  origin, x, y, values, xmax, ymax));
+                   py::make_tuple(path, mode, variogram, nclose, radius, drift, nmin, grid, origin,
+                                  x, y, values, xmax, ymax));
       },
       "path"_a, "mode"_a, "variogram"_a, "nclose"_a, "radius"_a, "drift"_a, "nmin"_a, "grid"_a,
       "origin"_a, "x"_a, "y"_a, "values"_a, "xmax"_a, "ymax"_a);
@@ -309,9 +311,9 @@ void bind_results(py::module_& m) {
       [make = model_choice.make](py::object self, py::object variogram, py::object drift,
                                  py::object nclose, py::object radius, py::object table,
                                  py::object why, py::object cross_validated, py::object step) {
-        set_fields(make, self, kModelChoiceFields,
-                   py::make_tuple(variogram, drift, nclose, radius, table, why,
-                                  cross_validated, step));
+        set_fields(
+            make, self, kModelChoiceFields,
+            py::make_tuple(variogram, drift, nclose, radius, table, why, cross_validated, step));
       },
       "variogram"_a, "drift"_a, "nclose"_a, "radius"_a, "table"_a, "why"_a, "cross_validated"_a,
       "step"_a);

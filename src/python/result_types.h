@@ -19,8 +19,8 @@ struct CrossValidation {
 };
 
 struct Deck {
-  py::object path, mode, variogram, nclose, radius, drift, nmin, grid, origin, x, y, values,
-      xmax, ymax;
+  py::object path, mode, variogram, nclose, radius, drift, nmin, grid, origin, x, y, values, xmax,
+      ymax;
 };
 
 struct ModelChoice {

@@ -37,9 +37,9 @@ EngineSettings engine_of(const py::object& threads, bool plain) {
 }
 
 py::dict summary_dict(const CvSummary& s) {
-  return py::dict("mean_error"_a = s.ME, "mean_squared_error"_a = s.MSE,
-                  "mean_variance"_a = s.MV, "error_variance"_a = s.VE,
-                  "jackknife_mean"_a = s.MJ, "jackknife_variance"_a = s.VJ);
+  return py::dict("mean_error"_a = s.ME, "mean_squared_error"_a = s.MSE, "mean_variance"_a = s.MV,
+                  "error_variance"_a = s.VE, "jackknife_mean"_a = s.MJ,
+                  "jackknife_variance"_a = s.VJ);
 }
 
 // The progress callable (None or one taking the points done and of all) as
@@ -56,9 +56,8 @@ py::list warning_list(const std::vector<std::string>& w) {
 }
 
 py::object krige_grid(py::handle x, py::handle y, py::handle values, const VariogramRecord& vgr,
-                      const PlacedGrid& rec, std::int64_t drift, std::int64_t nclose,
-                      double radius, const py::object& threads, bool plain,
-                      const py::object& progress) {
+                      const PlacedGrid& rec, std::int64_t drift, std::int64_t nclose, double radius,
+                      const py::object& threads, bool plain, const py::object& progress) {
   const DataSet data = to_data(x, y, values);
   const SearchParams sp = to_search(nclose, radius, drift);
   const EngineSettings engine = engine_of(threads, plain);
@@ -82,10 +81,9 @@ py::object krige_grid(py::handle x, py::handle y, py::handle values, const Vario
   return result;
 }
 
-py::object cross_validate(py::handle x, py::handle y, py::handle values,
-                          const VariogramRecord& vgr, std::int64_t drift, std::int64_t nclose,
-                          double radius, const py::object& threads, bool plain,
-                          const py::object& progress) {
+py::object cross_validate(py::handle x, py::handle y, py::handle values, const VariogramRecord& vgr,
+                          std::int64_t drift, std::int64_t nclose, double radius,
+                          const py::object& threads, bool plain, const py::object& progress) {
   const DataSet data = to_data(x, y, values);
   const SearchParams sp = to_search(nclose, radius, drift);
   const EngineSettings engine = engine_of(threads, plain);
@@ -128,8 +126,8 @@ py::dict cv_summary(py::handle error, py::handle variance, py::handle jackknife)
 }  // namespace
 
 void bind_runs(py::module_& m) {
-  m.def("krige_grid", &krige_grid, "x"_a, "y"_a, "values"_a, "variogram"_a, "grid"_a,
-        "drift"_a, "nclose"_a, "radius"_a, "threads"_a, "plain"_a, "progress"_a = py::none());
+  m.def("krige_grid", &krige_grid, "x"_a, "y"_a, "values"_a, "variogram"_a, "grid"_a, "drift"_a,
+        "nclose"_a, "radius"_a, "threads"_a, "plain"_a, "progress"_a = py::none());
   m.def("cross_validate", &cross_validate, "x"_a, "y"_a, "values"_a, "variogram"_a, "drift"_a,
         "nclose"_a, "radius"_a, "threads"_a, "plain"_a, "progress"_a = py::none());
   m.def("cv_summary", &cv_summary, "error"_a, "variance"_a, "jackknife"_a);

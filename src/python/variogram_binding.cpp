@@ -119,12 +119,11 @@ py::dict analyse_variogram(py::handle x, py::handle y, py::handle values, std::i
     }
     png = py::bytes(bytes);
   }
-  return py::dict("record"_a = record, "png"_a = png,
-      "note"_a = a.drift_note, "cutoff"_a = a.exp.plan.cutoff, "width"_a = a.exp.plan.width,
-      "lags"_a = a.exp.plan.lags, "tolerance"_a = a.dirs.tolerance,
+  return py::dict(
+      "record"_a = record, "png"_a = png, "note"_a = a.drift_note, "cutoff"_a = a.exp.plan.cutoff,
+      "width"_a = a.exp.plan.width, "lags"_a = a.exp.plan.lags, "tolerance"_a = a.dirs.tolerance,
       "zero_pairs"_a = a.exp.zero_pairs, "zero_semivariance"_a = a.exp.zero_semivariance,
-      "all"_a = table(a.exp.all), "directions"_a = dirs, "map"_a = map,
-      "model"_a = model(f.model),
+      "all"_a = table(a.exp.all), "directions"_a = dirs, "map"_a = map, "model"_a = model(f.model),
       "fit"_a = py::dict("wss"_a = f.wss, "flat_wss"_a = f.flat_wss, "converged"_a = f.converged,
                          "stop_reason"_a = f.stop_reason, "pure_nugget"_a = f.pure_nugget,
                          "starts"_a = f.starts, "range_at_bound"_a = f.range_at_bound,
@@ -135,8 +134,8 @@ py::dict analyse_variogram(py::handle x, py::handle y, py::handle values, std::i
 // The search that goes with a model: the suggested search (NCLOSE 0: the
 // rule's NCLOSE for the drift order), NCLOSE and the drift order as the
 // program derives them.
-py::dict suggest_search(py::handle x, py::handle y, py::handle values,
-                        const VariogramRecord& vg, std::int64_t nclose, std::int64_t drift) {
+py::dict suggest_search(py::handle x, py::handle y, py::handle values, const VariogramRecord& vg,
+                        std::int64_t nclose, std::int64_t drift) {
   const DataSet data = to_data(x, y, values);
   const SearchParams sp = to_search(nclose == 0 ? kNcloseCap : nclose, 0.0, drift);
   variogram::SearchSuggestion s;
@@ -150,11 +149,10 @@ py::dict suggest_search(py::handle x, py::handle y, py::handle values,
 }
 
 // The model chooser on these data: the kept candidate and the table.
-py::object choose(py::handle x, py::handle y, py::handle values,
-                  std::optional<std::int64_t> drift, std::optional<std::int64_t> nclose,
-                  bool isotropic, std::optional<double> cutoff, std::optional<double> width,
-                  std::optional<std::vector<double>> directions, std::optional<double> tolerance,
-                  const py::object& threads) {
+py::object choose(py::handle x, py::handle y, py::handle values, std::optional<std::int64_t> drift,
+                  std::optional<std::int64_t> nclose, bool isotropic, std::optional<double> cutoff,
+                  std::optional<double> width, std::optional<std::vector<double>> directions,
+                  std::optional<double> tolerance, const py::object& threads) {
   const DataSet data = to_data(x, y, values);
   // std::invalid_argument reaches Python as ValueError.
   variogram::ChoiceSetup setup = variogram::checked_choice_setup(drift, nclose, isotropic);
@@ -180,8 +178,8 @@ py::object choose(py::handle x, py::handle y, py::handle values,
     rows.append(py::dict(
         "drift"_a = k.ISTAT, "model"_a = k.name, "nugget"_a = k.vg.NUGGET, "sill"_a = k.vg.SILL,
         "range"_a = k.vg.RANGE, "angle"_a = k.vg.ANGLE, "ratio"_a = k.vg.RATIO,
-        "nclose"_a = k.NCLOSE, "radius"_a = k.RADIUS, "estimated"_a = r.count,
-        "me"_a = r.ME, "mse"_a = r.MSE, "msse"_a = r.MSSE,
+        "nclose"_a = k.NCLOSE, "radius"_a = k.RADIUS, "estimated"_a = r.count, "me"_a = r.ME,
+        "mse"_a = r.MSE, "msse"_a = r.MSSE,
         "common_mse"_a = common ? py::object(py::float_(r.common_MSE)) : py::object(py::none()),
         "eligible"_a = static_cast<bool>(m.eligible[i]), "kept"_a = static_cast<int>(i) == m.kept,
         "wss"_a = m.wss[i], "failure"_a = r.failure));
@@ -189,8 +187,8 @@ py::object choose(py::handle x, py::handle y, py::handle values,
   const variogram::Candidate& k = m.kept_candidate();
   // RADIUS as a float32, as a deck holds it.
   const py::object radius = py::module_::import("numpy").attr("float32")(k.RADIUS);
-  return to_python(ModelChoice{py::cast(k.vg), py::cast(k.ISTAT), py::cast(k.NCLOSE), radius,
-                              rows, py::cast(m.why), py::cast(c.targets), py::cast(c.step)});
+  return to_python(ModelChoice{py::cast(k.vg), py::cast(k.ISTAT), py::cast(k.NCLOSE), radius, rows,
+                               py::cast(m.why), py::cast(c.targets), py::cast(c.step)});
 }
 
 }  // namespace

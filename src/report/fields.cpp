@@ -15,7 +15,7 @@ constexpr int kPrintedDigits = 8;
 
 using u128 = unsigned __int128;
 
-constexpr int kMinExp10 = -29;   // 5^(15 - kMinExp10) times a 24-bit m fits 128 bits
+constexpr int kMinExp10 = -29;  // 5^(15 - kMinExp10) times a 24-bit m fits 128 bits
 constexpr u128 kTen15 = 1000000000000000ULL;
 constexpr u128 kTen16 = 10000000000000000ULL;
 
@@ -237,8 +237,7 @@ char* put_exponent(char* p, int x) {
 
 // Digits of |v| into the end of buf; returns the first digit.
 char* int_digits(char* end, std::int32_t v) {
-  std::uint32_t a = v < 0 ? 0u - static_cast<std::uint32_t>(v)
-                          : static_cast<std::uint32_t>(v);
+  std::uint32_t a = v < 0 ? 0u - static_cast<std::uint32_t>(v) : static_cast<std::uint32_t>(v);
   char* p = end;
   do {
     *--p = static_cast<char>('0' + a % 10);
@@ -366,7 +365,8 @@ PrintedFloat::PrintedFloat(float value) : v(value) {
   if (lead_exact(v, lead, x)) return;
   const Expansion e = expand(v, kPrintedDigits);
   lead = 0;
-  for (int i = 0; i < kPrintedDigits; ++i) lead = lead * 10 + static_cast<std::uint32_t>(e.dig[i] - '0');
+  for (int i = 0; i < kPrintedDigits; ++i)
+    lead = lead * 10 + static_cast<std::uint32_t>(e.dig[i] - '0');
   x = e.x;
 }
 

@@ -46,7 +46,9 @@ std::size_t GridFile::append_points(std::string_view records, const std::size_t*
   return n;
 }
 
-void GridFile::raise_write_failure() { fail_file(write_error_number(error_), FileOp::Write, kName); }
+void GridFile::raise_write_failure() {
+  fail_file(write_error_number(error_), FileOp::Write, kName);
+}
 
 int GridFile::write_at(std::uint64_t offset, std::string_view bytes, std::size_t* written) {
   return write_fully_at(fd_, bytes.data(), bytes.size(), offset, ENOSPC, written);
@@ -87,8 +89,7 @@ void GridFile::close() {
   }
   const int rc = ::close(fd_);
   fd_ = -1;
-  if (rc != 0 && errno != EINTR)
-    fail_file(write_error_number(errno), FileOp::Write, kName);
+  if (rc != 0 && errno != EINTR) fail_file(write_error_number(errno), FileOp::Write, kName);
 }
 
 void GridFile::close_quietly() noexcept {

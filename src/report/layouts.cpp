@@ -31,9 +31,7 @@ class Rec {
     p_ = put_E(p_, v, w, d);
     return *this;
   }
-  void to(Report& r) const {
-    r.record(std::string_view(b_, static_cast<std::size_t>(p_ - b_)));
-  }
+  void to(Report& r) const { r.record(std::string_view(b_, static_cast<std::size_t>(p_ - b_))); }
 
  private:
   char b_[96];
@@ -58,8 +56,8 @@ void summary_line(Report& r, std::string_view label, float v) {
 
 }  // namespace
 
-void write_variogram_block(Report& r, float NUGGET, float SILL, float RANGE,
-                           float ANGLE, float RATIO) {
+void write_variogram_block(Report& r, float NUGGET, float SILL, float RANGE, float ANGLE,
+                           float RATIO) {
   Rec('0').blanks(10).lit("VARIOGRAM PARAMETERS").to(r);
   empty_record(r);
   labelled_E(r, "NUGGET            = ", NUGGET);
@@ -70,8 +68,7 @@ void write_variogram_block(Report& r, float NUGGET, float SILL, float RANGE,
   empty_record(r);
 }
 
-void write_estimation_block(Report& r, std::int32_t NCLOSE, float RADIUS,
-                            std::int32_t ISTAT) {
+void write_estimation_block(Report& r, std::int32_t NCLOSE, float RADIUS, std::int32_t ISTAT) {
   Rec('0').blanks(10).lit("ESTIMATION PARAMETERS").to(r);
   empty_record(r);
   labelled_I(r, "# CLOSE NEIGHBORS = ", NCLOSE);
@@ -100,25 +97,41 @@ void write_cv_header(Report& r) {
   empty_record(r);
   empty_record(r);
   Rec(' ')
-      .lit("LOC").blanks(9).lit("Y").blanks(9).lit("X").blanks(5).lit("VALUE")
-      .blanks(2).lit("ESTIMATE").blanks(5).lit("ERROR").blanks(5).lit("JNIFE")
-      .blanks(2).lit("VAR")
+      .lit("LOC")
+      .blanks(9)
+      .lit("Y")
+      .blanks(9)
+      .lit("X")
+      .blanks(5)
+      .lit("VALUE")
+      .blanks(2)
+      .lit("ESTIMATE")
+      .blanks(5)
+      .lit("ERROR")
+      .blanks(5)
+      .lit("JNIFE")
+      .blanks(2)
+      .lit("VAR")
       .to(r);
   empty_record(r);
   empty_record(r);
 }
 
-void write_cv_line(Report& r, std::int32_t LOC, float Y, float X, float VALUE,
-                   float ESTIMATE, float ERROR, float JNIFE, float VAR) {
+void write_cv_line(Report& r, std::int32_t LOC, float Y, float X, float VALUE, float ESTIMATE,
+                   float ERROR, float JNIFE, float VAR) {
   Rec(' ')
       .I(LOC, 4)
-      .E(Y, 10, 3).E(X, 10, 3).E(VALUE, 10, 3).E(ESTIMATE, 10, 3)
-      .E(ERROR, 10, 3).E(JNIFE, 10, 3).E(VAR, 10, 3)
+      .E(Y, 10, 3)
+      .E(X, 10, 3)
+      .E(VALUE, 10, 3)
+      .E(ESTIMATE, 10, 3)
+      .E(ERROR, 10, 3)
+      .E(JNIFE, 10, 3)
+      .E(VAR, 10, 3)
       .to(r);
 }
 
-void write_cv_summary(Report& r, float ME, float MSE, float MV, float VE,
-                      float MJ, float VJ) {
+void write_cv_summary(Report& r, float ME, float MSE, float MV, float VE, float MJ, float VJ) {
   summary_line(r, "AVERAGE        ERROR = ", ME);
   summary_line(r, "AVERAGE SQUARE ERROR = ", MSE);
   summary_line(r, "AVERAGE KRIGING VAR. = ", MV);
@@ -131,8 +144,17 @@ void write_grid_heading(Report& r) {
   Rec('1').blanks(10).lit("GRID RESULTS").to(r);
   empty_record(r);
   Rec(' ')
-      .blanks(5).lit("ROW").blanks(7).lit("COL").blanks(8).lit("Y-COORD")
-      .blanks(8).lit("X-COORD").blanks(7).lit("ESTIMATE").blanks(2)
+      .blanks(5)
+      .lit("ROW")
+      .blanks(7)
+      .lit("COL")
+      .blanks(8)
+      .lit("Y-COORD")
+      .blanks(8)
+      .lit("X-COORD")
+      .blanks(7)
+      .lit("ESTIMATE")
+      .blanks(2)
       .lit("EST.VARIANCE")
       .to(r);
   empty_record(r);

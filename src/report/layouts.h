@@ -8,17 +8,15 @@
 
 namespace dk {
 
-void write_variogram_block(Report& r, float NUGGET, float SILL, float RANGE,
-                           float ANGLE, float RATIO);
-void write_estimation_block(Report& r, std::int32_t NCLOSE, float RADIUS,
-                            std::int32_t ISTAT);
+void write_variogram_block(Report& r, float NUGGET, float SILL, float RANGE, float ANGLE,
+                           float RATIO);
+void write_estimation_block(Report& r, std::int32_t NCLOSE, float RADIUS, std::int32_t ISTAT);
 void write_data_line(Report& r, float VALUE, float Y, float X);
 void write_max_coords_block(Report& r, float XMAX, float YMAX);
 void write_cv_header(Report& r);
-void write_cv_line(Report& r, std::int32_t LOC, float Y, float X, float VALUE,
-                   float ESTIMATE, float ERROR, float JNIFE, float VAR);
-void write_cv_summary(Report& r, float ME, float MSE, float MV, float VE,
-                      float MJ, float VJ);
+void write_cv_line(Report& r, std::int32_t LOC, float Y, float X, float VALUE, float ESTIMATE,
+                   float ERROR, float JNIFE, float VAR);
+void write_cv_summary(Report& r, float ME, float MSE, float MV, float VE, float MJ, float VJ);
 void write_grid_heading(Report& r);
 void write_grid_line(Report& r, std::int32_t ROW, std::int32_t COL, const PrintedFloat& YNODE,
                      const PrintedFloat& XNODE, const PrintedFloat& ESTIMATE,
@@ -49,8 +47,7 @@ struct alignas(64) GridAxisText {
 
 // The same as write_grid_node(r, grid, row.number, col.number,
 // row.coordinate, col.coordinate, ESTIMATE, variance).
-void write_grid_node(Report& r, std::string& grid, const GridAxisText& row,
-                     const GridAxisText& col, const PrintedFloat& ESTIMATE,
-                     const PrintedFloat& variance);
+void write_grid_node(Report& r, std::string& grid, const GridAxisText& row, const GridAxisText& col,
+                     const PrintedFloat& ESTIMATE, const PrintedFloat& variance);
 
 }  // namespace dk

@@ -14,15 +14,10 @@ void Report::record(std::string_view rec) {
   std::string_view prefix;
   switch (c) {
     case '0':
-      prefix = any_record_written_ ? std::string_view("\r\n\r\n", 4)
-                          : std::string_view("\r\n", 2);
+      prefix = any_record_written_ ? std::string_view("\r\n\r\n", 4) : std::string_view("\r\n", 2);
       break;
-    case '1':
-      prefix = std::string_view("\r\n\f\b \r", 6);
-      break;
-    case '+':
-      prefix = std::string_view("\r", 1);
-      break;
+    case '1': prefix = std::string_view("\r\n\f\b \r", 6); break;
+    case '+': prefix = std::string_view("\r", 1); break;
     default:  // blank and every other character
       prefix = any_record_written_ ? std::string_view("\r\n", 2) : std::string_view();
       break;

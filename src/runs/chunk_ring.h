@@ -89,10 +89,8 @@ class ChunkRing {
   template <class Pred>
   void wait_until(std::condition_variable& cv, std::unique_lock<std::mutex>& lock, Pred pred) {
     while (!check_over() && !pred()) {
-      if (stop_)
-        cv.wait_for(lock, std::chrono::milliseconds(100));
-      else
-        cv.wait(lock);
+      if (stop_) cv.wait_for(lock, std::chrono::milliseconds(100));
+      else cv.wait(lock);
     }
   }
   // Under the lock, after written_ or over_ changed: who has to wake.
@@ -112,9 +110,9 @@ class ChunkRing {
   std::condition_variable slot_freed_;  // workers in claim()
   std::condition_variable finished_;    // the calling thread in wait()
   int claim_waiters_ = 0;
-  std::vector<char> busy_;              // per slot
-  std::vector<char> ready_;             // chunk c at c % window_
-  std::vector<std::size_t> slot_of_;    // chunk c at c % window_
+  std::vector<char> busy_;            // per slot
+  std::vector<char> ready_;           // chunk c at c % window_
+  std::vector<std::size_t> slot_of_;  // chunk c at c % window_
   std::int64_t next_ = 0;
   std::int64_t written_ = 0;
   bool writing_ = false;

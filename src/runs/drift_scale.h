@@ -13,9 +13,7 @@ namespace dk {
 inline Extent grid_drift_scale(const GridRecord& rec) { return Extent{rec.XRIGHT, rec.YTOP}; }
 
 // A cross-validation run: the data's maxima, as echoed.
-inline Extent cv_drift_scale(const DataMaxima& maxima) {
-  return Extent{maxima.XMAX, maxima.YMAX};
-}
+inline Extent cv_drift_scale(const DataMaxima& maxima) { return Extent{maxima.XMAX, maxima.YMAX}; }
 // The same for data given otherwise than by a deck.
 inline Extent cv_drift_scale(const DataSet& data) { return cv_drift_scale(data_maxima(data)); }
 

@@ -7,8 +7,7 @@
 
 namespace dk {
 
-void grid_run(RunContext& ctx, PointRunner& runner, const SearchParams& sp,
-              const GridRecord& rec) {
+void grid_run(RunContext& ctx, PointRunner& runner, const SearchParams& sp, const GridRecord& rec) {
   SharedState& b = ctx.shared;
   echo(ctx.report, b.data, sp, b.vg_as_read, b.maxima);
   b.drift_scale = grid_drift_scale(rec);

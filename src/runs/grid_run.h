@@ -11,8 +11,7 @@ namespace dk {
 // On the deck read into the blocks, with the search parameters `sp` and
 // the grid record `rec` as read; GRID.OUT is opened by then. The points go
 // to `runner`; without one, to LocalPointRunner.
-void grid_run(RunContext& ctx, PointRunner& runner, const SearchParams& sp,
-              const GridRecord& rec);
+void grid_run(RunContext& ctx, PointRunner& runner, const SearchParams& sp, const GridRecord& rec);
 void grid_run(RunContext& ctx, const SearchParams& sp, const GridRecord& rec);
 
 // A grid of rows without columns has no points, but still computes its

@@ -7,13 +7,10 @@ namespace dk {
 PointOutcome estimate_point(const KrigingInputs& in, const DataIndex* index, Point target,
                             std::int32_t excluded, WorkerStorage& work, Estimate& result) {
   const SearchParams& sp = in.sp;
-  if (index)
-    index->search(in.data, in.vg, sp, target, excluded, work.list, work.scratch);
-  else
-    search(in.data, in.vg, sp, target, excluded, work.list);
+  if (index) index->search(in.data, in.vg, sp, target, excluded, work.list, work.scratch);
+  else search(in.data, in.vg, sp, target, excluded, work.list);
   if (!(work.list.NFOUND > sp.NMIN)) return PointOutcome::TooFewNeighbours;
-  if (!KSYS(work.sys, in.data, in.vg, in.drift_scale, work.list, target,
-            sp.ISTAT, work.sol))
+  if (!KSYS(work.sys, in.data, in.vg, in.drift_scale, work.list, target, sp.ISTAT, work.sol))
     return PointOutcome::Singular;
   result = estimate(work.sol, work.list, in.data, in.vg);
   return PointOutcome::Estimated;

@@ -12,14 +12,9 @@ namespace dk {
 
 void PointLayout::put(const PointResult& r, OutputBuffer& out) const {
   switch (r.outcome) {
-    case PointOutcome::TooFewNeighbours:
-      return;
-    case PointOutcome::Singular:
-      out.warn(targets_.singular_warning(r.point, r.target));
-      break;
-    case PointOutcome::Estimated:
-      estimated(r, out);
-      break;
+    case PointOutcome::TooFewNeighbours: return;
+    case PointOutcome::Singular: out.warn(targets_.singular_warning(r.point, r.target)); break;
+    case PointOutcome::Estimated: estimated(r, out); break;
   }
   out.end_point();
 }
@@ -63,8 +58,8 @@ GridPointLayout::GridPointLayout(const Targets& targets) : PointLayout(targets) 
   const GridGeometry& g = targets.geometry();
   const std::int64_t ncol = targets.columns();
   rows_ = axis_texts(targets.count() / ncol, [&](std::int32_t k) { return g.ynode(k); });
-  columns_ = axis_texts(std::min(ncol, targets.count()),
-                        [&](std::int32_t k) { return g.xnode(k); });
+  columns_ =
+      axis_texts(std::min(ncol, targets.count()), [&](std::int32_t k) { return g.xnode(k); });
 }
 
 void GridPointLayout::estimated(const PointResult& r, OutputBuffer& out) const {

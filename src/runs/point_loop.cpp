@@ -32,9 +32,9 @@ struct ChunkEnd {
 struct PointEngine::Setup {
   KrigingInputs in;
   bool plain;
-  int wanted;                      // workers wanted: 0 for the plain engine
-  std::optional<DataIndex> index;  // none: the full scan
-  std::vector<WorkerStorage> works;    // one per worker, or the calling thread's
+  int wanted;                        // workers wanted: 0 for the plain engine
+  std::optional<DataIndex> index;    // none: the full scan
+  std::vector<WorkerStorage> works;  // one per worker, or the calling thread's
 
   Setup(const KrigingInputs& inputs, const EngineSettings& engine)
       : in(inputs), plain(engine.plain), wanted(engine.plain ? 0 : engine.thread_count()) {

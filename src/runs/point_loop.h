@@ -26,10 +26,10 @@ namespace dk {
 
 // What the engine found at one target point.
 struct PointResult {
-  std::int64_t point;   // 0, 1, 2, ... in output order
+  std::int64_t point;  // 0, 1, 2, ... in output order
   Point target;
   PointOutcome outcome;
-  Estimate estimate;    // the engine's floats; meaningful only when Estimated
+  Estimate estimate;  // the engine's floats; meaningful only when Estimated
 };
 
 // A consecutive stretch of points, [first, end).

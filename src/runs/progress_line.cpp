@@ -55,8 +55,7 @@ std::string duration_text(double seconds) {
   char buf[48];
   if (s >= 3600)
     std::snprintf(buf, sizeof buf, "%lld:%02lld:%02lld", s / 3600, s / 60 % 60, s % 60);
-  else
-    std::snprintf(buf, sizeof buf, "%lld:%02lld", s / 60, s % 60);
+  else std::snprintf(buf, sizeof buf, "%lld:%02lld", s / 60, s % 60);
   return buf;
 }
 
@@ -102,8 +101,8 @@ ProgressLine::ProgressLine(ByteSink& err, const ByteSink& out, std::int64_t tota
   // A signal that is ignored (nohup) or that someone else handles (a host's
   // own handler) stays so; one with other work of ours (temporaries to
   // remove) takes the erasure too, before that work.
-  on_signal_ = SignalDuty(kErasedOn, SignalTakeover::FromDefault, SignalStage::Screen,
-                          erase_on_signal);
+  on_signal_ =
+      SignalDuty(kErasedOn, SignalTakeover::FromDefault, SignalStage::Screen, erase_on_signal);
 }
 
 ProgressLine::~ProgressLine() {

@@ -52,14 +52,14 @@ class ProgressLine {
   const Clock::time_point first_;  // no line before this
   Clock::time_point next_;         // no redraw before this
   std::size_t width_ = 0;          // characters of the line on the screen
-  SignalDuty on_signal_;  // the erasure on SIGINT, SIGTERM and SIGHUP while shown
+  SignalDuty on_signal_;           // the erasure on SIGINT, SIGTERM and SIGHUP while shown
 };
 
 // The line's text: points done of the total, points per second, time left;
 // shortened to fit `columns` (leaving the last column free, where a
 // terminal may wrap), empty when even the shortest form does not fit.
 // `columns` 0 (not known) takes the whole text.
-std::string progress_text(std::int64_t done, std::int64_t total, double seconds,
-                          int columns = 0, const std::string& program = "driftkrig");
+std::string progress_text(std::int64_t done, std::int64_t total, double seconds, int columns = 0,
+                          const std::string& program = "driftkrig");
 
 }  // namespace dk

@@ -50,8 +50,8 @@ void write_in_order(const OutputView& out, RunContext& ctx, ProgressLine& progre
     if (stored < j - i) ctx.grid.raise_write_failure();
     if (warned(j - 1)) {
       progress.erase();
-      ctx.warnings.write(warnings.substr(start(j - 1).warnings,
-                                         ends[j - 1].warnings - start(j - 1).warnings));
+      ctx.warnings.write(
+          warnings.substr(start(j - 1).warnings, ends[j - 1].warnings - start(j - 1).warnings));
     }
     i = j;
   }

@@ -10,9 +10,8 @@ void check_nclose_limit(const SearchParams& sp) {
   // the 32-bit range can leave it below 1.
   if (sp.NCLOSE < 1 || sp.NCLOSE > kMaxNclose)
     fail_refuse("deck refused: NCLOSE = " + std::to_string(sp.NCLOSE) +
-                " (after adjustment for drift order ISTAT = " +
-                std::to_string(sp.ISTAT) + ") is outside the limit of 1 to " +
-                std::to_string(kMaxNclose) + " neighbours");
+                " (after adjustment for drift order ISTAT = " + std::to_string(sp.ISTAT) +
+                ") is outside the limit of 1 to " + std::to_string(kMaxNclose) + " neighbours");
 }
 
 }  // namespace dk

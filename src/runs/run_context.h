@@ -19,11 +19,11 @@ namespace dk {
 struct SharedState {
   VariogramRecord vg_as_read;  // ANGLE in degrees, as echoed
   DataSet data;
-  DataMaxima maxima;           // the data's largest coordinates, as echoed
+  DataMaxima maxima;  // the data's largest coordinates, as echoed
   DataRecordHolder holder;
 
-  Variogram vg;                // set up from vg_as_read: ANGLE in radians
-  Extent drift_scale;          // what the drift terms divide by
+  Variogram vg;        // set up from vg_as_read: ANGLE in radians
+  Extent drift_scale;  // what the drift terms divide by
 };
 
 struct RunContext {
@@ -31,7 +31,7 @@ struct RunContext {
   ByteSink& warnings;  // standard error: one line per point not estimated
   GridFile& grid;      // opened by the grid run; closed by the driver
   SharedState& shared;
-  EngineSettings engine;       // how the points are estimated; the output is the same
+  EngineSettings engine;  // how the points are estimated; the output is the same
 };
 
 // The program's limit on the neighbour list, on the parameters as read: a

@@ -36,8 +36,8 @@ Point Targets::point(std::int64_t k, std::int32_t& excluded) const {
 std::string Targets::singular_warning(std::int64_t k, Point target) const {
   if (data_) return dk::singular_warning("datum " + std::to_string(datum(k)), target, "datum");
   return dk::singular_warning(
-      "grid node row " + std::to_string(row(k)) + ", column " + std::to_string(column(k)),
-      target, "node");
+      "grid node row " + std::to_string(row(k)) + ", column " + std::to_string(column(k)), target,
+      "node");
 }
 
 }  // namespace dk

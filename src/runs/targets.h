@@ -27,12 +27,8 @@ struct GridGeometry {
         YSTART(store(static_cast<ext>(g.DY) * ext(0.5) + g.YTOP)),
         DX(g.DX),
         DY(g.DY) {}
-  float ynode(std::int32_t ROW) const {
-    return store(YSTART - static_cast<ext>(ROW) * DY);
-  }
-  float xnode(std::int32_t COL) const {
-    return store(static_cast<ext>(COL) * DX + XSTART);
-  }
+  float ynode(std::int32_t ROW) const { return store(YSTART - static_cast<ext>(ROW) * DY); }
+  float xnode(std::int32_t COL) const { return store(static_cast<ext>(COL) * DX + XSTART); }
 };
 
 class Targets {
@@ -76,7 +72,7 @@ class Targets {
   const DataSet* data_;  // null: a grid
   std::int64_t NCOL_;    // 64 bits: NROW and NCOL may be the largest 32-bit value
   std::int64_t count_;
-  std::int64_t step_;    // data only: the data estimated are 1, 1 + step, ...
+  std::int64_t step_;  // data only: the data estimated are 1, 1 + step, ...
 };
 
 }  // namespace dk

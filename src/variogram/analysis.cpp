@@ -20,8 +20,8 @@ Sample deck_sample(const DataSet& d, std::int32_t order, bool raw, std::string& 
   if (raw) {
     note = "none (--raw): the values as they are";
   } else if (order < 0 || order > kMaxTrendOrder) {
-    note = "ISTAT " + std::to_string(order) + " is outside 0.." +
-           std::to_string(kMaxTrendOrder) + ": the values as they are";
+    note = "ISTAT " + std::to_string(order) + " is outside 0.." + std::to_string(kMaxTrendOrder) +
+           ": the values as they are";
   } else {
     note = order == 0 ? "ISTAT 0: the values less their mean"
                       : "ISTAT " + std::to_string(order) +
@@ -52,11 +52,13 @@ Analysis analyse(const AnalysisData& in, const Options& opt, bool with_map) {
                       significant_text(plan.lag_count, 6) + " lags up to the cutoff " +
                       significant_text(plan.cutoff, 6) + "; at most " + std::to_string(kMaxLags));
   if (!std::isfinite(1.0 / plan.width))
-    throw ToolFailure(name + ": lag width " + significant_text(plan.width, 6) + " is too small to work with");
+    throw ToolFailure(name + ": lag width " + significant_text(plan.width, 6) +
+                      " is too small to work with");
   a.exp = compute_experimental(a.sample, plan, a.dirs,
                                {with_map, opt.threads, opt.all_pairs, opt.program});
   if (a.exp.all.pairs() == 0)
-    throw ToolFailure(name + ": no pair of data within the cutoff " + significant_text(plan.cutoff, 6));
+    throw ToolFailure(name + ": no pair of data within the cutoff " +
+                      significant_text(plan.cutoff, 6));
   for (const DirectionalVariogram& v : a.exp.directions)
     if (v.pairs() == 0)
       throw ToolFailure(name + ": direction " + v.label + " has no pair within the cutoff " +
@@ -92,8 +94,9 @@ Analysis analyse(const AnalysisData& in, const Options& opt, bool with_map) {
   a.deck_search = in.sp;
   const Candidate own{"deck", in.sp.ISTAT, in.vg, in.sp.NCLOSE, in.sp.RADIUS};
   if (opt.compare == Options::Compare::None) {
-    const char* kind = a.fit.pure_nugget ? "pure nugget"
-                       : a.choice.anisotropic_kept ? "anisotropic" : "isotropic";
+    const char* kind = a.fit.pure_nugget           ? "pure nugget"
+                       : a.choice.anisotropic_kept ? "anisotropic"
+                                                   : "isotropic";
     a.kept = {kind, order, deck_record(a.fit.model), 0, 0};
   } else {
     ChoiceSetup cs;

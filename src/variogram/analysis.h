@@ -27,18 +27,18 @@ struct Analysis {
   // The fit to the lags shown; for a pure nugget the flat level with RANGE
   // the cutoff (it has no effect when NUGGET = SILL) and an isotropic search.
   FitResult fit;
-  FitChoice choice;  // the fits to the lags shown, and the plain rule's pick
-  bool fitted_directions = false;  // else the omnidirectional variogram
-  double deck_wss = 0;        // the deck's model on the fitted points
+  FitChoice choice;                   // the fits to the lags shown, and the plain rule's pick
+  bool fitted_directions = false;     // else the omnidirectional variogram
+  double deck_wss = 0;                // the deck's model on the fitted points
   std::vector<FitPoint> omni_points;  // the omnidirectional variogram's, as fitted
-  std::int32_t ISTAT = 0;     // the drift order of the lags shown
-  bool raw = false;           // --raw: no trend removed
-  SearchParams deck_search;   // as the program derives it from the deck
+  std::int32_t ISTAT = 0;             // the drift order of the lags shown
+  bool raw = false;                   // --raw: no trend removed
+  SearchParams deck_search;           // as the program derives it from the deck
   // The model chooser's work (unless --no-compare), and what is kept: its
   // candidate, or without it the plain fit with the rule's search.
   std::optional<ModelChoice> chosen;
   Candidate kept;
-  SearchSuggestion search;    // the rule's search for `kept` (unless the deck's own is kept)
+  SearchSuggestion search;  // the rule's search for `kept` (unless the deck's own is kept)
 };
 
 // The data analysed, with what a deck gives beside them: the drift order

@@ -11,8 +11,7 @@ ChoiceSetup checked_choice_setup(std::optional<std::int64_t> drift,
                                  std::optional<std::int64_t> nclose, bool isotropic) {
   ChoiceSetup setup;
   if (drift) {
-    if (*drift < 0 || *drift > kMaxTrendOrder)
-      throw std::invalid_argument("drift must be 0 to 3");
+    if (*drift < 0 || *drift > kMaxTrendOrder) throw std::invalid_argument("drift must be 0 to 3");
     setup.ISTAT = static_cast<std::int32_t>(*drift);
   }
   if (nclose) {

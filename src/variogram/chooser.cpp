@@ -90,8 +90,8 @@ std::int32_t needed_of(std::int32_t targets) {
 
 // The cross-validated candidates of the kCvSearchedOrders orders whose best
 // candidate of the first round scores best, appended to m.comparison.
-void cv_search_best_orders(const DataSet& data, const ChoiceSetup& setup, const EngineSettings& engine,
-                           ProgressLine* line, ModelChoice& m) {
+void cv_search_best_orders(const DataSet& data, const ChoiceSetup& setup,
+                           const EngineSettings& engine, ProgressLine* line, ModelChoice& m) {
   Comparison& c = m.comparison;
   const std::int32_t needed = needed_of(c.targets);
   std::vector<unsigned char> eligible(c.candidates.size(), 0);
@@ -116,7 +116,8 @@ void cv_search_best_orders(const DataSet& data, const ChoiceSetup& setup, const 
   cs.needed = needed;
   cs.NCLOSE = setup.NCLOSE.value_or(0);
   cs.progress = line;
-  std::int64_t done = static_cast<std::int64_t>(c.targets) * static_cast<std::int64_t>(c.candidates.size());
+  std::int64_t done =
+      static_cast<std::int64_t>(c.targets) * static_cast<std::int64_t>(c.candidates.size());
   for (const auto& r : ranked) {
     const OrderFit& o = m.orders[r.second];
     // The anisotropic start only where its fitted candidate was eligible.
@@ -170,7 +171,8 @@ void decide(ModelChoice& m) {
   };
   for (std::size_t i = 0; i < n; ++i) {
     const int k = static_cast<int>(i);
-    if (m.eligible[i] && static_cast<double>(score(k)) <= limit && (m.kept < 0 || simpler(k, m.kept)))
+    if (m.eligible[i] && static_cast<double>(score(k)) <= limit &&
+        (m.kept < 0 || simpler(k, m.kept)))
       m.kept = k;
   }
   std::int32_t eligible = 0;
@@ -179,20 +181,23 @@ void decide(ModelChoice& m) {
                            std::to_string(eligible) + " eligible candidates estimate";
   const Candidate& kept = m.kept_candidate();
   if (m.kept == m.best)
-    m.why = "Kept: " + candidate_label(kept) + ", with the lowest common MSE, " + significant_text(score(m.kept), 5) +
-            "," + over + ".";
+    m.why = "Kept: " + candidate_label(kept) + ", with the lowest common MSE, " +
+            significant_text(score(m.kept), 5) + "," + over + ".";
   else
-    m.why = "Kept: " + candidate_label(kept) + ", common MSE " + significant_text(score(m.kept), 5) +
-            ": within " + significant_text(100 * kNoiseMargin, 5) + " % of the lowest, " + significant_text(score(m.best), 5) + " (" +
-            candidate_label(c.candidates[static_cast<std::size_t>(m.best)]) + ")," + over +
-            ", and first in the order: fewer drift terms, then isotropic, anisotropic, pure nugget.";
+    m.why =
+        "Kept: " + candidate_label(kept) + ", common MSE " + significant_text(score(m.kept), 5) +
+        ": within " + significant_text(100 * kNoiseMargin, 5) + " % of the lowest, " +
+        significant_text(score(m.best), 5) + " (" +
+        candidate_label(c.candidates[static_cast<std::size_t>(m.best)]) + ")," + over +
+        ", and first in the order: fewer drift terms, then isotropic, anisotropic, pure nugget.";
 }
 
 }  // namespace
 
 std::string candidate_label(const Candidate& c) {
   return "ISTAT " + std::to_string(c.ISTAT) + " " + (c.name == "deck" ? "deck's model" : c.name) +
-         " (NCLOSE " + std::to_string(c.NCLOSE) + ", RADIUS " + companion::deck_number(c.RADIUS) + ")";
+         " (NCLOSE " + std::to_string(c.NCLOSE) + ", RADIUS " + companion::deck_number(c.RADIUS) +
+         ")";
 }
 
 ModelChoice choose_model(const DataSet& data, const ChoiceSetup& setup) {
@@ -214,8 +219,9 @@ ModelChoice choose_model(const DataSet& data, const ChoiceSetup& setup) {
 
   std::vector<std::int32_t> orders;
   if (setup.ISTAT) orders = {*setup.ISTAT};
-  else orders = n >= kMinDataForCubic ? std::vector<std::int32_t>{0, 1, 2, 3}
-                                      : std::vector<std::int32_t>{0, 1, 2};
+  else
+    orders = n >= kMinDataForCubic ? std::vector<std::int32_t>{0, 1, 2, 3}
+                                   : std::vector<std::int32_t>{0, 1, 2};
   std::vector<Candidate> cands;
   std::string refused;  // the first fit left out, why
   auto add = [&](const char* name, std::int32_t ISTAT, const SphericalModel& model, double wss) {

@@ -53,9 +53,9 @@ struct ChoiceSetup {
   std::optional<Candidate> deck;       // the deck's own model and search
   std::optional<double> cutoff, width, tolerance;  // the lags, as driftkrig-variogram takes them
   std::optional<std::vector<double>> directions;
-  int threads = 0;                     // 0: every CPU the process may run on
-  bool progress = false;               // a progress line on a terminal's standard error
-  std::string name = "data";           // what messages call the data
+  int threads = 0;            // 0: every CPU the process may run on
+  bool progress = false;      // a progress line on a terminal's standard error
+  std::string name = "data";  // what messages call the data
 };
 
 // The fits to one drift order's residuals.
@@ -69,16 +69,16 @@ struct OrderFit {
 
 struct ModelChoice {
   std::int32_t NDATA = 0;
-  std::int64_t fit_step = 1;     // the fits take every fit_step-th datum
-  std::int64_t fit_data = 0;     // that many
+  std::int64_t fit_step = 1;  // the fits take every fit_step-th datum
+  std::int64_t fit_data = 0;  // that many
   std::vector<OrderFit> orders;
-  Comparison comparison;         // the candidates and their scores
-  std::vector<double> wss;       // per candidate its fit's weighted SS (NaN: the deck's and
-                                 // the cross-validated ones, not fits)
+  Comparison comparison;    // the candidates and their scores
+  std::vector<double> wss;  // per candidate its fit's weighted SS (NaN: the deck's and
+                            // the cross-validated ones, not fits)
   std::vector<unsigned char> eligible;
-  std::int32_t needed = 0;       // data a candidate must estimate to be eligible
-  int best = -1, kept = -1;      // candidate indices
-  std::string why;               // one sentence naming the kept candidate
+  std::int32_t needed = 0;   // data a candidate must estimate to be eligible
+  int best = -1, kept = -1;  // candidate indices
+  std::string why;           // one sentence naming the kept candidate
   const Candidate& kept_candidate() const {
     return comparison.candidates[static_cast<std::size_t>(kept)];
   }

@@ -40,7 +40,8 @@ std::string run_command(const Options& opt) {
   Outputs outputs(opt);
   const Analysis a = analyse(deck, opt, outputs.png != nullptr);
   const std::string record = record_text(a.kept.vg);
-  const std::string text = opt.record_only ? record : report_text(a, companion::quoted_name(deck.path));
+  const std::string text =
+      opt.record_only ? record : report_text(a, companion::quoted_name(deck.path));
 
   std::string png_bytes, new_deck;
   if (outputs.png) {
@@ -60,8 +61,8 @@ std::string run_command(const Options& opt) {
              "; kept: ISTAT " + std::to_string(a.kept.ISTAT) + ")";
     }
     try {
-      png_bytes =
-          plot::render_variogram_png(variogram_picture(shown, companion::file_name(opt.deck), text));
+      png_bytes = plot::render_variogram_png(
+          variogram_picture(shown, companion::file_name(opt.deck), text));
     } catch (const std::runtime_error& e) {
       throw ToolFailure(companion::quoted_name(opt.png) + ": " + e.what());
     }

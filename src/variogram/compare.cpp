@@ -16,7 +16,12 @@ class CvCollector final : public PointConsumer {
  public:
   CvCollector(const DataSet& data, const Targets& targets, CandidateScore& s,
               std::vector<unsigned char>& singular, ProgressLine* progress, std::int64_t& done)
-      : data_(data), targets_(targets), s_(s), singular_(singular), progress_(progress), done_(done) {}
+      : data_(data),
+        targets_(targets),
+        s_(s),
+        singular_(singular),
+        progress_(progress),
+        done_(done) {}
   void point(std::size_t, const PointResult& r) override {
     const auto k = static_cast<std::size_t>(r.point);
     if (r.outcome == PointOutcome::Estimated) {
@@ -64,8 +69,8 @@ Means means_of(const JackknifeTable& t, const std::vector<unsigned char>& take, 
 }  // namespace
 
 Comparison compare_candidates(const DataSet& data, const std::vector<Candidate>& cands,
-                              const EngineSettings& engine, std::int64_t step, ProgressLine* progress,
-                              std::int64_t done_before) {
+                              const EngineSettings& engine, std::int64_t step,
+                              ProgressLine* progress, std::int64_t done_before) {
   Comparison c;
   c.NDATA = data.NDATA;
   c.step = std::max<std::int64_t>(step, 1);
@@ -89,8 +94,8 @@ Comparison compare_candidates(const DataSet& data, const std::vector<Candidate>&
     const std::int64_t before = done;
     try {
       if (sp.NCLOSE > kMaxNclose)
-        throw companion::ToolFailure("NCLOSE " + std::to_string(sp.NCLOSE) + " is more than the program's " +
-                                std::to_string(kMaxNclose));
+        throw companion::ToolFailure("NCLOSE " + std::to_string(sp.NCLOSE) +
+                                     " is more than the program's " + std::to_string(kMaxNclose));
       const Variogram vg = angle_setup(cand.vg);
       run_points(KrigingInputs{data, vg, drift_scale, sp}, engine, targets, collect);
     } catch (const RunFailure& f) {

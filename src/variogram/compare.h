@@ -16,24 +16,25 @@
 namespace dk::variogram {
 
 struct Candidate {
-  std::string name;      // "deck", "pure nugget", "isotropic", "anisotropic"
+  std::string name;  // "deck", "pure nugget", "isotropic", "anisotropic"
   std::int32_t ISTAT = 0;
-  VariogramRecord vg;    // as the deck reads it, ANGLE in degrees
+  VariogramRecord vg;  // as the deck reads it, ANGLE in degrees
   std::int32_t NCLOSE = 0;
   float RADIUS = 0;
 };
 
 struct CandidateScore {
-  JackknifeTable table{0};   // per datum cross-validated: the engine's floats, zeros where not estimated
+  JackknifeTable table{
+      0};  // per datum cross-validated: the engine's floats, zeros where not estimated
   std::vector<unsigned char> estimated;  // per datum cross-validated
-  std::int32_t count = 0;    // data estimated
-  std::int32_t singular = 0; // data whose system was singular
+  std::int32_t count = 0;                // data estimated
+  std::int32_t singular = 0;             // data whose system was singular
   // Over the estimated data, with the program's summary arithmetic: mean
   // error, mean squared error, mean squared standardized error (error^2 /
   // variance, the jackknife term).
   float ME = 0, MSE = 0, MSSE = 0;
-  float common_MSE = 0;      // over the data every candidate in `common` estimates
-  std::string failure;       // the run's failure as one line, or empty
+  float common_MSE = 0;  // over the data every candidate in `common` estimates
+  std::string failure;   // the run's failure as one line, or empty
 };
 
 struct Comparison {
@@ -42,7 +43,7 @@ struct Comparison {
   std::int32_t targets = 0;  // data cross-validated: 1, 1 + step, ...
   std::vector<Candidate> candidates;
   std::vector<CandidateScore> scores;
-  std::int32_t common = 0;   // data every candidate in the common set estimates
+  std::int32_t common = 0;  // data every candidate in the common set estimates
 };
 
 // Runs the cross-validation of every step-th datum (each estimated from all

@@ -74,7 +74,9 @@ class Search {
     double dp = kFirstShareStep, f = kFirstRangeFactor;
     for (int halvings = 0; halvings <= kCompassHalvings && r_.trials < kMaxTrials;) {
       const Trial a = at_;
-      if (!score({{a.share - dp, a.range}, {a.share + dp, a.range}, {a.share, a.range / f},
+      if (!score({{a.share - dp, a.range},
+                  {a.share + dp, a.range},
+                  {a.share, a.range / f},
                   {a.share, a.range * f}})) {
         ++halvings;
         dp /= 2;
@@ -93,7 +95,8 @@ class Search {
     if (!(f > 0) || !std::isfinite(f)) return;
     Candidate c;
     if (!candidate_at(at_, f, c)) return;
-    const Comparison cmp = compare_candidates(data_, {c}, engine_, setup_.step, setup_.progress, r_.done);
+    const Comparison cmp =
+        compare_candidates(data_, {c}, engine_, setup_.step, setup_.progress, r_.done);
     r_.done += cmp.targets;
     ++r_.trials;
     const CandidateScore& s = cmp.scores[0];

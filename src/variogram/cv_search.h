@@ -57,11 +57,11 @@ struct CvSearchSetup {
 };
 
 struct CvSearchResult {
-  Candidate best;          // named as asked
-  bool found = false;      // some trial was taken
-  CandidateScore score;    // its cross-validation, as compare_candidates gives it
-  int trials = 0;          // models cross-validated
-  std::int64_t done = 0;   // data done by the trials, for a progress line
+  Candidate best;         // named as asked
+  bool found = false;     // some trial was taken
+  CandidateScore score;   // its cross-validation, as compare_candidates gives it
+  int trials = 0;         // models cross-validated
+  std::int64_t done = 0;  // data done by the trials, for a progress line
 };
 
 // At most kMaxTrials + 1 models; `done` is the progress line's count before.

@@ -63,7 +63,8 @@ RecordsRead read_alone(const std::string& record, const std::string& search,
     if (!search.empty()) reader.read({&r.NCLOSE, &r.RADIUS});
     if (!istat.empty()) reader.read({&r.ISTAT});
   } catch (const RunFailure& f) {
-    throw companion::ToolFailure(name + ": the new records do not read back: " + companion::failure_line(f));
+    throw companion::ToolFailure(
+        name + ": the new records do not read back: " + companion::failure_line(f));
   }
   return r;
 }
@@ -92,7 +93,8 @@ std::string rewrite_records(const std::string& deck_bytes, const std::string& de
   for (int k = 0; k < 5; ++k) same = same && now.vg[k] == want.vg[k];
   if (!search.empty()) same = same && now.NCLOSE == want.NCLOSE && now.RADIUS == want.RADIUS;
   if (!istat.empty()) same = same && now.ISTAT == want.ISTAT;
-  if (!same) throw companion::ToolFailure(deck_name + ": the new record does not read back as written");
+  if (!same)
+    throw companion::ToolFailure(deck_name + ": the new record does not read back as written");
   return out;
 }
 

@@ -34,8 +34,8 @@ constexpr double kBoundarySlack = 1e-12;
 struct BucketGrid {
   double x0 = 0, y0 = 0, cell = 1;
   int nx = 1, ny = 1, reach = 1;
-  std::vector<int> span;  // per row offset 0..reach, the column offsets visited
-  std::vector<std::uint32_t> start;  // per cell, and one past the last
+  std::vector<int> span;               // per row offset 0..reach, the column offsets visited
+  std::vector<std::uint32_t> start;    // per cell, and one past the last
   std::vector<std::uint32_t> cell_of;  // per sorted point
   std::vector<double> x, y, z;         // sorted by cell
 
@@ -85,7 +85,6 @@ struct BucketGrid {
     }
   }
 };
-
 
 // The half-turn cut at every direction's edges into elementary arcs, so that
 // a pair finds its one arc with a few cross products, and each direction is
@@ -152,8 +151,13 @@ struct Layout {
 class PairAccumulator {
  public:
   PairAccumulator(const LagPlan& plan, const Arcs& arcs, const Layout& lay, double map_cell)
-      : arcs_(arcs), lay_(lay), cutoff2_(plan.cutoff * plan.cutoff), width_(plan.width),
-        inv_width_(1.0 / plan.width), lags_(plan.lags), inv_map_cell_(1.0 / map_cell),
+      : arcs_(arcs),
+        lay_(lay),
+        cutoff2_(plan.cutoff * plan.cutoff),
+        width_(plan.width),
+        inv_width_(1.0 / plan.width),
+        lags_(plan.lags),
+        inv_map_cell_(1.0 / map_cell),
         map_offset_(static_cast<double>(lay.map_n / 2) + 0.5) {}
 
   static constexpr std::size_t kChunk = 256;
@@ -338,8 +342,8 @@ LagPlan plan_lags(const Sample& s, std::optional<double> cutoff, std::optional<d
   }
   // NaN (no data, no cutoff) gives no lags.
   p.lags = p.lag_count <= std::numeric_limits<int>::max() ? static_cast<int>(p.lag_count)
-           : p.lag_count > 0                               ? std::numeric_limits<int>::max()
-                                                           : 0;
+           : p.lag_count > 0                              ? std::numeric_limits<int>::max()
+                                                          : 0;
   return p;
 }
 
@@ -351,12 +355,13 @@ std::int64_t DirectionalVariogram::pairs() const {
 
 std::string angle_label(double degrees) { return shortest_text(degrees); }
 
-Experimental compute_experimental(const Sample& all, const LagPlan& plan,
-                                  const DirectionSet& dirs, const ComputeOptions& opt) {
+Experimental compute_experimental(const Sample& all, const LagPlan& plan, const DirectionSet& dirs,
+                                  const ComputeOptions& opt) {
   Experimental out;
   out.plan = plan;
   out.data = all.size();
-  const std::vector<std::size_t> picked = opt.all_pairs ? std::vector<std::size_t>{} : pair_subset(all.size());
+  const std::vector<std::size_t> picked =
+      opt.all_pairs ? std::vector<std::size_t>{} : pair_subset(all.size());
   const Sample chosen = picked.empty() ? Sample{} : subset_of(all, picked);
   const Sample& s = picked.empty() ? all : chosen;
   out.data_used = s.size();
@@ -394,8 +399,8 @@ Experimental compute_experimental(const Sample& all, const LagPlan& plan,
     const StringSink no_output_yet;
     std::optional<ProgressLine> line;
     if (opt.program)
-      line.emplace(err, no_output_yet, static_cast<std::int64_t>(n), EngineSettings{}.progress_after,
-                   opt.program);
+      line.emplace(err, no_output_yet, static_cast<std::int64_t>(n),
+                   EngineSettings{}.progress_after, opt.program);
     auto work = [&](bool shows) {
       for (std::size_t b; (b = next.fetch_add(1)) < blocks;) {
         const std::size_t begin = n * b / blocks, end = n * (b + 1) / blocks;
@@ -422,7 +427,8 @@ Experimental compute_experimental(const Sample& all, const LagPlan& plan,
   out.zero_pairs = static_cast<std::int64_t>(total[0]);
   out.zero_semivariance = total[0] > 0 ? total[1] / total[0] : 0;
   for (std::size_t c = 1; c < Layout::kCopies; ++c)  // the copies, in order
-    for (std::size_t k = 0; k < lay.copy; ++k) total[lay.bins + k] += total[lay.bins + c * lay.copy + k];
+    for (std::size_t k = 0; k < lay.copy; ++k)
+      total[lay.bins + k] += total[lay.bins + c * lay.copy + k];
   auto bin = [&](std::size_t arc, int k) {
     return &total[lay.bins + 5 * (arc * lay.lags + static_cast<std::size_t>(k))];
   };

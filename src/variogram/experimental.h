@@ -66,8 +66,8 @@ struct Lag {
 };
 
 struct DirectionalVariogram {
-  std::string label;   // "all", or the angle as given ("45")
-  double angle = 0;    // degrees; unused for "all"
+  std::string label;      // "all", or the angle as given ("45")
+  double angle = 0;       // degrees; unused for "all"
   std::vector<Lag> lags;  // lag k at index k - 1
   std::int64_t pairs() const;
 };
@@ -98,18 +98,18 @@ std::vector<std::size_t> pair_subset(std::size_t n);
 
 struct Experimental {
   LagPlan plan;
-  std::size_t data = 0;       // the data of the sample
-  std::size_t data_used = 0;  // those whose pairs were visited (pair_subset)
-  std::int64_t zero_pairs = 0;       // pairs at distance 0
-  double zero_semivariance = 0;      // their half mean squared difference
+  std::size_t data = 0;          // the data of the sample
+  std::size_t data_used = 0;     // those whose pairs were visited (pair_subset)
+  std::int64_t zero_pairs = 0;   // pairs at distance 0
+  double zero_semivariance = 0;  // their half mean squared difference
   DirectionalVariogram all;
   std::vector<DirectionalVariogram> directions;
-  VariogramMap map;                  // n == 0 unless asked for
+  VariogramMap map;  // n == 0 unless asked for
 };
 
 struct ComputeOptions {
   bool with_map = false;
-  int threads = 0;  // 0: every CPU the process may run on
+  int threads = 0;         // 0: every CPU the process may run on
   bool all_pairs = false;  // every pair, whatever the number of data
   // Where not null, the name that the note of a subset (subset_note) and a
   // progress line of the pairs (on a terminal, after two seconds) on
@@ -126,8 +126,8 @@ std::string subset_note(const Experimental& e);
 // `threads` threads. The result does not depend on the number of threads:
 // the pairs are split into fixed blocks of data whose sums are kept apart
 // and added in block order.
-Experimental compute_experimental(const Sample& s, const LagPlan& plan,
-                                  const DirectionSet& dirs, const ComputeOptions& opt);
+Experimental compute_experimental(const Sample& s, const LagPlan& plan, const DirectionSet& dirs,
+                                  const ComputeOptions& opt);
 
 // Degrees to radians.
 double radians(double degrees);

@@ -132,7 +132,9 @@ FitResult fit_one(const std::vector<FitPoint>& pts, const FitSetup& setup) {
   if (setup.isotropic) angles = {0};
   const double ratio_starts_aniso[] = {1.0, 2.0};
   const std::vector<double> q_starts =
-      setup.isotropic ? std::vector<double>{1.0} : std::vector<double>(std::begin(ratio_starts_aniso), std::end(ratio_starts_aniso));
+      setup.isotropic
+          ? std::vector<double>{1.0}
+          : std::vector<double>(std::begin(ratio_starts_aniso), std::end(ratio_starts_aniso));
 
   nlopt_result best_code = NLOPT_FAILURE;
   bool have = false;
@@ -187,7 +189,7 @@ bool shows_structure(const FitResult& iso, const std::vector<FitPoint>& omni) {
 }
 
 FitChoice choose_fit(const std::vector<FitPoint>& omni, const std::vector<FitPoint>& directional,
-                       const FitSetup& setup) {
+                     const FitSetup& setup) {
   FitChoice c;
   FitSetup iso_setup = setup;
   iso_setup.isotropic = true;
@@ -219,10 +221,10 @@ FitChoice choose_fit(const std::vector<FitPoint>& omni, const std::vector<FitPoi
   }
   c.share = c.isotropic_directional_wss > 0 ? c.anisotropic.wss / c.isotropic_directional_wss : 1.0;
   c.anisotropic_kept = c.share <= kMaxAnisotropicShareOfSS;
-  const std::string test = "its weighted SS on the " + std::to_string(directional.size()) +
-                           " directional points is " + significant_text(c.share, 3) + " of the isotropic model's, " +
-                           (c.anisotropic_kept ? "at most " : "above ") +
-                           significant_text(kMaxAnisotropicShareOfSS, 3);
+  const std::string test =
+      "its weighted SS on the " + std::to_string(directional.size()) + " directional points is " +
+      significant_text(c.share, 3) + " of the isotropic model's, " +
+      (c.anisotropic_kept ? "at most " : "above ") + significant_text(kMaxAnisotropicShareOfSS, 3);
   if (c.anisotropic_kept) {
     c.kept = c.anisotropic;
     c.why = "anisotropic: " + test;

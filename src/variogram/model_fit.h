@@ -35,21 +35,21 @@ struct FitResult {
   SphericalModel model;
   SphericalModel flat_model;  // the best constant: NUGGET = SILL
   SphericalModel structured;  // for a pure nugget: the structured fit set aside
-  double wss = 0;            // weighted sum of squares at the model
-  double flat_wss = 0;       // of the best constant (a pure nugget)
-  bool converged = false;    // the best start's optimizer stopped on a tolerance
-  std::string stop_reason;   // as the optimizer gives it
-  bool pure_nugget = false;  // no spatial structure: NUGGET = SILL, range meaningless
+  double wss = 0;             // weighted sum of squares at the model
+  double flat_wss = 0;        // of the best constant (a pure nugget)
+  bool converged = false;     // the best start's optimizer stopped on a tolerance
+  std::string stop_reason;    // as the optimizer gives it
+  bool pure_nugget = false;   // no spatial structure: NUGGET = SILL, range meaningless
   int starts = 0;
   bool range_at_bound = false;  // RANGE at kMaxRangeOverCutoff cutoffs
   bool ratio_at_bound = false;  // RATIO at kMaxRatio
 };
 
 struct FitSetup {
-  bool isotropic = false;        // RATIO 1, ANGLE 0
-  double cutoff = 0;             // bounds and starts for RANGE
-  double variance = 0;           // of the sample, the scale of NUGGET and SILL
-  std::vector<double> angles;    // starting angles (the directions)
+  bool isotropic = false;      // RATIO 1, ANGLE 0
+  double cutoff = 0;           // bounds and starts for RANGE
+  double variance = 0;         // of the sample, the scale of NUGGET and SILL
+  std::vector<double> angles;  // starting angles (the directions)
 };
 
 // Weighted least squares, bounded: 0 <= NUGGET <= SILL, RANGE > 0 (at most
@@ -86,14 +86,14 @@ struct FitChoice {
   double share = 1;  // SS of the anisotropic over that of the isotropic on the directional points
   std::size_t directional_points = 0;
   bool anisotropic_tried = false, anisotropic_kept = false;
-  std::string why;        // one sentence: which model was kept and why
+  std::string why;  // one sentence: which model was kept and why
 };
 
 // The isotropic fit to `omni`; without structure the pure nugget (the
 // best constant) in its place; otherwise, unless `setup.isotropic`, the
 // anisotropic fit to `directional` as well, kept by the test above.
 FitChoice choose_fit(const std::vector<FitPoint>& omni, const std::vector<FitPoint>& directional,
-                       const FitSetup& setup);
+                     const FitSetup& setup);
 
 // choose_model's kept fit.
 FitResult fit_variogram(const std::vector<FitPoint>& omni, const std::vector<FitPoint>& directional,

@@ -118,7 +118,8 @@ Options parse_arguments(const std::vector<std::string>& args) {
   const std::vector<std::string>& operands = scan.operands();
   if (o.help || o.version) return o;
   if (operands.empty()) throw UsageError("missing deck operand");
-  if (operands.size() > 1) throw UsageError("extra operand " + companion::always_quoted_name(operands[1]));
+  if (operands.size() > 1)
+    throw UsageError("extra operand " + companion::always_quoted_name(operands[1]));
   o.deck = operands[0];
   if (o.keep_drift && o.drift) throw UsageError("--drift and --keep-drift exclude each other");
   if (o.nclose && o.drift && *o.nclose <= *o.drift * *o.drift + 2)
@@ -156,13 +157,19 @@ std::string help_text() {
          "one third of the\n"
          "                     diagonal of the data's bounding box)\n"
          "  --width W          lag width (default: the cutoff in " +
-         std::to_string(kDefaultLagCount) + " lags); lag k holds\n"
+         std::to_string(kDefaultLagCount) +
+         " lags); lag k holds\n"
          "                     the pairs at distances (k-1)W < h <= kW\n"
          "  --directions LIST  directions in degrees counterclockwise from the x axis,\n"
-         "                     as the deck's ANGLE (default: " + dirs + "), each once,\n"
-         "                     at most " + std::to_string(kMaxDirections) + "\n"
+         "                     as the deck's ANGLE (default: " +
+         dirs +
+         "), each once,\n"
+         "                     at most " +
+         std::to_string(kMaxDirections) +
+         "\n"
          "  --tolerance T      half-width of each direction in degrees, 0 < T <= 90\n"
-         "                     (default: " + angle_label(kDefaultTolerance) +
+         "                     (default: " +
+         angle_label(kDefaultTolerance) +
          "); a direction d takes the angles\n"
          "                     from d-T (included) to d+T (excluded)\n"
          "  --raw              the values as they are, no trend removed\n"
@@ -210,7 +217,8 @@ std::string help_text() {
          "  --keep-search      --deck-out keeps the deck's search record NCLOSE RADIUS\n"
          "  --force            replace existing --table and --png files\n"
          "  --threads N        threads for the pairs and the cross-validation, 1 to " +
-         std::to_string(kMaxThreads) + "\n"
+         std::to_string(kMaxThreads) +
+         "\n"
          "                     (default: every CPU it may use)\n"
          "  --help             display this help and exit\n"
          "  --version          output version information and exit\n"

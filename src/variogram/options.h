@@ -21,17 +21,17 @@ struct Options {
   bool raw = false;
   bool isotropic = false;
   bool record_only = false;
-  bool force = false;  // for --table and --png; never for --deck-out
-  bool keep_search = false;  // --deck-out keeps the deck's NCLOSE and RADIUS
-  bool keep_drift = false;   // the deck's ISTAT is the only drift order tried, and kept
-  std::optional<int> drift;  // the one drift order tried (and of the lags shown)
-  std::optional<int> nclose; // NCLOSE of every fitted candidate
-  bool progress = true;      // a progress line where standard error is a terminal
+  bool force = false;         // for --table and --png; never for --deck-out
+  bool keep_search = false;   // --deck-out keeps the deck's NCLOSE and RADIUS
+  bool keep_drift = false;    // the deck's ISTAT is the only drift order tried, and kept
+  std::optional<int> drift;   // the one drift order tried (and of the lags shown)
+  std::optional<int> nclose;  // NCLOSE of every fitted candidate
+  bool progress = true;       // a progress line where standard error is a terminal
   // The model chooser by cross-validation (default, or --compare), or none
   // (--no-compare: the plain fit to the lags shown).
   enum class Compare { Default, All, None } compare = Compare::Default;
   std::string table, png, deck_out;
-  int threads = 0;     // 0: every CPU the process may run on
+  int threads = 0;         // 0: every CPU the process may run on
   bool all_pairs = false;  // --all-pairs: every pair, whatever the number of data
   // The name that notes and progress lines on standard error begin with;
   // null: none (a library caller's own analysis).

@@ -24,8 +24,7 @@ std::string lag_table(const DirectionalVariogram& v, double tolerance) {
     if (l.pairs > 0)
       std::snprintf(buf, sizeof buf, "%4zu %12lld %13.6g %13.6g\n", k + 1,
                     static_cast<long long>(l.pairs), l.distance, l.semivariance);
-    else
-      std::snprintf(buf, sizeof buf, "%4zu %12d %13s %13s\n", k + 1, 0, "-", "-");
+    else std::snprintf(buf, sizeof buf, "%4zu %12d %13s %13s\n", k + 1, 0, "-", "-");
     s += buf;
   }
   return s;
@@ -42,7 +41,8 @@ void plain_fit_text(const Analysis& a, std::string& s) {
   const Experimental& e = a.exp;
   const FitResult& f = a.fit;
   const FitChoice& c = a.choice;
-  s += "\nModel             NUGGET         SILL        RANGE        ANGLE        RATIO   weighted SS\n";
+  s +=
+      "\nModel             NUGGET         SILL        RANGE        ANGLE        RATIO   weighted SS\n";
   s += model_row("deck", a.deck_model, a.deck_wss);
   if (c.anisotropic_tried) {
     s += model_row("isotropic", c.isotropic.model, c.isotropic.wss);
@@ -50,18 +50,20 @@ void plain_fit_text(const Analysis& a, std::string& s) {
   } else {
     s += model_row("fitted", f.model, f.wss);
   }
-  std::string weights = std::string("Weights pairs/distance^2; the weighted SS of the deck's model on the ") +
-       (a.fitted_directions ? "directional variograms" : "omnidirectional variogram");
+  std::string weights =
+      std::string("Weights pairs/distance^2; the weighted SS of the deck's model on the ") +
+      (a.fitted_directions ? "directional variograms" : "omnidirectional variogram");
   if (c.anisotropic_tried)
-    weights += ", of the isotropic fit on the omnidirectional, of the anisotropic on the directional";
+    weights +=
+        ", of the isotropic fit on the omnidirectional, of the anisotropic on the directional";
   s += wrapped(weights + ".");
   if (!a.chosen) s += wrapped("Kept (--no-compare, the plain fit): " + c.why + ".");
   if (f.pure_nugget) {
     s += "The fit shows no spatial structure (the fitted rise across the lags is within\n"
          "the scatter of the experimental points).\n";
   } else {
-    s += "Fit: " + std::string(f.converged ? "converged" : "not converged") + " (" +
-         f.stop_reason + "), best of " + std::to_string(f.starts) + " starts.\n";
+    s += "Fit: " + std::string(f.converged ? "converged" : "not converged") + " (" + f.stop_reason +
+         "), best of " + std::to_string(f.starts) + " starts.\n";
     if (f.range_at_bound) {
       std::string rise = "The variogram still rises at the cutoff: RANGE is at its bound of " +
                          significant_text(kMaxRangeOverCutoff, 6) +
@@ -77,8 +79,9 @@ void plain_fit_text(const Analysis& a, std::string& s) {
       s += "RATIO is at its bound of " + significant_text(kMaxRatio, 6) +
            ": no structure across ANGLE within the lags.\n";
     if (f.model.RATIO > 1)
-      s += "Minor range RANGE/sqrt(RATIO) = " + significant_text(f.model.RANGE / std::sqrt(f.model.RATIO), 6) +
-           " across ANGLE " + significant_text(f.model.ANGLE, 6) + ".\n";
+      s += "Minor range RANGE/sqrt(RATIO) = " +
+           significant_text(f.model.RANGE / std::sqrt(f.model.RATIO), 6) + " across ANGLE " +
+           significant_text(f.model.ANGLE, 6) + ".\n";
   }
 }
 
@@ -102,17 +105,20 @@ std::string wrapped(const std::string& text) {
 }
 
 VariogramRecord deck_record(const SphericalModel& m) {
-  const std::pair<const char*, double> fields[] = {
-      {"NUGGET", m.NUGGET}, {"SILL", m.SILL}, {"RANGE", m.RANGE}, {"ANGLE", m.ANGLE},
-      {"RATIO", m.RATIO}};
+  const std::pair<const char*, double> fields[] = {{"NUGGET", m.NUGGET},
+                                                   {"SILL", m.SILL},
+                                                   {"RANGE", m.RANGE},
+                                                   {"ANGLE", m.ANGLE},
+                                                   {"RATIO", m.RATIO}};
   float v[5] = {};
   for (int k = 0; k < 5; ++k) {
     const double x = fields[k].second;
     if (!(std::fabs(x) <= std::numeric_limits<float>::max()))
-      throw companion::ToolFailure(std::string("the fitted ") + fields[k].first + " " +
-                              significant_text(x, 6) + " is beyond the largest number a deck holds (" +
-                              significant_text(std::numeric_limits<float>::max(), 6) + "): scale the " +
-                              (k == 2 ? "coordinates or give a shorter --cutoff" : "values"));
+      throw companion::ToolFailure(
+          std::string("the fitted ") + fields[k].first + " " + significant_text(x, 6) +
+          " is beyond the largest number a deck holds (" +
+          significant_text(std::numeric_limits<float>::max(), 6) + "): scale the " +
+          (k == 2 ? "coordinates or give a shorter --cutoff" : "values"));
     v[k] = static_cast<float>(x);
   }
   // SILL and RANGE scale the whole model: below the smallest normal float
@@ -120,11 +126,11 @@ VariogramRecord deck_record(const SphericalModel& m) {
   for (int k : {1, 2})
     if (fields[k].second > 0 && !(v[k] >= std::numeric_limits<float>::min()))
       throw companion::ToolFailure(std::string("the fitted ") + fields[k].first + " " +
-                              significant_text(fields[k].second, 6) +
-                              " is below the smallest number a deck holds in full (" +
-                              significant_text(std::numeric_limits<float>::min(), 6) + "; it would print as " +
-                              deck_number(v[k]) + "): scale the " +
-                              (k == 1 ? "values" : "coordinates"));
+                                   significant_text(fields[k].second, 6) +
+                                   " is below the smallest number a deck holds in full (" +
+                                   significant_text(std::numeric_limits<float>::min(), 6) +
+                                   "; it would print as " + deck_number(v[k]) + "): scale the " +
+                                   (k == 1 ? "values" : "coordinates"));
   return {v[0], v[1], v[2], v[3], v[4]};
 }
 
@@ -168,7 +174,8 @@ std::string report_text(const Analysis& a, const std::string& deck_name) {
       if (o.ISTAT == a.ISTAT && a.chosen->fit_step == 1) chosen_fit = &o;
   if (chosen_fit) {
     const OrderFit& o = *chosen_fit;
-    s += "\nModel             NUGGET         SILL        RANGE        ANGLE        RATIO   weighted SS\n";
+    s +=
+        "\nModel             NUGGET         SILL        RANGE        ANGLE        RATIO   weighted SS\n";
     s += model_row("deck", a.deck_model, weighted_squares(a.deck_model, a.omni_points));
     s += model_row("pure nugget", o.isotropic.flat_model, o.isotropic.flat_wss);
     s += model_row("isotropic", o.isotropic.model, o.isotropic.wss);
@@ -179,14 +186,16 @@ std::string report_text(const Analysis& a, const std::string& deck_name) {
                  ". Each fit is the best of its starts.");
     for (const FitResult* f : {&o.isotropic, &o.anisotropic}) {
       if (f == &o.anisotropic && !o.anisotropic_tried) continue;
-      s += wrapped(std::string(f == &o.isotropic ? "The isotropic fit: " : "The anisotropic fit: ") +
-           (f->converged ? "converged" : "not converged") + " (" + f->stop_reason + "), " +
-           std::to_string(f->starts) + " starts" +
-           (f->range_at_bound ? ", RANGE at its bound of " + significant_text(kMaxRangeOverCutoff, 6) +
-                                    " cutoffs"
-                              : std::string()) +
-           (f->ratio_at_bound ? ", RATIO at its bound of " + significant_text(kMaxRatio, 6) : std::string()) +
-           ".");
+      s +=
+          wrapped(std::string(f == &o.isotropic ? "The isotropic fit: " : "The anisotropic fit: ") +
+                  (f->converged ? "converged" : "not converged") + " (" + f->stop_reason + "), " +
+                  std::to_string(f->starts) + " starts" +
+                  (f->range_at_bound ? ", RANGE at its bound of " +
+                                           significant_text(kMaxRangeOverCutoff, 6) + " cutoffs"
+                                     : std::string()) +
+                  (f->ratio_at_bound ? ", RATIO at its bound of " + significant_text(kMaxRatio, 6)
+                                     : std::string()) +
+                  ".");
     }
   } else {
     plain_fit_text(a, s);
@@ -201,17 +210,18 @@ std::string report_text(const Analysis& a, const std::string& deck_name) {
     return s;
   }
   const SearchSuggestion& q = a.search;
-  std::string note = "RADIUS is measured in the model's anisotropic distance (across ANGLE a "
-                     "length counts sqrt(RATIO) times). ";
+  std::string note =
+      "RADIUS is measured in the model's anisotropic distance (across ANGLE a "
+      "length counts sqrt(RATIO) times). ";
   if (q.enough_data)
     note += "Within it " + std::to_string(q.covered) + " of " + std::to_string(q.queried) +
             " data asked have " + std::to_string(q.NCLOSE) + " neighbours (NCLOSE) and " +
-            std::to_string(q.edge_covered) + " have at least " + std::to_string(q.edge_wanted) + ". " +
-            "The deck's own search record is " + std::to_string(a.deck_search.NCLOSE) + " " +
+            std::to_string(q.edge_covered) + " have at least " + std::to_string(q.edge_wanted) +
+            ". " + "The deck's own search record is " + std::to_string(a.deck_search.NCLOSE) + " " +
             deck_number(a.deck_search.RADIUS) + ".";
   else
-    note += "No datum has " + std::to_string(q.edge_wanted) +
-            " other data: RADIUS takes in all data.";
+    note +=
+        "No datum has " + std::to_string(q.edge_wanted) + " other data: RADIUS takes in all data.";
   s += wrapped(note);
   return s;
 }

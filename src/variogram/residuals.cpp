@@ -36,8 +36,7 @@ std::vector<double> trend_residuals(const std::vector<double>& x, const std::vec
     const double u = (x[i] - xm) / scale, w = (y[i] - ym) / scale;
     int col = 0;
     for (int total = 0; total <= order; ++total)
-      for (int py = 0; py <= total; ++py)
-        a(i, col++) = std::pow(u, total - py) * std::pow(w, py);
+      for (int py = 0; py <= total; ++py) a(i, col++) = std::pow(u, total - py) * std::pow(w, py);
   }
   const Eigen::VectorXd b = Eigen::Map<const Eigen::VectorXd>(v.data(), n);
   const Eigen::VectorXd coef = a.completeOrthogonalDecomposition().solve(b);

@@ -31,7 +31,8 @@ class MetricGrid {
       vlo = std::min(vlo, v_[k]), vhi = std::max(vhi, v_[k]);
     }
     u0_ = ulo, v0_ = vlo;
-    const double w = uhi - ulo, h = vhi - vlo, cells = std::max<double>(1, double(n) / double(per_cell));
+    const double w = uhi - ulo, h = vhi - vlo,
+                 cells = std::max<double>(1, double(n) / double(per_cell));
     if (w > 0 && h > 0) cell_ = std::max(std::sqrt(w * h / cells), std::max(w, h) / cells);
     else cell_ = std::max(w, h) / cells;
     if (!(cell_ > 0) || !std::isfinite(cell_)) cell_ = 1;
@@ -74,11 +75,13 @@ class MetricGrid {
         return;
       }
       // The ring's cells: its top and bottom rows whole, its sides between.
-      for (std::int64_t a = std::max<std::int64_t>(cu - r, 0); a <= std::min(cu + r, nu_ - 1); ++a) {
+      for (std::int64_t a = std::max<std::int64_t>(cu - r, 0); a <= std::min(cu + r, nu_ - 1);
+           ++a) {
         take(a, cv - r);
         if (r > 0) take(a, cv + r);
       }
-      for (std::int64_t b = std::max<std::int64_t>(cv - r + 1, 0); b <= std::min(cv + r - 1, nv_ - 1); ++b) {
+      for (std::int64_t b = std::max<std::int64_t>(cv - r + 1, 0);
+           b <= std::min(cv + r - 1, nv_ - 1); ++b) {
         if (r == 0) break;
         take(cu - r, b);
         take(cu + r, b);
@@ -121,7 +124,8 @@ ext quantile(std::vector<ext>& v, double q) {
 
 std::int32_t default_nclose(std::int32_t ISTAT) {
   const std::int32_t order = std::clamp(ISTAT, 0, kMaxTrendOrder);
-  const std::int32_t n = std::min(kBaseNclose + 2 * (polynomial_terms(order) - 1), kMaxSuggestedNclose);
+  const std::int32_t n =
+      std::min(kBaseNclose + 2 * (polynomial_terms(order) - 1), kMaxSuggestedNclose);
   return std::max(n, order * order + 3);
 }
 
@@ -157,7 +161,8 @@ SearchSuggestion suggest_search(const DataSet& data, const VariogramRecord& reco
     }
   }
   ext radius = 0;
-  if (!nth_full.empty()) radius = std::max(quantile(nth_full, kCoveredShare), quantile(nth_edge, kEdgeShare));
+  if (!nth_full.empty())
+    radius = std::max(quantile(nth_full, kCoveredShare), quantile(nth_edge, kEdgeShare));
   // The shortest float not below the distance: the search takes d <= RADIUS.
   const float largest = std::numeric_limits<float>::max();
   float r = radius < static_cast<ext>(largest) ? to_float(radius) : largest;

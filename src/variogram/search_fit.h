@@ -34,16 +34,16 @@ std::int32_t default_nclose(std::int32_t ISTAT);
 struct SearchSuggestion {
   std::int32_t NCLOSE = 0;
   float RADIUS = 0;
-  std::int32_t edge_wanted = 0;  // neighbours kEdgeShare of the data have within RADIUS
-  std::int64_t queried = 0;      // data asked
-  std::int64_t covered = 0;      // of them, those with NCLOSE neighbours within RADIUS
-  std::int64_t edge_covered = 0; // those with edge_wanted
-  bool enough_data = true;       // false: fewer other data than wanted; RADIUS takes in all
+  std::int32_t edge_wanted = 0;   // neighbours kEdgeShare of the data have within RADIUS
+  std::int64_t queried = 0;       // data asked
+  std::int64_t covered = 0;       // of them, those with NCLOSE neighbours within RADIUS
+  std::int64_t edge_covered = 0;  // those with edge_wanted
+  bool enough_data = true;        // false: fewer other data than wanted; RADIUS takes in all
 };
 
 // `vg` as the deck would read the model (ANGLE in degrees); NCLOSE 0: the
 // default for ISTAT.
-SearchSuggestion suggest_search(const DataSet& data, const VariogramRecord& vg,
-                                std::int32_t ISTAT, std::int32_t NCLOSE = 0);
+SearchSuggestion suggest_search(const DataSet& data, const VariogramRecord& vg, std::int32_t ISTAT,
+                                std::int32_t NCLOSE = 0);
 
 }  // namespace dk::variogram

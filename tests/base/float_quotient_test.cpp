@@ -31,8 +31,9 @@ std::optional<std::string> failure_of(auto f, float& out) {
 TEST(FloatQuotient, SameAsExtended) {
   std::mt19937 rng(41);
   const float inf = std::numeric_limits<float>::infinity();
-  std::vector<float> special = {0.0f, -0.0f, 1.0f, 3.0f, 1e-45f, 1.17549435e-38f, 3.4028235e38f,
-                                2e38f, 1e-30f, inf, -inf, std::nanf(""), 101.3042f, 500.0f};
+  std::vector<float> special = {0.0f,          -0.0f, 1.0f,   3.0f, 1e-45f, 1.17549435e-38f,
+                                3.4028235e38f, 2e38f, 1e-30f, inf,  -inf,   std::nanf(""),
+                                101.3042f,     500.0f};
   std::int64_t compared = 0, failures = 0;
   for (int trial = 0; trial < 2000000; ++trial) {
     float v, m;

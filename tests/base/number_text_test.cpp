@@ -24,13 +24,41 @@ std::string printed(const char* format, int precision, double v) {
 
 std::vector<double> awkward_values() {
   const double inf = std::numeric_limits<double>::infinity();
-  std::vector<double> v = {0.0,     -0.0,    0.5,      1.5,      2.5,      -2.5,    0.125,
-                           1e-5,    9.9995e-5, 1e-4,   99999.5,  123456.5, 1e7,     1e15,
-                           1e16,    1e17,    1e21,     1e22,     1e300,    -1e300,  5e-324,
-                           2.2250738585072014e-308,    std::numeric_limits<double>::max(),
-                           3.4028234663852886e38,      1.1754943508222875e-38, 0.1,  1.0 / 3,
-                           2.0 / 3,  -7.0 / 9, 1048576.25, 4503599627370497.0,  inf, -inf,
-                           std::nan(""), -std::nan("")};
+  std::vector<double> v = {0.0,
+                           -0.0,
+                           0.5,
+                           1.5,
+                           2.5,
+                           -2.5,
+                           0.125,
+                           1e-5,
+                           9.9995e-5,
+                           1e-4,
+                           99999.5,
+                           123456.5,
+                           1e7,
+                           1e15,
+                           1e16,
+                           1e17,
+                           1e21,
+                           1e22,
+                           1e300,
+                           -1e300,
+                           5e-324,
+                           2.2250738585072014e-308,
+                           std::numeric_limits<double>::max(),
+                           3.4028234663852886e38,
+                           1.1754943508222875e-38,
+                           0.1,
+                           1.0 / 3,
+                           2.0 / 3,
+                           -7.0 / 9,
+                           1048576.25,
+                           4503599627370497.0,
+                           inf,
+                           -inf,
+                           std::nan(""),
+                           -std::nan("")};
   std::mt19937_64 rng(33);
   std::uniform_real_distribution<double> exponent(-40, 40), mantissa(-10, 10);
   for (int k = 0; k < 4000; ++k) v.push_back(mantissa(rng) * std::pow(10.0, exponent(rng)));
@@ -83,14 +111,20 @@ TEST(NumberText, ShortestCases) {
   struct Case {
     std::string got, want;
   } cases[] = {
-      {shortest_text(0.1), "0.1"},         {shortest_text(0.1f), "0.1"},
-      {shortest_text(1e22), "1e+22"},      {shortest_text(-0.0), "-0"},
-      {shortest_text(100.0), "100"},       {shortest_text(1234567.0f), "1234567"},
-      {shortest_text(inf), "inf"},         {shortest_text(-inf), "-inf"},
-      {shortest_text(std::nan("")), "nan"}, {shortest_text(-std::nanf("")), "-nan"},
+      {shortest_text(0.1), "0.1"},
+      {shortest_text(0.1f), "0.1"},
+      {shortest_text(1e22), "1e+22"},
+      {shortest_text(-0.0), "-0"},
+      {shortest_text(100.0), "100"},
+      {shortest_text(1234567.0f), "1234567"},
+      {shortest_text(inf), "inf"},
+      {shortest_text(-inf), "-inf"},
+      {shortest_text(std::nan("")), "nan"},
+      {shortest_text(-std::nanf("")), "-nan"},
       {plain_shortest_text(1e22), "10000000000000000000000"},
       {plain_shortest_text(-2.5e-7), "-0.00000025"},
-      {significant_text(1e-5, 3), "1e-05"}, {fixed_text(-0.4, 0), "-0"},
+      {significant_text(1e-5, 3), "1e-05"},
+      {fixed_text(-0.4, 0), "-0"},
   };
   for (const Case& c : cases) EXPECT_EQ(c.got, c.want);
 }

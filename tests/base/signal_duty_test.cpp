@@ -100,7 +100,7 @@ Ending raised_in_child(int sig) {
   EXPECT_EQ(::pipe(fds), 0);
   const pid_t child = ::fork();
   if (child == 0) {
-    const struct rlimit no_core {0, 0};
+    const struct rlimit no_core { 0, 0 };
     ::setrlimit(RLIMIT_CORE, &no_core);
     ::close(fds[0]);
     g_said = fds[1];

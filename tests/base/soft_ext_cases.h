@@ -59,6 +59,7 @@ class Operands {
   }
 
   long double unsigned_one() {
+    // clang-format off
     switch (rng_() % 11) {
       case 0: return random_float();
       case 1: case 2: {  // a float midpoint, or a unit of 2^-64 beside one
@@ -103,6 +104,7 @@ class Operands {
         return sq + static_cast<long double>(static_cast<int>(rng_() % 3) - 1);
       }
     }
+    // clang-format on
   }
 
   std::mt19937_64 rng_;
@@ -134,8 +136,7 @@ inline std::string first_difference(long double a, long double b) {
   const double d = static_cast<double>(a), sd = to_double_soft(sa);
   if (std::memcmp(&d, &sd, 8) != 0) return "to_double";
   if (!same(std::floor(a), floor_soft(sa))) return "floor";
-  if (std::fabs(a) < 2147483648.0L &&
-      static_cast<std::int32_t>(a) != to_int32_soft(sa))
+  if (std::fabs(a) < 2147483648.0L && static_cast<std::int32_t>(a) != to_int32_soft(sa))
     return "to_int32";
   const float fa = static_cast<float>(a);
   if (std::isfinite(fa) && !same(static_cast<long double>(fa), SoftExt(fa))) return "from float";

@@ -37,8 +37,7 @@ TEST(SoftExt, RoundingsByHand) {
   expect_same(one + SoftExt(std::ldexp(1.0, -64)), one, "1 + half unit: tie to even");
   expect_same(parts(false, kTop + 1, 0) + SoftExt(std::ldexp(1.0, -64)), parts(false, kTop + 2, 0),
               "odd + half unit: tie up");
-  expect_same(one + SoftExt(3 * std::ldexp(1.0, -65)), parts(false, kTop + 1, 0),
-              "1 + 3/4 unit");
+  expect_same(one + SoftExt(3 * std::ldexp(1.0, -65)), parts(false, kTop + 1, 0), "1 + 3/4 unit");
   expect_same(SoftExt(~std::uint64_t{0}) + SoftExt(0.5), SoftExt(std::ldexp(1.0, 64)),
               "carry out of the significand");
   expect_same(one - SoftExt(std::ldexp(3.0, -66)), parts(false, ~std::uint64_t{0}, -1),
@@ -72,15 +71,15 @@ TEST(SoftExt, ToFloatAtTheEndsOfTheRange) {
       {to_infinity, INFINITY},
       {to_infinity - SoftExt(std::ldexp(1.0, 64)), FLT_MAX},  // one unit below it
       {std::ldexp(1.0, 128), INFINITY},
-      {std::ldexp(1.0, -150), 0.0f},                         // tie to even: zero
+      {std::ldexp(1.0, -150), 0.0f},  // tie to even: zero
       {std::ldexp(1.0, -150) + std::ldexp(1.0, -200), std::ldexp(1.0f, -149)},
       {std::ldexp(3.0, -151), std::ldexp(1.0f, -149)},
-      {std::ldexp(3.0, -150), std::ldexp(2.0f, -149)},      // tie to even: 2 units
-      {std::ldexp(5.0, -151), std::ldexp(1.0f, -149)},      // 1.25 units
-      {FLT_MIN - std::ldexp(1.0, -150), FLT_MIN},            // carries into the normals
+      {std::ldexp(3.0, -150), std::ldexp(2.0f, -149)},  // tie to even: 2 units
+      {std::ldexp(5.0, -151), std::ldexp(1.0f, -149)},  // 1.25 units
+      {FLT_MIN - std::ldexp(1.0, -150), FLT_MIN},       // carries into the normals
       {FLT_MIN - std::ldexp(1.0, -151), FLT_MIN},
       {-std::ldexp(1.0, -160), -0.0f},
-      {1 + std::ldexp(1.0, -24), 1.0f},                      // tie to even
+      {1 + std::ldexp(1.0, -24), 1.0f},                       // tie to even
       {1 + std::ldexp(3.0, -24), 1 + std::ldexp(1.0f, -22)},  // tie to even
   };
   for (const Case& c : cases) {

@@ -8,7 +8,7 @@ namespace dk::companion {
 namespace {
 
 TEST(ArgumentScanner, OptionsValuesAndOperandsInAnyOrder) {
-  const std::vector<std::string> args = {"deck.dat", "--cutoff=5", "-of", "GTiff", "-",
+  const std::vector<std::string> args = {"deck.dat", "--cutoff=5", "-of",   "GTiff", "-",
                                          "--force",  "--",         "--png", "-x"};
   ArgumentScanner scan(args);
   ASSERT_TRUE(scan.next_option());
@@ -64,12 +64,12 @@ TEST(ArgumentScanner, HelpVersionFlagsAndUnknownOptions) {
   struct Case {
     std::string word, message;
   };
-  for (const Case& c : {Case{"--help=1", "option '--help' doesn't allow an argument"},
-                        Case{"--version=", "option '--version' doesn't allow an argument"},
-                        Case{"--cv=yes", "option '--cv' doesn't allow an argument"},
-                        Case{"--nope=3", "unrecognized option '--nope=3'"},
-                        Case{"-q", "invalid option -- 'q'"},
-                        Case{"-of", "invalid option -- 'of'"}}) {
+  for (const Case& c :
+       {Case{"--help=1", "option '--help' doesn't allow an argument"},
+        Case{"--version=", "option '--version' doesn't allow an argument"},
+        Case{"--cv=yes", "option '--cv' doesn't allow an argument"},
+        Case{"--nope=3", "unrecognized option '--nope=3'"}, Case{"-q", "invalid option -- 'q'"},
+        Case{"-of", "invalid option -- 'of'"}}) {
     SCOPED_TRACE(c.word);
     const std::vector<std::string> one = {c.word};
     ArgumentScanner s(one);

@@ -13,9 +13,9 @@ TEST(BoundsGrid, CellsFromTheLowerLeftCoverTheBounds) {
     double nrow, ncol, ytop, xright;
   };
   const Case cases[] = {
-      {0, 0, 10, 10, 3, 3, 4, 4, 12, 12},          // past the bounds, not from the top
-      {0, 0, 95, 50, 10, 10, 5, 10, 50, 100},      // a whole number of rows
-      {5, 7, 5, 7, 2, 1, 1, 1, 8, 7},              // a point: one cell
+      {0, 0, 10, 10, 3, 3, 4, 4, 12, 12},      // past the bounds, not from the top
+      {0, 0, 95, 50, 10, 10, 5, 10, 50, 100},  // a whole number of rows
+      {5, 7, 5, 7, 2, 1, 1, 1, 8, 7},          // a point: one cell
       {-7.25, 3, 2, 3, 0.5, 2, 1, 19, 5, 2.25},
       {500000, 5000000, 500999.5, 5000371, 25, 10, 38, 40, 5000380, 501000},
   };

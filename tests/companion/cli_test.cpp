@@ -12,10 +12,11 @@ namespace {
 // failure".
 TEST(RunTool, ProgramFailureIsItsReportOnOneLine) {
   ::testing::internal::CaptureStderr();
-  EXPECT_EQ(run_tool("tool", []() -> int {
-              parse_real("1E+999", "record");
-              return 0;
-            }),
+  EXPECT_EQ(run_tool("tool",
+                     []() -> int {
+                       parse_real("1E+999", "record");
+                       return 0;
+                     }),
             1);
   EXPECT_EQ(run_tool("tool", []() -> int { fail_refuse("NCLOSE too large"); }), 1);
   EXPECT_EQ(::testing::internal::GetCapturedStderr(),
@@ -32,9 +33,9 @@ TEST(WroteHelpOrVersion, HelpFirstThenVersionElseNothing) {
     bool help, version, wrote;
     std::string out;
   };
-  for (const Case& c : {Case{true, true, true, "Usage: tool DECK\n"},
-                        Case{false, true, true, version_text("tool")},
-                        Case{false, false, false, ""}}) {
+  for (const Case& c :
+       {Case{true, true, true, "Usage: tool DECK\n"}, Case{false, true, true, version_text("tool")},
+        Case{false, false, false, ""}}) {
     ::testing::internal::CaptureStdout();
     EXPECT_EQ(wrote_help_or_version("tool", c.help, c.version, help_for_test), c.wrote);
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), c.out);

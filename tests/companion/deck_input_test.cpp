@@ -117,8 +117,8 @@ TEST(LoadDeck, CrsNoteIsReadFromTheFirstDataLine) {
        "EPSG:4326"},
       {"a name with blanks", grid + "1.5 5 5" + note + "NAD83 / UTM zone 10N  \n",
        "NAD83 / UTM zone 10N"},
-      {"CR LF line ends", "2\r\n0.5 2 100 0 1\r\n16 50\r\n0\r\n3 4 30 40 10 10\r\n1.5 5 5" +
-                               note + "EPSG:32631\r\n",
+      {"CR LF line ends",
+       "2\r\n0.5 2 100 0 1\r\n16 50\r\n0\r\n3 4 30 40 10 10\r\n1.5 5 5" + note + "EPSG:32631\r\n",
        "EPSG:32631"},
       {"no line end at the end", grid + "1.5 5 5" + note + "EPSG:32631", "EPSG:32631"},
       {"no note", grid + "1.5 5 5\n", ""},

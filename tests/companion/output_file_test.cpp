@@ -136,7 +136,8 @@ TEST_F(OutputFileTest, OnlyARegularFileIsReplaced) {
       {at("link.csv"), at("link.csv") + ": is a symbolic link (only regular files are replaced)"},
       {at("stdout.csv"),
        at("stdout.csv") + ": is a symbolic link (only regular files are replaced)"},
-      {at("fifo.csv"), at("fifo.csv") + ": is not a regular file (only regular files are replaced)"},
+      {at("fifo.csv"),
+       at("fifo.csv") + ": is not a regular file (only regular files are replaced)"},
   };
   std::vector<Case> all(std::begin(cases), std::end(cases));
   // A device of the scratch directory's own (as root), never one of the
@@ -208,7 +209,7 @@ TEST_F(OutputFileTest, TerminatingSignalsLeaveNothingBehind) {
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-      const struct rlimit no_core {0, 0};
+      const struct rlimit no_core { 0, 0 };
       ::setrlimit(RLIMIT_CORE, &no_core);
       OutputFile out(at("big.tif"), false);
       out.write(std::string(1 << 20, 'x'));

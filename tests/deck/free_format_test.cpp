@@ -38,7 +38,6 @@ class TrickleSource final : public ByteSource {
   std::size_t pos_ = 0;
 };
 
-
 std::int32_t read_int(const std::string& text) {
   Deck d(text);
   std::int32_t v = -999;
@@ -111,8 +110,7 @@ TEST(FreeFormat, SeparatorsNullsSlashRepeatsAndLines) {
   };
   for (const Case& c : cases) {
     for (const bool trickle : {false, true}) {
-      SCOPED_TRACE(testing::PrintToString(std::string(c.deck)) +
-                   (trickle ? " byte by byte" : ""));
+      SCOPED_TRACE(testing::PrintToString(std::string(c.deck)) + (trickle ? " byte by byte" : ""));
       StringSource whole(c.deck);
       TrickleSource bytes(c.deck);
       FreeFormatReader reader(trickle ? static_cast<ByteSource&>(bytes) : whole, kName);
@@ -150,7 +148,9 @@ TEST(FreeFormat, SubstituteBytesAcrossReads) {
     }
     expect_read_error(
         [&] {
-          auto src = reader_over("5\n\x1a\x1a\x1a" "7\n");
+          auto src = reader_over(
+              "5\n\x1a\x1a\x1a"
+              "7\n");
           FreeFormatReader r(*src, kName);
           std::int32_t a = 0;
           r.read({&a}, true);
@@ -303,7 +303,9 @@ TEST(FreeFormat, MalformedValues) {
       {"10.0", true, 6101},
       {"12a", true, 6101},
       {"+", true, 6101},
-      {"1\x1a" "2", true, 6101},
+      {"1\x1a"
+       "2",
+       true, 6101},
       {"\x1a\n", true, 6101},  // 0x1A not at the very end is a character
       {"a*5", true, 6101},
       {"2#102", true, 6101},
@@ -327,7 +329,9 @@ TEST(FreeFormat, MalformedValues) {
       {"nan", false, 6103},
       {"0x10", false, 6103},
       {"16#FF", false, 6103},
-      {"1\x1a" "2", false, 6103},
+      {"1\x1a"
+       "2",
+       false, 6103},
       {"1." + std::string(99, '0'), false, 6103},  // 101 characters
       {std::string(100000, '1'), false, 6103},
       {"3.4028235e38", false, 6104},  // above FLT_MAX as a double

@@ -44,7 +44,8 @@ TEST(LargeInput, LongRunsOfBlankLinesAndSeparators) {
       {"a million blanks", std::string(1'000'000, ' ') + "1 2 3\n", 1, 2, 3},
       {"a million commas: three nulls, then the line is skipped",
        std::string(1'000'000, ',') + "\n4 5 6\n", 7, 8, 9},
-      {"a million tabs and CR LF lines", std::string(1'000'000, '\t') + "\r\n\r\n1,2,3\r\n", 1, 2, 3},
+      {"a million tabs and CR LF lines", std::string(1'000'000, '\t') + "\r\n\r\n1,2,3\r\n", 1, 2,
+       3},
   };
   for (const Case& c : cases) {
     StringSource src(c.deck);
@@ -60,8 +61,8 @@ TEST(LargeInput, LongRunsOfBlankLinesAndSeparators) {
 TEST(LargeInput, ValueOfHundredThousandCharacters) {
   // A long integer is still read whole (and is out of range); a long real
   // is invalid at over 100 characters.
-  for (const auto& [text, number] :
-       {std::pair{std::string(100'000, '7'), 6100}, std::pair{std::string(100'000, '1') + ".0", 6103}}) {
+  for (const auto& [text, number] : {std::pair{std::string(100'000, '7'), 6100},
+                                     std::pair{std::string(100'000, '1') + ".0", 6103}}) {
     StringSource src(text + "\n");
     FreeFormatReader r(src, "big.dat");
     std::int32_t i = 0;
@@ -74,7 +75,6 @@ TEST(LargeInput, ValueOfHundredThousandCharacters) {
     EXPECT_EQ(e->number, number);
   }
 }
-
 
 // `prefix`, then `fill` bytes without end; gives up (the end of the deck)
 // after 64 MiB so that a reader without a line bound ends too.

@@ -74,17 +74,20 @@ TEST(ReadOrder, EachReadToldInTheProgramsOrder) {
     std::vector<std::string> want;
   };
   const Case cases[] = {
-      {"a grid", "2\n1 2 3 4 5\n50 9\n1\n3 4 5 6 1 1\n1 2 3\n4 5\n6\n",
+      {"a grid",
+       "2\n1 2 3 4 5\n50 9\n1\n3 4 5 6 1 1\n1 2 3\n4 5\n6\n",
        {"reading Iopt", "took Iopt 0-1", "reading Variogram", "took Variogram 2-11",
         "reading Search", "took Search 12-16 NCLOSE 50", "reading Istat", "took Istat 17-18",
         "set NCLOSE 30 NMIN 3", "reading Grid", "took Grid 19-30", "reading Datum",
         "took Datum 31-36", "took Datum 37-42"}},
-      {"cross-validation: no grid record", "1\n1 2 3 4 5\n3 9\n2\n1 2 3\n",
+      {"cross-validation: no grid record",
+       "1\n1 2 3 4 5\n3 9\n2\n1 2 3\n",
        {"reading Iopt", "took Iopt 0-1", "reading Variogram", "took Variogram 2-11",
         "reading Search", "took Search 12-15 NCLOSE 3", "reading Istat", "took Istat 16-17",
         "set NCLOSE 7 NMIN 6", "reading Datum", "took Datum 18-23"}},
       {"neither mode: IOPT only", "3\n1 2 3 4 5\n", {"reading Iopt", "took Iopt 0-1"}},
-      {"no data", "1\n1 2 3 4 5\n3 9\n0\n",
+      {"no data",
+       "1\n1 2 3 4 5\n3 9\n0\n",
        {"reading Iopt", "took Iopt 0-1", "reading Variogram", "took Variogram 2-11",
         "reading Search", "took Search 12-15 NCLOSE 3", "reading Istat", "took Istat 16-17",
         "set NCLOSE 3 NMIN 2", "reading Datum"}},

@@ -43,8 +43,7 @@ TEST(ParameterReader, NcloseCapAndNmin) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.nclose) + " / " + c.istat);
-    Deck d(std::string("1.0 2.0 3.0 45.0 0.5\n") + c.nclose + " 100.0\n" +
-           c.istat + "\n");
+    Deck d(std::string("1.0 2.0 3.0 45.0 0.5\n") + c.nclose + " 100.0\n" + c.istat + "\n");
     VariogramRecord vg;
     SearchParams sp;
     read_parameters(d.reader, vg, sp);
@@ -81,12 +80,10 @@ TEST(ParameterReader, Failures) {
     int number;
   };
   const Case cases[] = {
-      {"1 2 3 4 5\n10.0 100\n1\n", 6101},       // NCLOSE with a decimal point
-      {"1 2 3 4 5\n10 100\n1.0\n", 6101},
-      {"1 2 3\n", 6501},                      // variogram record cut short
-      {"1 2 3 4 5 10 100 1\n", 6501},          // each read takes a fresh line
-      {"1 2 3 4 5\n10\n", 6501},
-      {"1 2 3 4 5\n10 100\n", 6501},
+      {"1 2 3 4 5\n10.0 100\n1\n", 6101},                     // NCLOSE with a decimal point
+      {"1 2 3 4 5\n10 100\n1.0\n", 6101}, {"1 2 3\n", 6501},  // variogram record cut short
+      {"1 2 3 4 5 10 100 1\n", 6501},                         // each read takes a fresh line
+      {"1 2 3 4 5\n10\n", 6501},          {"1 2 3 4 5\n10 100\n", 6501},
   };
   for (const Case& c : cases) {
     expect_read_error(
@@ -111,10 +108,10 @@ TEST(DataReader, Records) {
       {"1 2 3 4\n5 6 7\n", {{1, 2, 3}, {5, 6, 7}}},
       {"1 2 3 4 5 6\n", {{1, 2, 3}}},
       {"1 2\n3\n4 5 6\n", {{1, 2, 3}, {4, 5, 6}}},
-      {"1 2 3\n4 5\n", {{1, 2, 3}}},   // last record cut short: dropped
+      {"1 2 3\n4 5\n", {{1, 2, 3}}},  // last record cut short: dropped
       {"1 2 3\n4\n", {{1, 2, 3}}},
-      {"1 2 3", {{1, 2, 3}}},          // no line end after the last record
-      {"5.0,,7.0\n", {{5, 0, 7}}},     // holder starts at 0
+      {"1 2 3", {{1, 2, 3}}},       // no line end after the last record
+      {"5.0,,7.0\n", {{5, 0, 7}}},  // holder starts at 0
       {"1 2 3\n5.0,,7.0\n", {{1, 2, 3}, {5, 2, 7}}},
       {"1 2 3\n3*0.0\n", {{1, 2, 3}, {0, 0, 0}}},
       {"\n\n1 2 3\n\n \n4 5 6\n\n", {{1, 2, 3}, {4, 5, 6}}},

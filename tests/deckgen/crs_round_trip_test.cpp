@@ -27,9 +27,9 @@ std::string raster_crs(const std::string& path) {
   return auth && code ? std::string(auth) + ":" + code : "unnamed";
 }
 
-const std::vector<std::string> kDeck = {"--value", "zinc", "--variogram", "0 1 20 0 1",
-                                        "--radius", "40", "--bounds", "0", "0", "100", "80",
-                                        "--cell", "10"};
+const std::vector<std::string> kDeck = {
+    "--value", "zinc", "--variogram", "0 1 20 0 1", "--radius", "40", "--bounds",
+    "0",       "0",    "100",         "80",         "--cell",   "10"};
 
 std::vector<std::string> with(std::vector<std::string> a, const std::vector<std::string>& more) {
   a.insert(a.end(), more.begin(), more.end());
@@ -38,7 +38,7 @@ std::vector<std::string> with(std::vector<std::string> a, const std::vector<std:
 
 struct CrsCase {
   const char* name;
-  std::vector<std::string> deck_options;   // besides kDeck
+  std::vector<std::string> deck_options;  // besides kDeck
   std::vector<std::string> export_options;
   std::string want_crs;
   bool says_none;
@@ -58,7 +58,8 @@ TEST(Crs, TheDecksCoordinateSystemReachesTheRaster) {
     write_layer(s / "samples.gpkg", "GPKG", twelve_points());
     const auto d = run_deck(s.dir, with(with(kDeck, c.deck_options), {"samples.gpkg", "d.dat"}));
     ASSERT_EQ(d.status, 0) << d.err;
-    EXPECT_EQ(companion::load_deck(s / "d.dat").crs, c.want_crs == "EPSG:28992" ? "EPSG:32631" : c.want_crs);
+    EXPECT_EQ(companion::load_deck(s / "d.dat").crs,
+              c.want_crs == "EPSG:28992" ? "EPSG:32631" : c.want_crs);
     ASSERT_EQ(run_driftkrig(s.dir, "d.dat").status, 0);
     const auto e = run_export(s.dir, with({"d.dat", "GRID.OUT", "g.tif"}, c.export_options));
     ASSERT_EQ(e.status, 0) << e.err;
@@ -80,8 +81,9 @@ TEST(Crs, NoneKnownIsSaidOnStandardError) {
   ASSERT_EQ(run_driftkrig(s.dir, "d.dat").status, 0);
   const auto e = run_export(s.dir, {"d.dat", "GRID.OUT", "g.tif"});
   ASSERT_EQ(e.status, 0) << e.err;
-  EXPECT_EQ(e.err, "driftkrig-export: g.tif: no coordinate system written: the deck names none "
-                   "(--crs names one)\n");
+  EXPECT_EQ(e.err,
+            "driftkrig-export: g.tif: no coordinate system written: the deck names none "
+            "(--crs names one)\n");
   EXPECT_EQ(raster_crs(s / "g.tif"), "");
   // Other outputs have no coordinate system to name.
   const auto csv = run_export(s.dir, {"d.dat", "GRID.OUT", "g.csv"});

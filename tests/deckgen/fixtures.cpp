@@ -13,13 +13,13 @@
 namespace dk::deckgen::testing {
 
 std::vector<Sample> twelve_points() {
-  return {{5, 5, "1.5"},   {30, 10, "2.25"}, {60, 8, "3"},    {95, 12, "2.75"},
-          {10, 40, "1.75"}, {45, 35, "2.5"}, {70, 45, "3.5"}, {90, 38, "3.25"},
-          {8, 75, "1"},     {40, 70, "2"},   {65, 78, "2.125"}, {99, 72, "4"}};
+  return {{5, 5, "1.5"},    {30, 10, "2.25"}, {60, 8, "3"},      {95, 12, "2.75"},
+          {10, 40, "1.75"}, {45, 35, "2.5"},  {70, 45, "3.5"},   {90, 38, "3.25"},
+          {8, 75, "1"},     {40, 70, "2"},    {65, 78, "2.125"}, {99, 72, "4"}};
 }
 
-void write_layer(const std::string& path, const std::string& driver,
-                 const std::vector<Sample>& pts, const std::string& crs) {
+void write_layer(const std::string& path, const std::string& driver, const std::vector<Sample>& pts,
+                 const std::string& crs) {
   GDALAllRegister();
   GDALDriver* drv = GetGDALDriverManager()->GetDriverByName(driver.c_str());
   if (!drv) throw std::runtime_error("no driver " + driver);

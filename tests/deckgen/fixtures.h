@@ -23,8 +23,8 @@ std::vector<Sample> twelve_points();
 
 // A point layer "samples" with a real field "zinc" (and an integer "id"
 // before it), in the driver's format, CRS EPSG:32631.
-void write_layer(const std::string& path, const std::string& driver,
-                 const std::vector<Sample>& pts, const std::string& crs = "EPSG:32631");
+void write_layer(const std::string& path, const std::string& driver, const std::vector<Sample>& pts,
+                 const std::string& crs = "EPSG:32631");
 // A GeoJSON of one point and one line string.
 void write_line_layer(const std::string& path);
 

@@ -131,9 +131,9 @@ std::vector<std::vector<std::string>> csv_rows(const std::string& text) {
 TEST(Origin, UtmCoordinatesWarnWithoutAnOriginAndComeBackExactlyWithOne) {
   Scratch s;
   write_points(s / "samples.gpkg", 500000, 5000000, 10, 8);
-  const std::vector<std::string> grid = {"--value", "zinc", "--variogram", "0 1 20 0 1",
-                                         "--radius", "40", "--bounds", "500000", "5000000",
-                                         "500010", "5000008", "--cell", "1.5"};
+  const std::vector<std::string> grid = {
+      "--value", "zinc",    "--variogram", "0 1 20 0 1", "--radius", "40", "--bounds",
+      "500000",  "5000000", "500010",      "5000008",    "--cell",   "1.5"};
   auto args = [&](std::vector<std::string> more) {
     std::vector<std::string> a = grid;
     a.insert(a.end(), more.begin(), more.end());
@@ -141,11 +141,13 @@ TEST(Origin, UtmCoordinatesWarnWithoutAnOriginAndComeBackExactlyWithOne) {
   };
   const auto plain = run_deck(s.dir, args({"samples.gpkg", "plain.dat"}));
   ASSERT_EQ(plain.status, 0) << plain.err;
-  EXPECT_NE(plain.err.find("driftkrig-deck: warning: coordinates up to 5000007.8 are held in float32 "
-                           "to 0.5, more than 1/100 of the smallest distance between points"),
-            std::string::npos)
+  EXPECT_NE(
+      plain.err.find("driftkrig-deck: warning: coordinates up to 5000007.8 are held in float32 "
+                     "to 0.5, more than 1/100 of the smallest distance between points"),
+      std::string::npos)
       << plain.err;
-  EXPECT_NE(plain.err.find("--origin auto (origin 500000 5000000)"), std::string::npos) << plain.err;
+  EXPECT_NE(plain.err.find("--origin auto (origin 500000 5000000)"), std::string::npos)
+      << plain.err;
 
   const auto r = run_deck(s.dir, args({"--origin", "auto", "samples.gpkg", "deck.dat"}));
   ASSERT_EQ(r.status, 0) << r.err;
@@ -171,9 +173,9 @@ TEST(Origin, UtmCoordinatesWarnWithoutAnOriginAndComeBackExactlyWithOne) {
   EXPECT_EQ(tif.gt, want);
 
   // Cross-validation: the data's coordinates, origin plus the deck's floats.
-  const auto cv = run_deck(s.dir, {"--value", "zinc", "--variogram", "0 1 20 0 1", "--radius",
-                                   "40", "--cv", "--origin", "500000", "5000000", "samples.gpkg",
-                                   "cv.dat"});
+  const auto cv =
+      run_deck(s.dir, {"--value", "zinc", "--variogram", "0 1 20 0 1", "--radius", "40", "--cv",
+                       "--origin", "500000", "5000000", "samples.gpkg", "cv.dat"});
   ASSERT_EQ(cv.status, 0) << cv.err;
   test::RunOptions o;
   o.stdout_path = s / "report.txt";

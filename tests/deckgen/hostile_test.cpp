@@ -28,8 +28,8 @@ std::string geojson(const std::string& layer, const std::string& field) {
   bool first = true;
   for (const Sample& p : twelve_points()) {
     t += std::string(first ? "" : ",") + "{\"type\":\"Feature\",\"properties\":{\"" + field +
-         "\":" + p.value + "},\"geometry\":{\"type\":\"Point\",\"coordinates\":[" + num(p.x) +
-         "," + num(p.y) + "]}}";
+         "\":" + p.value + "},\"geometry\":{\"type\":\"Point\",\"coordinates\":[" + num(p.x) + "," +
+         num(p.y) + "]}}";
     first = false;
   }
   return t + "]}";
@@ -101,8 +101,8 @@ TEST(HostileNotes, LineEndsAndControlCharactersInEveryNoteSourceStayInTheirNote)
     EXPECT_NE(deck.find(c.note_text), std::string::npos) << deck;
     const auto check = run_deck(s.dir, {"--check", "deck.dat"});
     EXPECT_EQ(check.status, 0) << check.out;
-    const std::string data = "lines 6-" + std::to_string(5 + c.data) + ": " +
-                             std::to_string(c.data) + " data";
+    const std::string data =
+        "lines 6-" + std::to_string(5 + c.data) + ": " + std::to_string(c.data) + " data";
     EXPECT_NE(check.out.find(data), std::string::npos) << check.out;
   }
 }
@@ -144,10 +144,12 @@ TEST(HostileSizes, TheLargestRowOrColumnCountIsWrittenAndEnds) {
     args.insert(args.end(), {"--cell", "1", "p.csv", "deck.dat"});
     test::RunOptions o;
     o.program = "/bin/sh";
-    args.insert(args.begin(), {"-c", "SOURCE_DATE_EPOCH=0 exec timeout 120 \"$0\" \"$@\"", DECK_BIN});
+    args.insert(args.begin(),
+                {"-c", "SOURCE_DATE_EPOCH=0 exec timeout 120 \"$0\" \"$@\"", DECK_BIN});
     const auto r = test::run_program_with(s.dir, args, o);
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(test::read_file(s / "deck.dat").find("\n" + std::string(c.record)), std::string::npos);
+    EXPECT_NE(test::read_file(s / "deck.dat").find("\n" + std::string(c.record)),
+              std::string::npos);
   }
 }
 
@@ -179,59 +181,91 @@ TEST(HostileMessages, EachSaysWhatIsWrongWhereItIs) {
   // Already at the lower-left origin (0 0): --origin auto would move nothing.
   test::write_file(s / "near.csv", "x,y,zinc\n0,0.5,1\n1e7,0.5,2\n10000000.5,0.5,4\n");
   std::string flat = "x,y,zinc\n";
-  for (int i = 1; i <= 30; ++i) flat += std::to_string(i) + "," + std::to_string(i * 7 % 13) + ",5\n";
+  for (int i = 1; i <= 30; ++i)
+    flat += std::to_string(i) + "," + std::to_string(i * 7 % 13) + ",5\n";
   test::write_file(s / "flat.csv", flat);
   const std::string v = "0 1 10 0 1";
   const std::string p = "driftkrig-deck: ";
   const MessageCase cases[] = {
-      {"a coordinate beyond float32", "", {"--cv", "--variogram", v, "--radius", "5", "beyond.csv", "o.dat"}, 1,
+      {"a coordinate beyond float32",
+       "",
+       {"--cv", "--variogram", v, "--radius", "5", "beyond.csv", "o.dat"},
+       1,
        p + "feature 1: x = 1e+39 lies beyond the float32 range of the deck\n"},
-      {"beyond it after the origin", "",
-       {"--cv", "--variogram", v, "--radius", "5", "--origin", "1e300", "0", "p.csv", "o.dat"}, 1,
+      {"beyond it after the origin",
+       "",
+       {"--cv", "--variogram", v, "--radius", "5", "--origin", "1e300", "0", "p.csv", "o.dat"},
+       1,
        p + "feature 1: x = -1e+300 (relative to the origin) lies beyond the float32 range of the deck\n"},
-      {"a default radius beyond float32", "", {"--cv", "--variogram", v, "wide.csv", "o.dat"}, 1,
+      {"a default radius beyond float32",
+       "",
+       {"--cv", "--variogram", v, "wide.csv", "o.dat"},
+       1,
        p + "the distances between the points overflow the float32 range, so no RADIUS can be "
            "suggested: give --radius\n"},
-      {"a radius that is 0 as a float", "", {"--cv", "--variogram", v, "--radius", "1e-50", "p.csv", "o.dat"}, 2,
+      {"a radius that is 0 as a float",
+       "",
+       {"--cv", "--variogram", v, "--radius", "1e-50", "p.csv", "o.dat"},
+       2,
        p + "--radius 1e-50 is 0 as a float (the smallest is about 1.4e-45)\n"
            "Try 'driftkrig-deck --help' for more information.\n"},
-      {"coordinates at the largest float", "", {"--cv", "--variogram", v, "--radius", "5", "fmax.csv", "o.dat"}, 0,
+      {"coordinates at the largest float",
+       "",
+       {"--cv", "--variogram", v, "--radius", "5", "fmax.csv", "o.dat"},
+       0,
        p + "warning: coordinates up to 3.4028234e+38 are held in float32 to 2.02824096e+31, more than "
            "1/100 of the smallest distance between points (1); --origin auto (origin 2 0) writes them "
            "relative to the lower-left corner\n"},
-      {"no origin named where it moves nothing", "",
-       {"--cv", "--variogram", v, "--radius", "5", "near.csv", "o.dat"}, 0,
-       p + "warning: coordinates up to 10000000.5 are held in float32 to 1, more than 1/100 of the "
+      {"no origin named where it moves nothing",
+       "",
+       {"--cv", "--variogram", v, "--radius", "5", "near.csv", "o.dat"},
+       0,
+       p +
+           "warning: coordinates up to 10000000.5 are held in float32 to 1, more than 1/100 of the "
            "smallest distance between points (0.5)\n" +
-           p + "warning: 1 pair of distinct points become one location in float32 (first: features 2 "
-               "and 3)\n"},
-      {"a missing points file", "", {"--cv", "--variogram", v, "--radius", "5", "nope.csv", "o.dat"}, 1,
+           p +
+           "warning: 1 pair of distinct points become one location in float32 (first: features 2 "
+           "and 3)\n"},
+      {"a missing points file",
+       "",
+       {"--cv", "--variogram", v, "--radius", "5", "nope.csv", "o.dat"},
+       1,
        p + "nope.csv: No such file or directory\n"},
-      {"SOURCE_DATE_EPOCH not a number", "SOURCE_DATE_EPOCH=abc",
-       {"--cv", "--variogram", v, "--radius", "5", "p.csv", "o.dat"}, 0,
+      {"SOURCE_DATE_EPOCH not a number",
+       "SOURCE_DATE_EPOCH=abc",
+       {"--cv", "--variogram", v, "--radius", "5", "p.csv", "o.dat"},
+       0,
        p + "warning: SOURCE_DATE_EPOCH 'abc' is not a count of seconds since 1970 (up to the year "
            "9999): ignored\n"},
-      {"SOURCE_DATE_EPOCH beyond the year 9999", "SOURCE_DATE_EPOCH=99999999999999999",
-       {"--cv", "--variogram", v, "--radius", "5", "p.csv", "o.dat"}, 0,
+      {"SOURCE_DATE_EPOCH beyond the year 9999",
+       "SOURCE_DATE_EPOCH=99999999999999999",
+       {"--cv", "--variogram", v, "--radius", "5", "p.csv", "o.dat"},
+       0,
        p + "warning: SOURCE_DATE_EPOCH '99999999999999999' is not a count of seconds since 1970 (up "
            "to the year 9999): ignored\n"},
-      {"values that do not vary", "SOURCE_DATE_EPOCH=0", {"--cv", "--radius", "5", "flat.csv", "o.dat"}, 1,
+      {"values that do not vary",
+       "SOURCE_DATE_EPOCH=0",
+       {"--cv", "--radius", "5", "flat.csv", "o.dat"},
+       1,
        p + "flat.csv: every value is 5: with a variogram of zero every kriging system is singular; "
            "give a model with --variogram or --variogram-from\n"},
   };
   for (const MessageCase& c : cases) {
     SCOPED_TRACE(c.name);
     std::filesystem::remove(s / "o.dat");
-    const auto r = c.env.empty() ? run_deck(s.dir, c.args) : run_deck_with_env(s.dir, c.env, c.args);
+    const auto r =
+        c.env.empty() ? run_deck(s.dir, c.args) : run_deck_with_env(s.dir, c.env, c.args);
     EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(r.err, c.err);
     EXPECT_EQ(std::filesystem::exists(s / "o.dat"), c.status == 0);
   }
   // An ignored SOURCE_DATE_EPOCH gives today's date, as none does.
-  const auto none = run_deck_with_env(s.dir, "unset SOURCE_DATE_EPOCH;",
-                                      {"--cv", "--force", "--variogram", v, "--radius", "5", "p.csv", "a.dat"});
-  const auto bad = run_deck_with_env(s.dir, "SOURCE_DATE_EPOCH=abc",
-                                     {"--cv", "--force", "--variogram", v, "--radius", "5", "p.csv", "b.dat"});
+  const auto none =
+      run_deck_with_env(s.dir, "unset SOURCE_DATE_EPOCH;",
+                        {"--cv", "--force", "--variogram", v, "--radius", "5", "p.csv", "a.dat"});
+  const auto bad =
+      run_deck_with_env(s.dir, "SOURCE_DATE_EPOCH=abc",
+                        {"--cv", "--force", "--variogram", v, "--radius", "5", "p.csv", "b.dat"});
   ASSERT_EQ(none.status, 0);
   ASSERT_EQ(bad.status, 0);
   EXPECT_EQ(test::read_file(s / "a.dat"), test::read_file(s / "b.dat"));
@@ -242,14 +276,16 @@ TEST(HostileMessages, PointsInAGeographicCrsAreNamedSo) {
   Scratch s;
   write_layer(s / "geo.gpkg", "GPKG", {{3.0, 45.0, "1"}, {3.01, 45.02, "2"}, {3.02, 45.01, "3"}},
               "EPSG:4326");
-  const auto r = run_deck(s.dir, {"--cv", "--value", "zinc", "--variogram", "0 1 0.1 0 1", "--radius",
-                                  "0.1", "geo.gpkg", "o.dat"});
+  const auto r = run_deck(s.dir, {"--cv", "--value", "zinc", "--variogram", "0 1 0.1 0 1",
+                                  "--radius", "0.1", "geo.gpkg", "o.dat"});
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.err, "driftkrig-deck: warning: the points are in a geographic CRS (EPSG:4326): "
-                   "distances, RANGE and RADIUS are then in degrees, unequal on the ground; --t_srs "
-                   "reprojects them to a projected CRS\n");
-  const auto projected = run_deck(s.dir, {"--cv", "--value", "zinc", "--variogram", "0 1 100 0 1",
-                                          "--radius", "5000", "--t_srs", "EPSG:32631", "geo.gpkg", "p.dat"});
+  EXPECT_EQ(r.err,
+            "driftkrig-deck: warning: the points are in a geographic CRS (EPSG:4326): "
+            "distances, RANGE and RADIUS are then in degrees, unequal on the ground; --t_srs "
+            "reprojects them to a projected CRS\n");
+  const auto projected =
+      run_deck(s.dir, {"--cv", "--value", "zinc", "--variogram", "0 1 100 0 1", "--radius", "5000",
+                       "--t_srs", "EPSG:32631", "geo.gpkg", "p.dat"});
   EXPECT_EQ(projected.status, 0);
   EXPECT_EQ(projected.err, "");
 }
@@ -260,8 +296,8 @@ TEST(HostileMessages, AReplacedFileKeepsItsMode) {
   test::write_file(s / "p.csv", "x,y,zinc\n1,0.5,1\n2,0.5,2\n3,0.5,4\n");
   test::write_file(s / "o.dat", "mine\n");
   ASSERT_EQ(::chmod((s / "o.dat").c_str(), 0600), 0);
-  const auto r = run_deck(s.dir, {"--cv", "--force", "--variogram", "0 1 10 0 1", "--radius", "5",
-                                  "p.csv", "o.dat"});
+  const auto r = run_deck(
+      s.dir, {"--cv", "--force", "--variogram", "0 1 10 0 1", "--radius", "5", "p.csv", "o.dat"});
   ASSERT_EQ(r.status, 0) << r.err;
   struct stat st {};
   ASSERT_EQ(::stat((s / "o.dat").c_str(), &st), 0);

@@ -69,7 +69,8 @@ std::vector<Layout> layouts() {
   {
     Layout* l = add("a diagonal line with a cluster");
     for (int i = 0; i < 1000; ++i) l->x.push_back(i * 0.5), l->y.push_back(i * 0.5);
-    for (int i = 0; i < 50; ++i) l->x.push_back(100 + rng.next()), l->y.push_back(-100 + rng.next());
+    for (int i = 0; i < 50; ++i)
+      l->x.push_back(100 + rng.next()), l->y.push_back(-100 + rng.next());
   }
   add("two points at the same place")->x = {1, 1};
   v.back().y = {2, 2};

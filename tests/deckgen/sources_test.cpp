@@ -15,23 +15,27 @@
 namespace dk::deckgen::testing {
 namespace {
 
-const std::vector<std::string> kRun = {"--value", "zinc", "--variogram", "0.1 1 60 0 1",
-                                       "--radius", "50", "--bounds", "0", "0", "100", "80",
-                                       "--cell", "10"};
+const std::vector<std::string> kRun = {
+    "--value", "zinc", "--variogram", "0.1 1 60 0 1", "--radius", "50", "--bounds",
+    "0",       "0",    "100",         "80",           "--cell",   "10"};
 
 std::string expected_deck(const std::string& data_note) {
-  return "2    grid estimation; driftkrig-deck " + companion::version_number() + ", 1970-01-01\n"
+  return "2    grid estimation; driftkrig-deck " + companion::version_number() +
+         ", 1970-01-01\n"
          "0.1 1 60 0 1    NUGGET SILL RANGE ANGLE RATIO\n"
          "16 50    NCLOSE RADIUS\n"
          "0    ISTAT, the drift order\n"
          "8 10 80 100 10 10    NROW NCOL YTOP XRIGHT DY DX: cells covering the bounds from "
          "their lower-left corner\n"
-         "1.5 5 5    VALUE Y X: " + data_note + "\n"
+         "1.5 5 5    VALUE Y X: " +
+         data_note +
+         "\n"
          "2.25 10 30\n3 8 60\n2.75 12 95\n1.75 40 10\n2.5 35 45\n3.5 45 70\n3.25 38 90\n"
          "1 75 8\n2 70 40\n2.125 78 65\n4 72 99\n";
 }
 
-std::string csv(const std::string& header, const std::function<std::string(const Sample&, int)>& row) {
+std::string csv(const std::string& header,
+                const std::function<std::string(const Sample&, int)>& row) {
   std::string s = header + "\n";
   int n = 0;
   for (const Sample& p : twelve_points()) s += row(p, ++n) + "\n";
@@ -55,37 +59,51 @@ struct SourceCase {
 
 TEST(Sources, EachKindGivesTheSameDeckWithItsOwnNote) {
   const SourceCase cases[] = {
-      {"GeoPackage", "samples.gpkg",
-       [](const std::string& p) { write_layer(p, "GPKG", twelve_points()); }, {},
+      {"GeoPackage",
+       "samples.gpkg",
+       [](const std::string& p) { write_layer(p, "GPKG", twelve_points()); },
+       {},
        "zinc of samples.gpkg layer samples, CRS EPSG:32631"},
-      {"shapefile", "samples.shp",
-       [](const std::string& p) { write_layer(p, "ESRI Shapefile", twelve_points()); }, {},
+      {"shapefile",
+       "samples.shp",
+       [](const std::string& p) { write_layer(p, "ESRI Shapefile", twelve_points()); },
+       {},
        "zinc of samples.shp layer samples, CRS EPSG:32631"},
-      {"GeoJSON", "samples.geojson",
-       [](const std::string& p) { write_layer(p, "GeoJSON", twelve_points()); }, {},
+      {"GeoJSON",
+       "samples.geojson",
+       [](const std::string& p) { write_layer(p, "GeoJSON", twelve_points()); },
+       {},
        "zinc of samples.geojson layer samples, CRS EPSG:32631"},
-      {"CSV with a WKT column", "samples.csv",
+      {"CSV with a WKT column",
+       "samples.csv",
        [](const std::string& p) {
          test::write_file(p, csv("WKT,id,zinc", [](const Sample& s, int n) {
                             return "\"POINT (" + num(s.x) + " " + num(s.y) + ")\"," +
                                    std::to_string(n) + "," + s.value;
                           }));
        },
-       {}, "zinc of samples.csv layer samples"},
-      {"CSV with x and y columns", "samples.csv",
+       {},
+       "zinc of samples.csv layer samples"},
+      {"CSV with x and y columns",
+       "samples.csv",
        [](const std::string& p) {
          test::write_file(p, csv("id,x,y,zinc", [](const Sample& s, int n) {
-                            return std::to_string(n) + "," + num(s.x) + "," + num(s.y) + "," + s.value;
+                            return std::to_string(n) + "," + num(s.x) + "," + num(s.y) + "," +
+                                   s.value;
                           }));
        },
-       {}, "zinc of samples.csv layer samples"},
-      {"CSV with columns named by --x and --y", "samples.csv",
+       {},
+       "zinc of samples.csv layer samples"},
+      {"CSV with columns named by --x and --y",
+       "samples.csv",
        [](const std::string& p) {
          test::write_file(p, csv("id,zinc,E,N", [](const Sample& s, int n) {
-                            return std::to_string(n) + "," + s.value + "," + num(s.x) + "," + num(s.y);
+                            return std::to_string(n) + "," + s.value + "," + num(s.x) + "," +
+                                   num(s.y);
                           }));
        },
-       {"--x", "E", "--y", "N"}, "zinc of samples.csv layer samples"},
+       {"--x", "E", "--y", "N"},
+       "zinc of samples.csv layer samples"},
   };
   for (const SourceCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -127,13 +145,15 @@ TEST(Sources, FeaturesWithoutAUsableValueAreLeftOutAndCountedOnOneLine) {
 
 TEST(Sources, TheOneNumericFieldIsTheValueAndTheWhereFilterSelects) {
   Scratch s;
-  test::write_file(s / "p.csv", "x,y,zinc\n" + [] {
-    std::string t;
-    for (const Sample& p : twelve_points()) t += num(p.x) + "," + num(p.y) + "," + p.value + "\n";
-    return t;
-  }());
-  const auto r = run_deck(s.dir, {"--variogram", "0 1 60 0 1", "--radius", "50", "--cv",
-                                  "--where", "zinc >= 3", "p.csv", "cv.dat"});
+  test::write_file(
+      s / "p.csv", "x,y,zinc\n" + [] {
+        std::string t;
+        for (const Sample& p : twelve_points())
+          t += num(p.x) + "," + num(p.y) + "," + p.value + "\n";
+        return t;
+      }());
+  const auto r = run_deck(s.dir, {"--variogram", "0 1 60 0 1", "--radius", "50", "--cv", "--where",
+                                  "zinc >= 3", "p.csv", "cv.dat"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_BYTES("1    cross-validation; driftkrig-deck " + companion::version_number() +
                    ", 1970-01-01\n"
@@ -153,15 +173,18 @@ TEST(Sources, TheDefaultModelIsChosenAndTheDefaultRadiusStatedOnce) {
   // The kept candidate, named with its cross-validated MSE, on standard
   // error and in the deck's note; its search with the rule's note.
   EXPECT_NE(r.err.find("driftkrig-deck: model: driftkrig-variogram's model choice kept ISTAT "),
-            std::string::npos) << r.err;
+            std::string::npos)
+      << r.err;
   EXPECT_NE(r.err.find("driftkrig-deck: RADIUS "), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("the suggested search for this model"), std::string::npos) << r.err;
   const std::string deck = test::read_file(s / "cv.dat");
-  EXPECT_NE(deck.find("NUGGET SILL RANGE ANGLE RATIO: driftkrig-variogram's model choice kept ISTAT "),
-            std::string::npos)
+  EXPECT_NE(
+      deck.find("NUGGET SILL RANGE ANGLE RATIO: driftkrig-variogram's model choice kept ISTAT "),
+      std::string::npos)
       << deck;
   EXPECT_NE(deck.find(", cross-validated MSE "), std::string::npos) << deck;
-  EXPECT_NE(deck.find("NCLOSE RADIUS: the suggested search for this model"), std::string::npos) << deck;
+  EXPECT_NE(deck.find("NCLOSE RADIUS: the suggested search for this model"), std::string::npos)
+      << deck;
   const auto check = run_deck(s.dir, {"--check", "cv.dat"});
   EXPECT_EQ(check.status, 0) << check.out;
 }
@@ -172,10 +195,11 @@ TEST(Sources, RadiusIsTheSearchRulesInTheAnisotropicDistance) {
   // counts twice): the suggested search's rule, as driftkrig-variogram's.
   Scratch s;
   write_layer(s / "samples.gpkg", "GPKG", twelve_points());
-  const auto r = run_deck(s.dir, {"--value", "zinc", "--cv", "--variogram", "0 1 60 0 4",
-                                  "samples.gpkg", "cv.dat"});
+  const auto r = run_deck(
+      s.dir, {"--value", "zinc", "--cv", "--variogram", "0 1 60 0 4", "samples.gpkg", "cv.dat"});
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_NE(test::read_file(s / "cv.dat").find("\n16 163.68263    NCLOSE RADIUS"), std::string::npos)
+  EXPECT_NE(test::read_file(s / "cv.dat").find("\n16 163.68263    NCLOSE RADIUS"),
+            std::string::npos)
       << test::read_file(s / "cv.dat");
 }
 
@@ -211,8 +235,9 @@ TEST(Sources, BadInputIsRefusedWithOneLineAndNothingWritten) {
       {"two numeric fields", with({"--cv", "samples.gpkg", "out.dat"}), 1,
        "driftkrig-deck: samples.gpkg: several numeric fields (fields: id, zinc): name the value "
        "with --value\n"},
-      {"nothing left", with({"--cv", "--value", "zinc", "--where", "zinc > 100", "samples.gpkg", "out.dat"}),
-       1, "driftkrig-deck: samples.gpkg: no points left after --where\n"},
+      {"nothing left",
+       with({"--cv", "--value", "zinc", "--where", "zinc > 100", "samples.gpkg", "out.dat"}), 1,
+       "driftkrig-deck: samples.gpkg: no points left after --where\n"},
       {"columns of a source that is no CSV",
        with({"--cv", "--value", "zinc", "--x", "a", "--y", "b", "samples.gpkg", "out.dat"}), 1,
        "driftkrig-deck: samples.gpkg: --x and --y name a CSV's columns; this is a GPKG source\n"},
@@ -223,12 +248,14 @@ TEST(Sources, BadInputIsRefusedWithOneLineAndNothingWritten) {
        "and --y\n"},
       {"not a point", with({"--cv", "lines.geojson", "out.dat"}), 1,
        "driftkrig-deck: lines.geojson: feature 2 is a LINESTRING, not a point\n"},
-      {"no geotransform", with({"--value", "zinc", "--like", "plain.tif", "samples.gpkg", "out.dat"}),
-       1, "driftkrig-deck: plain.tif: the raster has no geotransform\n"},
+      {"no geotransform",
+       with({"--value", "zinc", "--like", "plain.tif", "samples.gpkg", "out.dat"}), 1,
+       "driftkrig-deck: plain.tif: the raster has no geotransform\n"},
       {"rotated", with({"--value", "zinc", "--like", "rotated.tif", "samples.gpkg", "out.dat"}), 1,
        "driftkrig-deck: rotated.tif: the raster is rotated (not north-up); driftkrig's grid is not\n"},
       {"too many columns",
-       with({"--value", "zinc", "--bounds", "0", "0", "1e10", "1", "--cell", "1", "samples.gpkg", "out.dat"}),
+       with({"--value", "zinc", "--bounds", "0", "0", "1e10", "1", "--cell", "1", "samples.gpkg",
+             "out.dat"}),
        1,
        "driftkrig-deck: --bounds over --cell gives 1 rows and 10000000000 columns; "
        "driftkrig counts at most 2147483647 each way\n"},
@@ -241,31 +268,40 @@ TEST(Sources, BadInputIsRefusedWithOneLineAndNothingWritten) {
        "counts at most 2147483647 each way\n"},
       {"output exists", with({"--cv", "--value", "zinc", "samples.gpkg", "exists.dat"}), 1,
        "driftkrig-deck: exists.dat: file exists (use --force to replace it)\n"},
-      {"output is the input", with({"--cv", "--value", "zinc", "--force", "samples.gpkg", "samples.gpkg"}), 1,
+      {"output is the input",
+       with({"--cv", "--value", "zinc", "--force", "samples.gpkg", "samples.gpkg"}), 1,
        "driftkrig-deck: samples.gpkg: is an input (samples.gpkg)\n"},
       {"output is the input under another name",
        with({"--cv", "--value", "zinc", "--force", "samples.gpkg", "./samples.gpkg"}), 1,
        "driftkrig-deck: ./samples.gpkg: is an input (samples.gpkg)\n"},
-      {"output a directory", with({"--cv", "--value", "zinc", "--force", "samples.gpkg", "dir.dat"}), 1,
+      {"output a directory",
+       with({"--cv", "--value", "zinc", "--force", "samples.gpkg", "dir.dat"}), 1,
        "driftkrig-deck: dir.dat: is a directory\n"},
-      {"output a link", with({"--cv", "--value", "zinc", "--force", "samples.gpkg", "alias.dat"}), 1,
-       "driftkrig-deck: alias.dat: is a symbolic link (only regular files are replaced)\n"},
-      {"names quoted", with({"--value", "zinc", "--like", "plain copy.tif", "samples.gpkg", "out.dat"}),
-       1, "driftkrig-deck: 'plain copy.tif': the raster has no geotransform\n"},
+      {"output a link", with({"--cv", "--value", "zinc", "--force", "samples.gpkg", "alias.dat"}),
+       1, "driftkrig-deck: alias.dat: is a symbolic link (only regular files are replaced)\n"},
+      {"names quoted",
+       with({"--value", "zinc", "--like", "plain copy.tif", "samples.gpkg", "out.dat"}), 1,
+       "driftkrig-deck: 'plain copy.tif': the raster has no geotransform\n"},
       {"variogram file missing",
        {"--cv", "--value", "zinc", "--radius", "50", "--variogram-from", "it's.txt", "samples.gpkg",
         "out.dat"},
-       1, "driftkrig-deck: \"it's.txt\": No such file or directory\n"},
-      {"extra operand quoted", {"--cv", "samples.gpkg", "out.dat", "more.dat"}, 2,
+       1,
+       "driftkrig-deck: \"it's.txt\": No such file or directory\n"},
+      {"extra operand quoted",
+       {"--cv", "samples.gpkg", "out.dat", "more.dat"},
+       2,
        "driftkrig-deck: extra operand 'more.dat'\nTry 'driftkrig-deck --help' for more "
        "information.\n"},
-      {"check with an operand", {"--check", "exists.dat", "it's.dat"}, 2,
+      {"check with an operand",
+       {"--check", "exists.dat", "it's.dat"},
+       2,
        "driftkrig-deck: --check takes the deck alone, not \"it's.dat\"\nTry 'driftkrig-deck "
        "--help' for more information.\n"},
       {"no grid", with({"--value", "zinc", "samples.gpkg", "out.dat"}), 2,
        "driftkrig-deck: a grid deck needs --like RASTER, or --bounds XMIN YMIN XMAX YMAX with "
        "--cell SIZE (or --cv for cross-validation)\nTry 'driftkrig-deck --help' for more information.\n"},
-      {"nclose at nmin", with({"--cv", "--drift", "2", "--nclose", "6", "samples.gpkg", "out.dat"}), 2,
+      {"nclose at nmin", with({"--cv", "--drift", "2", "--nclose", "6", "samples.gpkg", "out.dat"}),
+       2,
        "driftkrig-deck: --nclose must be above 6 for drift order 2 (an estimate needs more than "
        "drift^2 + 2 data)\nTry 'driftkrig-deck --help' for more information.\n"},
   };
@@ -290,8 +326,9 @@ namespace {
 TEST(Sources, TSrsReprojectsThePointsAsOgrDoes) {
   Scratch s;
   write_layer(s / "geo.gpkg", "GPKG", {{3.0, 45.0, "1"}, {3.01, 45.02, "2"}}, "EPSG:4326");
-  const auto r = run_deck(s.dir, {"--cv", "--value", "zinc", "--variogram", "0 1 5000 0 1",
-                                  "--radius", "5000", "--t_srs", "EPSG:32631", "geo.gpkg", "cv.dat"});
+  const auto r =
+      run_deck(s.dir, {"--cv", "--value", "zinc", "--variogram", "0 1 5000 0 1", "--radius", "5000",
+                       "--t_srs", "EPSG:32631", "geo.gpkg", "cv.dat"});
   ASSERT_EQ(r.status, 0) << r.err;
   OGRSpatialReference wgs, utm;
   wgs.SetFromUserInput("EPSG:4326");
@@ -307,23 +344,24 @@ TEST(Sources, TSrsReprojectsThePointsAsOgrDoes) {
     EXPECT_EQ(deck.data.x(i + 1), static_cast<float>(x[i]));
     EXPECT_EQ(deck.data.y(i + 1), static_cast<float>(y[i]));
   }
-  EXPECT_NE(test::read_file(s / "cv.dat").find("layer samples, CRS EPSG:32631\n"), std::string::npos);
+  EXPECT_NE(test::read_file(s / "cv.dat").find("layer samples, CRS EPSG:32631\n"),
+            std::string::npos);
 }
 
 TEST(Sources, TheRecordDriftkrigVariogramPrintsIsTakenAsItReads) {
   Scratch s;
   write_layer(s / "samples.gpkg", "GPKG", twelve_points());
   test::write_file(s / "vg.txt", "0 3.3632882 322.88043 26.853712 47.74466\n");
-  const auto r = run_deck(s.dir, {"--cv", "--value", "zinc", "--radius", "50",
-                                  "--variogram-from", "vg.txt", "samples.gpkg", "cv.dat"});
+  const auto r = run_deck(s.dir, {"--cv", "--value", "zinc", "--radius", "50", "--variogram-from",
+                                  "vg.txt", "samples.gpkg", "cv.dat"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(test::read_file(s / "cv.dat")
                 .find("\n0 3.3632882 322.88043 26.853712 47.74466    NUGGET SILL RANGE ANGLE "
                       "RATIO: from vg.txt\n"),
             std::string::npos);
   test::write_file(s / "bad.txt", "0 1 two 0 1\n");
-  const auto bad = run_deck(s.dir, {"--cv", "--value", "zinc", "--radius", "50",
-                                    "--variogram-from", "bad.txt", "samples.gpkg", "cv2.dat"});
+  const auto bad = run_deck(s.dir, {"--cv", "--value", "zinc", "--radius", "50", "--variogram-from",
+                                    "bad.txt", "samples.gpkg", "cv2.dat"});
   EXPECT_EQ(bad.status, 1);
   EXPECT_EQ(bad.err,
             "driftkrig-deck: bad.txt: not a variogram record NUGGET SILL RANGE ANGLE RATIO "
@@ -340,8 +378,8 @@ TEST(Sources, ASourceOfSeveralLayersNeedsLayerAndARasterInAnotherCrsIsNamed) {
     ASSERT_TRUE(ds);
     ASSERT_TRUE(ds->CreateLayer("wells", nullptr, wkbPoint, nullptr));
   }
-  const std::vector<std::string> v = {"--value", "zinc", "--variogram", "0 1 60 0 1",
-                                      "--radius", "50"};
+  const std::vector<std::string> v = {"--value",    "zinc",     "--variogram",
+                                      "0 1 60 0 1", "--radius", "50"};
   auto args = [&](std::vector<std::string> more) {
     std::vector<std::string> a = v;
     a.insert(a.end(), more.begin(), more.end());
@@ -360,7 +398,8 @@ TEST(Sources, ASourceOfSeveralLayersNeedsLayerAndARasterInAnotherCrsIsNamed) {
     srs.SetFromUserInput("EPSG:28992");
     ds->SetSpatialRef(&srs);
   }
-  const auto like = run_deck(s.dir, args({"--layer", "samples", "--like", "t.tif", "two.gpkg", "g.dat"}));
+  const auto like =
+      run_deck(s.dir, args({"--layer", "samples", "--like", "t.tif", "two.gpkg", "g.dat"}));
   EXPECT_EQ(like.status, 0) << like.err;
   EXPECT_EQ(like.err,
             "driftkrig-deck: warning: t.tif is in EPSG:28992, the points in EPSG:32631 (--t_srs "

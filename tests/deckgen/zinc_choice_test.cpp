@@ -64,8 +64,9 @@ TEST(ZincChoice, NoWorseThanTheBestSphericalModelOfABruteForceSearch) {
                                   << best_label;
   // Half the old default's 35.3 (a pure nugget of ISTAT 0, NCLOSE 16).
   EXPECT_LT(kept_mse, 0.7 * 35.3) << m.why;
-  std::printf("kept %s MSE %g; brute force best %g (%s)\n", variogram::candidate_label(kept).c_str(),
-              static_cast<double>(kept_mse), static_cast<double>(best), best_label.c_str());
+  std::printf("kept %s MSE %g; brute force best %g (%s)\n",
+              variogram::candidate_label(kept).c_str(), static_cast<double>(kept_mse),
+              static_cast<double>(best), best_label.c_str());
 }
 
 }  // namespace

@@ -19,25 +19,36 @@ TEST(EndlessDeck, DevZeroFailsAtTheLineBound) {
     std::string out;
     int status = 1;
   };
-  std::vector<Case> cases = {
-      {DRIFTKRIG_BIN, {"/dev/zero"},
-       "\r\nrun-time error F6500: READ(/dev/zero)\r\n- " + line + "\r\n", "", 1}};
+  std::vector<Case> cases = {{DRIFTKRIG_BIN,
+                              {"/dev/zero"},
+                              "\r\nrun-time error F6500: READ(/dev/zero)\r\n- " + line + "\r\n",
+                              "",
+                              1}};
 #ifdef DRIFTKRIG_EXPORT_BIN
-  cases.push_back({DRIFTKRIG_EXPORT_BIN, {"/dev/zero", "GRID.OUT", "g.csv"},
-                   "driftkrig-export: /dev/zero: run-time error F6500: READ(/dev/zero): " + line +
-                       "\n", "", 1});
+  cases.push_back(
+      {DRIFTKRIG_EXPORT_BIN,
+       {"/dev/zero", "GRID.OUT", "g.csv"},
+       "driftkrig-export: /dev/zero: run-time error F6500: READ(/dev/zero): " + line + "\n",
+       "",
+       1});
 #endif
 #ifdef DRIFTKRIG_VARIOGRAM_BIN
-  cases.push_back({DRIFTKRIG_VARIOGRAM_BIN, {"/dev/zero"},
-                   "driftkrig-variogram: /dev/zero: run-time error F6500: READ(/dev/zero): " + line +
-                       "\n", "", 1});
+  cases.push_back(
+      {DRIFTKRIG_VARIOGRAM_BIN,
+       {"/dev/zero"},
+       "driftkrig-variogram: /dev/zero: run-time error F6500: READ(/dev/zero): " + line + "\n",
+       "",
+       1});
 #endif
 #ifdef DRIFTKRIG_DECK_BIN
   // --check explains the deck it reads: here where the reader gave up.
-  cases.push_back({DRIFTKRIG_DECK_BIN, {"--check", "/dev/zero"}, "",
+  cases.push_back({DRIFTKRIG_DECK_BIN,
+                   {"--check", "/dev/zero"},
+                   "",
                    "line 1: more than 1048576 bytes without a line end while reading IOPT\n"
-                   "driftkrig fails on this deck: run-time error F6500: READ(/dev/zero): " + line +
-                       "\n", 1});
+                   "driftkrig fails on this deck: run-time error F6500: READ(/dev/zero): " +
+                       line + "\n",
+                   1});
 #endif
   for (const Case& c : cases) {
     SCOPED_TRACE(c.program);

@@ -86,8 +86,9 @@ TEST(FileFaults, DeckThatIsAFolder) {
   const RunResult r = run_program_in(s.dir, {"decks"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err,
-            "\r\nrun-time error F6500: READ(decks)\r\n- read error reported by the operating system\r\n");
+  EXPECT_EQ(
+      r.err,
+      "\r\nrun-time error F6500: READ(decks)\r\n- read error reported by the operating system\r\n");
 }
 
 TEST(FileFaults, FullDiskKeepsTheRecordsWrittenSoFar) {
@@ -180,7 +181,8 @@ TEST(FileFaults, ADeckOnAFifoOrAPipeEndsWithItsWriter) {
     RunOptions o;
     o.program = "/bin/sh";
     o.host_program = true;
-    const RunResult r = run_program_with(s.dir, {"-c", shape, DRIFTKRIG_BIN, DRIFTKRIG_EMULATOR}, o);
+    const RunResult r =
+        run_program_with(s.dir, {"-c", shape, DRIFTKRIG_BIN, DRIFTKRIG_EMULATOR}, o);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
     EXPECT_BYTES(file.out, r.out);

@@ -112,9 +112,8 @@ std::string first_difference(const std::string& expected, const std::string& act
   while (i < expected.size() && i < actual.size() && expected[i] == actual[i]) ++i;
   const std::size_t from = i < 40 ? 0 : i - 40;
   return "first difference at byte " + std::to_string(i) + " (expected " +
-         std::to_string(expected.size()) + " bytes, got " +
-         std::to_string(actual.size()) + ")\n  expected: ..." +
-         visible(expected, from, i + 40) + "\n  actual:   ..." +
+         std::to_string(expected.size()) + " bytes, got " + std::to_string(actual.size()) +
+         ")\n  expected: ..." + visible(expected, from, i + 40) + "\n  actual:   ..." +
          visible(actual, from, i + 40);
 }
 

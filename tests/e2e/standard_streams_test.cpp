@@ -34,13 +34,13 @@ std::set<std::string> names_in(const std::string& dir) {
   return names;
 }
 
-const char* const kNoOutput = "\r\ndriftkrig: cannot write standard output: Bad file descriptor\r\n";
+const char* const kNoOutput =
+    "\r\ndriftkrig: cannot write standard output: Bad file descriptor\r\n";
 
 TEST(StandardStreams, ClosedStandardOutputEndsTheProgramBeforeAnyFile) {
-  for (const std::vector<int>& closed : {std::vector<int>{1}, std::vector<int>{0, 1},
-                                         std::vector<int>{1, 2}}) {
-    SCOPED_TRACE("closed: " + std::to_string(closed.front()) + "," +
-                 std::to_string(closed.back()));
+  for (const std::vector<int>& closed :
+       {std::vector<int>{1}, std::vector<int>{0, 1}, std::vector<int>{1, 2}}) {
+    SCOPED_TRACE("closed: " + std::to_string(closed.front()) + "," + std::to_string(closed.back()));
     Scratch s;
     write_file(s / "deck.dat", grid_deck());
     RunOptions o;
@@ -61,10 +61,9 @@ TEST(StandardStreams, ClosedInputAndErrorReadAndWriteNothing) {
   const std::string records = read_file(plain / "GRID.OUT");
 
   // A run that ends normally: the same report and GRID.OUT.
-  for (const std::vector<int>& closed : {std::vector<int>{0}, std::vector<int>{2},
-                                         std::vector<int>{0, 2}}) {
-    SCOPED_TRACE("closed: " + std::to_string(closed.front()) + "," +
-                 std::to_string(closed.back()));
+  for (const std::vector<int>& closed :
+       {std::vector<int>{0}, std::vector<int>{2}, std::vector<int>{0, 2}}) {
+    SCOPED_TRACE("closed: " + std::to_string(closed.front()) + "," + std::to_string(closed.back()));
     Scratch s;
     write_file(s / "deck.dat", grid_deck());
     RunOptions o;
@@ -107,10 +106,13 @@ TEST(StandardStreams, Companions) {
       "driftkrig-variogram: write error on standard output: Bad file descriptor\n";
   const char* const vario_full =
       "driftkrig-variogram: write error on standard output: No space left on device\n";
-  cases.push_back({"variogram, output closed", vario, {"deck.dat", "--table", "t.csv"}, {1}, "",
-                   vario_closed});
-  cases.push_back({"variogram, output and input closed", vario,
-                   {"deck.dat", "--png", "p.png", "--deck-out", "new.dat"}, {0, 1}, "",
+  cases.push_back(
+      {"variogram, output closed", vario, {"deck.dat", "--table", "t.csv"}, {1}, "", vario_closed});
+  cases.push_back({"variogram, output and input closed",
+                   vario,
+                   {"deck.dat", "--png", "p.png", "--deck-out", "new.dat"},
+                   {0, 1},
+                   "",
                    vario_closed});
   cases.push_back({"variogram --help, full", vario, {"--help"}, {}, "/dev/full", vario_full});
   cases.push_back({"variogram --version, full", vario, {"--version"}, {}, "/dev/full", vario_full});
@@ -121,8 +123,8 @@ TEST(StandardStreams, Companions) {
       "driftkrig-export: write error on standard output: Bad file descriptor\n";
   const char* const exp_full =
       "driftkrig-export: write error on standard output: No space left on device\n";
-  cases.push_back({"export, output closed", exp, {"deck.dat", "GRID.OUT", "g.csv"}, {1}, "",
-                   exp_closed});
+  cases.push_back(
+      {"export, output closed", exp, {"deck.dat", "GRID.OUT", "g.csv"}, {1}, "", exp_closed});
   cases.push_back({"export --help, full", exp, {"--help"}, {}, "/dev/full", exp_full});
   cases.push_back({"export --version, full", exp, {"--version"}, {}, "/dev/full", exp_full});
 #endif

@@ -128,9 +128,9 @@ TEST(CvPng, StatisticsOverTheEstimatedDataBesideTheReports) {
   CvReport report;
   report.lines = {{1, 9, 1, 1, 1}, {2, 12, -1, 1, 1}, {3, 10, 2, 4, 1}};
   const std::vector<std::pair<const char*, double>> printed = {
-      {".500E+00", 0.5}, {".150E+01", 1.5}, {".750E+00", 0.75},
+      {".500E+00", 0.5},  {".150E+01", 1.5}, {".750E+00", 0.75},
       {".167E+01", 1.67}, {".150E+01", 1.5}, {".300E+01", 3.0}};
-  const char* labels[] = {"AVERAGE ERROR",   "AVERAGE SQUARE ERROR", "AVERAGE KRIGING VAR.",
+  const char* labels[] = {"AVERAGE ERROR",    "AVERAGE SQUARE ERROR", "AVERAGE KRIGING VAR.",
                           "VARIANCE OF ERR.", "JACK KNIFE MEAN",      "JACK KNIFE VARIANCE"};
   for (std::size_t k = 0; k < printed.size(); ++k)
     report.summary.push_back({labels[k], printed[k].first, printed[k].second});
@@ -248,7 +248,8 @@ TEST(CvErrors, ReportsThatAreNotThisDecksFinishedRun) {
   auto at = [](std::size_t line) { return std::to_string(line + 1); };
   const std::vector<Case> cases = {
       {"another deck's report", "other.dat", "report.txt",
-       "report.txt:" + at(datum11) + ": not the echo of this deck: the report of another deck or run"},
+       "report.txt:" + at(datum11) +
+           ": not the echo of this deck: the report of another deck or run"},
       {"a grid run's report", "deck.dat", "grid.txt",
        "grid.txt:" + at(table - 5) +
            ": not a cross-validation table header: not the report of this deck's run"},

@@ -127,8 +127,8 @@ void read_bands(const std::string& path, Raster& r) {
     const double nd = band->GetNoDataValue(&has);
     r.nodata.push_back(has ? nd : 0.0);
     std::vector<float> px(static_cast<std::size_t>(r.width) * r.height);
-    if (band->RasterIO(GF_Read, 0, 0, r.width, r.height, px.data(), r.width, r.height,
-                       GDT_Float32, 0, 0, nullptr) != CE_None)
+    if (band->RasterIO(GF_Read, 0, 0, r.width, r.height, px.data(), r.width, r.height, GDT_Float32,
+                       0, 0, nullptr) != CE_None)
       throw std::runtime_error("GDAL cannot read " + path);
     r.pixels.push_back(std::move(px));
     ++r.bands;

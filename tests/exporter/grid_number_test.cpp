@@ -41,8 +41,8 @@ TEST(GridNumber, ReadsEveryGridTextAsTheDeckReaderDoes) {
     std::memcpy(&v, &bits, sizeof v);
     if (std::isfinite(v)) check(v);
   }
-  for (float v : {0.0f, -0.0f, 1.0f, -1.0f, 0.5f, 9999999.0f, 10000000.0f, 99999.9921875f,
-                  FLT_MAX, -FLT_MAX, FLT_MIN, FLT_TRUE_MIN, 1e-38f, 1e-45f, 0.1f, 123.456f})
+  for (float v : {0.0f, -0.0f, 1.0f, -1.0f, 0.5f, 9999999.0f, 10000000.0f, 99999.9921875f, FLT_MAX,
+                  -FLT_MAX, FLT_MIN, FLT_TRUE_MIN, 1e-38f, 1e-45f, 0.1f, 123.456f})
     check(v);
   for (int e = -45; e <= 38; ++e) check(std::pow(10.0f, static_cast<float>(e)));
 }
@@ -85,8 +85,8 @@ TEST(GridNumber, TellsANumberBeyondTheFloatRange) {
 
 TEST(GridNumber, RefusesWhatIsNotANumberField) {
   float f = 0;
-  for (const char* bad : {"", "      ", "  1.0x", "  1.0E", " -", " .", " 1 2", "  inf",
-                          "  nan", " 0x1p3", "  4.0E+39", "  1,5"})
+  for (const char* bad : {"", "      ", "  1.0x", "  1.0E", " -", " .", " 1 2", "  inf", "  nan",
+                          " 0x1p3", "  4.0E+39", "  1,5"})
     EXPECT_FALSE(parse_grid_float(bad, f)) << "'" << bad << "'";
   std::int32_t n = 0;
   for (const char* bad : {"", "   ", " 1.0", " 2147483648", " -2147483649", " 1-", " +"})

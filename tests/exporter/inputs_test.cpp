@@ -134,7 +134,8 @@ TEST(ExportInputs, LfLineEndsReadAsCrLf) {
     ASSERT_EQ(run_export(s, {"deck.dat", results, std::string("crlf.") + c.output}).status, 0);
     const test::RunResult r = run_export(s, {"deck.dat", "lf.txt", c.output});
     EXPECT_EQ(r.status, 0) << c.name << ": " << r.err;
-    EXPECT_TRUE(test::read_file(s / c.output) == test::read_file(s / (std::string("crlf.") + c.output)))
+    EXPECT_TRUE(test::read_file(s / c.output) ==
+                test::read_file(s / (std::string("crlf.") + c.output)))
         << c.name;
   }
 }

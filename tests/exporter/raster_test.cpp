@@ -42,8 +42,8 @@ void expect_band(const Raster& raster, int band, const Pixels& px, bool variance
   for (int r = 0; r < kRows; ++r) {
     for (int c = 0; c < kCols; ++c) {
       const auto it = px.find({r, c});
-      const float want = it == px.end() ? -FLT_MAX
-                                        : (variance ? it->second.variance : it->second.estimate);
+      const float want =
+          it == px.end() ? -FLT_MAX : (variance ? it->second.variance : it->second.estimate);
       EXPECT_TRUE(same_float(raster.at(band, r, c), want))
           << "band " << band + 1 << " pixel " << r << "," << c << ": " << raster.at(band, r, c)
           << " vs " << want;
@@ -73,7 +73,8 @@ TEST(Raster, GeoTiffHoldsEveryRecordBitForBitAndNodataAtTheNodesWithout) {
   const double gt[6] = {0.0, 10.0, 0.0, 40.0, 0.0, -10.0};
   for (int i = 0; i < 6; ++i) EXPECT_EQ(raster.geotransform[i], gt[i]) << i;
   EXPECT_EQ(raster.crs_wkt, "");
-  EXPECT_EQ(files_in(s), (std::vector<std::string>{"GRID.OUT", "deck.dat", "out.tif", "report.txt"}));
+  EXPECT_EQ(files_in(s),
+            (std::vector<std::string>{"GRID.OUT", "deck.dat", "out.tif", "report.txt"}));
 }
 
 // Negative DX and DY: rows go up, columns go left; the raster still has
@@ -148,7 +149,11 @@ TEST(Raster, OtherGdalFormatsHoldTheSameNumbers) {
        {true},
        {"var.asc", "var.asc.aux.xml"},
        {"kriging variance"}},
-      {{"-b", "1", "deck.dat", "GRID.OUT", "est.tif"}, "est.tif", {false}, {"est.tif"}, {"estimate"}},
+      {{"-b", "1", "deck.dat", "GRID.OUT", "est.tif"},
+       "est.tif",
+       {false},
+       {"est.tif"},
+       {"estimate"}},
   };
   std::vector<std::string> files = {"GRID.OUT", "deck.dat", "report.txt"};
   for (const Case& c : cases) {

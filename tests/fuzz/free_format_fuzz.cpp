@@ -13,6 +13,7 @@
 namespace {
 
 bool known_read_error(int n) {
+  // clang-format off
   switch (n) {
     case 6100: case 6101: case 6103: case 6104: case 6302: case 6303:
     case 6500: case 6501: case 6502: case 6503: case 6504:
@@ -20,6 +21,7 @@ bool known_read_error(int n) {
     default:
       return false;
   }
+  // clang-format on
 }
 
 }  // namespace
@@ -40,8 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (++records > static_cast<long>(size) + 1) std::abort();  // a read consumes bytes
     }
   } catch (const dk::RunFailure& f) {
-    if (f.kind != dk::RunFailure::Kind::File || f.op != dk::FileOp::Read ||
-        f.file != "fuzz.dat" || !known_read_error(f.number))
+    if (f.kind != dk::RunFailure::Kind::File || f.op != dk::FileOp::Read || f.file != "fuzz.dat" ||
+        !known_read_error(f.number))
       std::abort();
   }
   return 0;

@@ -60,7 +60,8 @@ void check_outcome(int status, const std::string& out, const std::string& err) {
             body.find("driftkrig: ", 1) == std::string_view::npos,
         "more than one report");
   check(status_of_report(body) == status, "exit status does not match the report");
-  check(out.find("Stop - Program terminated.") == std::string::npos, "stop message after a failure");
+  check(out.find("Stop - Program terminated.") == std::string::npos,
+        "stop message after a failure");
 }
 
 }  // namespace
@@ -71,8 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   dk::EngineSettings engine;
   engine.threads = 2;
   const dk::test::ProgramOutcome o = dk::test::run_deck(deck, engine);
-  check(o.status == 0 || o.status == 1 || o.status == 129 || o.status == 131 ||
-            o.status == 132,
+  check(o.status == 0 || o.status == 1 || o.status == 129 || o.status == 131 || o.status == 132,
         "unknown exit status");
   check_outcome(o.status, o.out, o.err);
   return 0;

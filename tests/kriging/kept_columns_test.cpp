@@ -23,7 +23,8 @@ TEST(KeptColumns, SameAsElementByElement) {
   for_each_simd_target([](std::int64_t) {
     std::mt19937 rng(29);
     std::vector<float> previous(kLd * kMaxUnknowns);
-    for (auto& v : previous) v = std::bit_cast<float>(static_cast<std::uint32_t>(rng()) & 0x7f7fffffu);
+    for (auto& v : previous)
+      v = std::bit_cast<float>(static_cast<std::uint32_t>(rng()) & 0x7f7fffffu);
     // Up to a whole system's unknowns: KSYS takes the conditions' rows and
     // columns over this way too.
     for (std::int32_t n = 1; n <= kMaxUnknowns; ++n) {
@@ -37,7 +38,8 @@ TEST(KeptColumns, SameAsElementByElement) {
         std::shuffle(positions.begin(), positions.begin() + (trial % 2 ? n : kMaxUnknowns), rng);
         std::int8_t from[kListSlots + 1] = {};
         const unsigned fresh_one_in = 1 + trial % 5;
-        for (std::int32_t l = 1; l <= n; ++l) from[l] = rng() % fresh_one_in == 0 && trial > 0 ? 0 : positions[l - 1];
+        for (std::int32_t l = 1; l <= n; ++l)
+          from[l] = rng() % fresh_one_in == 0 && trial > 0 ? 0 : positions[l - 1];
         const float sentinel = -7.25f;
         std::vector<float> fast(kLd * kMaxUnknowns, sentinel), each(fast);
         copy_kept_columns(previous.data(), from, n, fast.data());
@@ -50,9 +52,11 @@ TEST(KeptColumns, SameAsElementByElement) {
               ASSERT_EQ(std::bit_cast<std::uint32_t>(fast[at]),
                         std::bit_cast<std::uint32_t>(previous[kLd * (from[k] - 1) + (from[l] - 1)]))
                   << "n " << n << " k " << k << " l " << l;
-              ASSERT_EQ(std::bit_cast<std::uint32_t>(each[at]), std::bit_cast<std::uint32_t>(fast[at]));
+              ASSERT_EQ(std::bit_cast<std::uint32_t>(each[at]),
+                        std::bit_cast<std::uint32_t>(fast[at]));
             } else if (!kept) {
-              ASSERT_EQ(fast[at], sentinel) << "written outside: n " << n << " k " << k << " l " << l;
+              ASSERT_EQ(fast[at], sentinel)
+                  << "written outside: n " << n << " k " << k << " l " << l;
               ASSERT_EQ(each[at], sentinel);
             }
           }

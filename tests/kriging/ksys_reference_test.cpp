@@ -32,20 +32,20 @@ struct Outcome {
 };
 
 Outcome build(bool reference, const DataSet& d, const Variogram& vg, const Extent& extent,
-          Point target, std::int32_t istat) {
+              Point target, std::int32_t istat) {
   Outcome r;
   r.sys.reference = reference;
   NeighbourList list;
   list.NFOUND = d.NDATA;
   for (std::int32_t k = 1; k <= d.NDATA; ++k) list.CINDX[k] = k;
-  r.failure = test::failure_of(
-      [&] { r.solved = KSYS(r.sys, d, vg, extent, list, target, istat, r.sol); });
+  r.failure =
+      test::failure_of([&] { r.solved = KSYS(r.sys, d, vg, extent, list, target, istat, r.sol); });
   return r;
 }
 
 TEST(KsysReference, FailsWhereTheFastSystemFailsAndBuildsWhatItBuilds) {
   const float inf = std::numeric_limits<float>::infinity();
-  const std::vector<Datum> square{{1, 1, 1}, {3, 1, 2}, {1, 3, 3}, {3, 3, 4},
+  const std::vector<Datum> square{{1, 1, 1},    {3, 1, 2},    {1, 3, 3},       {3, 3, 4},
                                   {2, 0.5f, 5}, {0.5f, 2, 6}, {2.5f, 2.5f, 7}, {0, 0, 8}};
   std::vector<Datum> spread = square;  // twelve, for a cubic drift
   for (const Datum& p : {Datum{4, 0, 9}, Datum{0, 4, 10}, Datum{4, 4, 11}, Datum{1.5f, 3.5f, 12}})

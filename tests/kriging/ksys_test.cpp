@@ -29,7 +29,6 @@ NeighbourList all_of(const DataSet& d) {
   return l;
 }
 
-
 // Target (0, 0) with neighbours 5 away on the axes; NUGGET 0, SILL 1,
 // RANGE 10. Covariances: 0.3125 to the target, 1 - gamma(5 sqrt 2) between
 // adjacent neighbours and 0 between opposite ones.
@@ -37,10 +36,10 @@ const std::vector<Datum> kCross{{5, 0, 1}, {0, 5, 2}, {-5, 0, 3}, {0, -5, 4}};
 
 // Sixteen scattered points for the drift orders up to 3.
 const std::vector<Datum> kScatter{
-    {-3.8f, -3.1f, 1},  {-1.2f, -3.6f, 2},  {1.4f, -3.3f, 3},  {4.2f, -2.7f, 4},
-    {-3.5f, -0.9f, 5},  {-0.8f, -1.4f, 6},  {1.9f, -0.6f, 7},  {3.7f, -1.1f, 8},
-    {-4.0f, 1.2f, 9},   {-1.6f, 0.7f, 10},  {0.9f, 1.6f, 11},  {3.3f, 0.8f, 12},
-    {-2.9f, 3.5f, 13},  {-0.4f, 3.9f, 14},  {2.2f, 3.1f, 15},  {4.1f, 3.6f, 16}};
+    {-3.8f, -3.1f, 1}, {-1.2f, -3.6f, 2}, {1.4f, -3.3f, 3}, {4.2f, -2.7f, 4},
+    {-3.5f, -0.9f, 5}, {-0.8f, -1.4f, 6}, {1.9f, -0.6f, 7}, {3.7f, -1.1f, 8},
+    {-4.0f, 1.2f, 9},  {-1.6f, 0.7f, 10}, {0.9f, 1.6f, 11}, {3.3f, 0.8f, 12},
+    {-2.9f, 3.5f, 13}, {-0.4f, 3.9f, 14}, {2.2f, 3.1f, 15}, {4.1f, 3.6f, 16}};
 
 double gamma_sph(double h, double nugget, double sill, double range) {
   if (h >= range) return sill;
@@ -98,16 +97,11 @@ TEST(Ksys, FourNeighboursWithAndWithoutLinearDrift) {
 // The drift terms, written independently of the program.
 using Term = std::function<double(double, double)>;
 const Term kTerms[] = {
-    [](double, double) { return 1.0; },
-    [](double x, double) { return x; },
-    [](double, double y) { return y; },
-    [](double x, double) { return x * x; },
-    [](double x, double y) { return x * y; },
-    [](double, double y) { return y * y; },
-    [](double x, double) { return x * x * x; },
-    [](double x, double y) { return x * x * y; },
-    [](double x, double y) { return x * y * y; },
-    [](double, double y) { return y * y * y; },
+    [](double, double) { return 1.0; },           [](double x, double) { return x; },
+    [](double, double y) { return y; },           [](double x, double) { return x * x; },
+    [](double x, double y) { return x * y; },     [](double, double y) { return y * y; },
+    [](double x, double) { return x * x * x; },   [](double x, double y) { return x * x * y; },
+    [](double x, double y) { return x * y * y; }, [](double, double y) { return y * y * y; },
 };
 
 TEST(Ksys, WeightsReproduceTheTargetsDriftTerms) {
@@ -125,8 +119,7 @@ TEST(Ksys, WeightsReproduceTheTargetsDriftTerms) {
     const double tx = target.x / 4.2, ty = target.y / 3.9;
     for (int m = 0; m < ndrift; ++m) {
       double sum = 0;
-      for (int k = 1; k <= 16; ++k)
-        sum += sol.W[k - 1] * kTerms[m](d.x(k) / 4.2, d.y(k) / 3.9);
+      for (int k = 1; k <= 16; ++k) sum += sol.W[k - 1] * kTerms[m](d.x(k) / 4.2, d.y(k) / 3.9);
       const double want = kTerms[m](tx, ty);
       EXPECT_NEAR(sum, want, 2e-5) << "ISTAT " << istat << ", term " << m + 1;
       EXPECT_NEAR(sol.RHS[16 + m], want, 1e-7) << "ISTAT " << istat << ", term " << m + 1;
@@ -181,12 +174,13 @@ TEST(Ksys, ZeroXmaxWithLinearDriftFailsAtTheFirstNeighbour) {
   const Case cases[] = {{2, 6103, "divide by 0", 131}, {0, 6101, "invalid", 129}};
   for (const Case& c : cases) {
     // Later neighbours have the other kind of x: the first one decides.
-    const DataSet d = data_of({{c.first_x, 1, 1}, {c.first_x == 0 ? 2.0f : 0.0f, 2, 1},
-                               {-1, 3, 1}, {1, -2, 1}});
+    const DataSet d =
+        data_of({{c.first_x, 1, 1}, {c.first_x == 0 ? 2.0f : 0.0f, 2, 1}, {-1, 3, 1}, {1, -2, 1}});
     KrigingSystem sys;
     KrigingSolution sol;
-    const auto f = test::failure_of(
-        [&] { KSYS(sys, d, model(0, 1, 10), Extent{0, 5}, all_of(d), {0.5f, 0.5f}, 1, sol); });
+    const auto f = test::failure_of([&] {
+      KSYS(sys, d, model(0, 1, 10), Extent{0, 5}, all_of(d), {0.5f, 0.5f}, 1, sol);
+    });
     ASSERT_TRUE(f) << "no failure for x = " << c.first_x;
     EXPECT_EQ(f->kind, RunFailure::Kind::Fp);
     EXPECT_EQ(f->number, c.number);
@@ -275,8 +269,8 @@ struct Result {
   float w_first, w_last, estimate, variance;
 };
 
-Result run(const std::vector<Datum>& data, float nugget, float sill, float range,
-           float degrees, float ratio, float tx, float ty, float xmax, float ymax) {
+Result run(const std::vector<Datum>& data, float nugget, float sill, float range, float degrees,
+           float ratio, float tx, float ty, float xmax, float ymax) {
   Model m{nugget, sill, range, degrees, ratio, 0, 0};
   const LD p = static_cast<LD>(m.angle) * static_cast<LD>(0.017453292f);
   m.angle = to_float(p);
@@ -301,9 +295,8 @@ Result run(const std::vector<Datum>& data, float nugget, float sill, float range
     const Datum& pi = data[order[i]];
     for (int j = 0; j < nf; ++j) {
       const Datum& pj = data[order[j]];
-      a[i][j] = i == j ? m.sill
-                       : to_float(static_cast<LD>(m.sill) -
-                                            gamma(m, pi.x, pi.y, pj.x, pj.y));
+      a[i][j] =
+          i == j ? m.sill : to_float(static_cast<LD>(m.sill) - gamma(m, pi.x, pi.y, pj.x, pj.y));
     }
     rhs[i] = to_float(static_cast<LD>(m.sill) - gamma(m, tx, ty, pi.x, pi.y));
     a[i][nf] = a[nf][i] = 1.0f;
@@ -330,12 +323,10 @@ Result run(const std::vector<Datum>& data, float nugget, float sill, float range
     for (int j = 0; j < n; ++j) {
       if (j == l) continue;
       const float f = to_float(-(static_cast<LD>(g[j][c]) / g[l][c]));
-      for (int k = c + 1; k <= n; ++k)
-        g[j][k] = to_float(static_cast<LD>(g[l][k]) * f + g[j][k]);
+      for (int k = c + 1; k <= n; ++k) g[j][k] = to_float(static_cast<LD>(g[l][k]) * f + g[j][k]);
     }
   }
-  for (int c = 0; c < n; ++c)
-    w[c] = to_float(static_cast<LD>(g[piv[c]][n]) / g[piv[c]][c]);
+  for (int c = 0; c < n; ++c) w[c] = to_float(static_cast<LD>(g[piv[c]][n]) / g[piv[c]][c]);
 
   float est = 0, s1 = 0, s2 = 0;
   for (int k = 0; k < nf; ++k) {
@@ -352,22 +343,21 @@ Result run(const std::vector<Datum>& data, float nugget, float sill, float range
 
 TEST(Ksys, RegressionGuardBitPatterns) {
   const std::vector<Datum> data{
-      {-3.5f, 2.25f, 10.5f}, {1.75f, -4.0f, 12.25f}, {4.5f, 3.0f, 9.0f},
-      {-1.25f, -2.5f, 11.0f}, {2.0f, 0.5f, 13.5f},   {-4.25f, -0.75f, 8.25f},
-      {0.25f, 4.75f, 10.0f},  {3.25f, -1.5f, 12.0f}};
+      {-3.5f, 2.25f, 10.5f}, {1.75f, -4.0f, 12.25f},  {4.5f, 3.0f, 9.0f},    {-1.25f, -2.5f, 11.0f},
+      {2.0f, 0.5f, 13.5f},   {-4.25f, -0.75f, 8.25f}, {0.25f, 4.75f, 10.0f}, {3.25f, -1.5f, 12.0f}};
   const float nugget = 0.4f, sill = 2.0f, range = 9.0f, degrees = 30, ratio = 2.5f;
   const Point target{0.3f, -0.2f};
   const Extent extent{4.5f, 4.75f};
 
   // Pinned: the values the reference gives (checked first).
   const std::vector<int> kOrder{5, 4, 8, 6, 3, 2, 1, 7};
-  const std::uint32_t kWFirst = 0x3f552604;   // 0.832611322
-  const std::uint32_t kWLast = 0x3d81009a;    // 0.0629894286
-  const std::uint32_t kEstimate = 0x41558f9f; // 13.3475637
-  const std::uint32_t kVariance = 0x3fc7d812; // 1.56128144
+  const std::uint32_t kWFirst = 0x3f552604;    // 0.832611322
+  const std::uint32_t kWLast = 0x3d81009a;     // 0.0629894286
+  const std::uint32_t kEstimate = 0x41558f9f;  // 13.3475637
+  const std::uint32_t kVariance = 0x3fc7d812;  // 1.56128144
 
-  const ref::Result r = ref::run(data, nugget, sill, range, degrees, ratio, target.x,
-                                 target.y, extent.XMAX, extent.YMAX);
+  const ref::Result r = ref::run(data, nugget, sill, range, degrees, ratio, target.x, target.y,
+                                 extent.XMAX, extent.YMAX);
   EXPECT_EQ(r.order, kOrder);
   EXPECT_EQ(bits(r.w_first), kWFirst);
   EXPECT_EQ(bits(r.w_last), kWLast);

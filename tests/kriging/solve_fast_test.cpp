@@ -105,8 +105,7 @@ TEST(SolveFast, MatchesTheExtendedLoopBitForBit) {
       }
       ++compared;
       for (std::int32_t k = 0; k < n; ++k) {
-        ASSERT_EQ(std::bit_cast<std::uint32_t>(fast.s[k]),
-                  std::bit_cast<std::uint32_t>(ref.s[k]))
+        ASSERT_EQ(std::bit_cast<std::uint32_t>(fast.s[k]), std::bit_cast<std::uint32_t>(ref.s[k]))
             << "case " << t << ", s(" << k + 1 << ")";
         ASSERT_EQ(fast.ws.p[k + 1], ref.ws.p[k + 1]) << "case " << t;
       }
@@ -157,8 +156,7 @@ TEST(SolveFast, SumsJustOffAMidpoint) {
       ASSERT_TRUE(ref.solved) << "n = " << n;
       ASSERT_TRUE(fast.solved) << "n = " << n;
       for (std::int32_t k = 0; k < n; ++k)
-        ASSERT_EQ(std::bit_cast<std::uint32_t>(fast.s[k]),
-                  std::bit_cast<std::uint32_t>(ref.s[k]))
+        ASSERT_EQ(std::bit_cast<std::uint32_t>(fast.s[k]), std::bit_cast<std::uint32_t>(ref.s[k]))
             << "n = " << n << ", s(" << k + 1 << ")";
     }
     EXPECT_GT(differ_in_double, 100);  // the case is really met
@@ -190,7 +188,7 @@ TEST(SolveFast, UnknownsAtTheEndsOfTheFloatRange) {
   for_each_simd_target([&](std::int64_t) {
     for (const Case& c : cases)
       for (const std::int32_t n : {1, 7, 19, 36, 50})
-        for (std::int32_t odd = 0; odd < n; odd += n > 7 ? 5 : 1) {
+        for (std::int32_t odd = 0; odd<n; odd += n> 7 ? 5 : 1) {
           std::array<float, kLd * kMaxUnknowns> A{};
           std::array<float, kMaxUnknowns> b{};
           for (std::int32_t i = 0; i < n; ++i) {
@@ -203,7 +201,8 @@ TEST(SolveFast, UnknownsAtTheEndsOfTheFloatRange) {
           ASSERT_EQ(fast.solved, ref.solved) << c.what << ", n " << n;
           if (!ref.solved) continue;
           for (std::int32_t k = 0; k < n; ++k)
-            ASSERT_EQ(std::bit_cast<std::uint32_t>(fast.s[k]), std::bit_cast<std::uint32_t>(ref.s[k]))
+            ASSERT_EQ(std::bit_cast<std::uint32_t>(fast.s[k]),
+                      std::bit_cast<std::uint32_t>(ref.s[k]))
                 << c.what << ", n " << n << ", s(" << k + 1 << ")";
         }
   });
@@ -242,7 +241,7 @@ TEST(SolveFast, KeptEliminationGivesTheReferenceResult) {
     System first_row = one, last_row = one;
     first_row.A[kLd * (n - 1)] = std::nextafter(one.A[kLd * (n - 1)], INFINITY);
     last_row.A[(n - 1) + kLd * (n - 1)] = std::nextafter(one.A[(n - 1) + kLd * (n - 1)], 0.0f);
-    const System* order[] = {&one, &one,       &one, &other,    &one, &one,
+    const System* order[] = {&one,     &one, &one, &other,     &one, &one,
                              &smaller, &one, &one, &first_row, &one, &last_row};
     for (int step = 0; step < 12; ++step) {
       // A new SIMD target now and then, the kept multipliers made under another.
@@ -307,14 +306,15 @@ TEST(SolveFast, NotFiniteInTheLastRowsGivesTheSameResult) {
             b[j] = static_cast<float>(j % 7) - 3.0f;
           }
           if (where == 0) A[row + kLd * (n - 1)] = INFINITY;  // last column
-          if (where == 1) A[row] = -INFINITY;                  // first column
+          if (where == 1) A[row] = -INFINITY;                 // first column
           if (where == 2) b[row] = NAN;
           const Result fast = run(SOLVE, A, b, n);
           const Result ref = run(SOLVE_reference, A, b, n);
           ASSERT_EQ(fast.failure, ref.failure) << "n " << n << ", row " << row;
           ASSERT_EQ(fast.solved, ref.solved) << "n " << n << ", row " << row;
           for (std::int32_t k = 0; k < n; ++k)
-            ASSERT_EQ(std::bit_cast<std::uint32_t>(fast.s[k]), std::bit_cast<std::uint32_t>(ref.s[k]))
+            ASSERT_EQ(std::bit_cast<std::uint32_t>(fast.s[k]),
+                      std::bit_cast<std::uint32_t>(ref.s[k]))
                 << "n " << n << ", row " << row << ", where " << where;
         }
       }
@@ -330,7 +330,8 @@ TEST(SolveFast, SingularNextColumnCountsOnlyAfterTheStep) {
     std::int32_t n;
     std::int32_t overflow;  // the column (n + 1: b) whose update overflows; 0 none
   };
-  const Case cases[] = {{6, 3}, {6, 6}, {6, 7}, {19, 5}, {19, 6}, {19, 14}, {19, 20}, {19, 0}, {40, 41}};
+  const Case cases[] = {{6, 3},   {6, 6},   {6, 7},  {19, 5}, {19, 6},
+                        {19, 14}, {19, 20}, {19, 0}, {40, 41}};
   for_each_simd_target([&](std::int64_t) {
     for (const Case& t : cases) {
       std::array<float, kLd * kMaxUnknowns> A{};
@@ -349,7 +350,8 @@ TEST(SolveFast, SingularNextColumnCountsOnlyAfterTheStep) {
       }
       const Result fast = run(SOLVE, A, b, t.n);
       const Result ref = run(SOLVE_reference, A, b, t.n);
-      ASSERT_EQ(ref.failure.has_value(), t.overflow > 0) << "n " << t.n << ", column " << t.overflow;
+      ASSERT_EQ(ref.failure.has_value(), t.overflow > 0)
+          << "n " << t.n << ", column " << t.overflow;
       EXPECT_FALSE(ref.solved);
       EXPECT_EQ(fast.failure, ref.failure) << "n " << t.n << ", column " << t.overflow;
       EXPECT_EQ(fast.solved, ref.solved) << "n " << t.n << ", column " << t.overflow;
@@ -368,7 +370,8 @@ TEST(SolveFast, EqualPivotCandidatesGoToTheLowestRow) {
         // -0); column 2 then holds 3 or -3 in rows r1 < r2 (both past row
         // 1) and 1 elsewhere.
         const auto r1 = 1 + static_cast<std::int32_t>(rng() % static_cast<std::uint32_t>(n - 2));
-        const auto r2 = r1 + 1 + static_cast<std::int32_t>(rng() % static_cast<std::uint32_t>(n - 1 - r1));
+        const auto r2 =
+            r1 + 1 + static_cast<std::int32_t>(rng() % static_cast<std::uint32_t>(n - 1 - r1));
         std::array<float, kLd * kMaxUnknowns> A{};
         std::array<float, kMaxUnknowns> b{};
         A[0] = 8.0f;
@@ -383,7 +386,8 @@ TEST(SolveFast, EqualPivotCandidatesGoToTheLowestRow) {
         ASSERT_EQ(ref.ws.p[2], r1 + 1);
         ASSERT_TRUE(fast.solved) << "n " << n << ", rows " << r1 << ", " << r2;
         for (std::int32_t k = 0; k < n; ++k) {
-          ASSERT_EQ(fast.ws.p[k + 1], ref.ws.p[k + 1]) << "n " << n << ", rows " << r1 << ", " << r2;
+          ASSERT_EQ(fast.ws.p[k + 1], ref.ws.p[k + 1])
+              << "n " << n << ", rows " << r1 << ", " << r2;
           ASSERT_EQ(std::bit_cast<std::uint32_t>(fast.s[k]), std::bit_cast<std::uint32_t>(ref.s[k]))
               << "n " << n << ", rows " << r1 << ", " << r2;
         }
@@ -401,9 +405,9 @@ TEST(SolveFast, CandidatesRoundingToOneFloatGoToTheLowestRow) {
     bool lower;                          // r1 is the pivot
   };
   const Case cases[] = {
-      {3.0f, -0x1p-30f, 3.0f, 0.0f, true},       {3.0f, 0.0f, 3.0f, 0x1p-30f, true},
-      {4.0f, -0x1p-30f, 4.0f, 0.0f, true},       {-3.0f, 0x1p-30f, 3.0f, 0.0f, true},
-      {-4.0f, 0x1p-30f, 4.0f, 0.0f, true},       {3.0f - 0x1p-21f, 0.0f, 3.0f, -0x1p-30f, false},
+      {3.0f, -0x1p-30f, 3.0f, 0.0f, true}, {3.0f, 0.0f, 3.0f, 0x1p-30f, true},
+      {4.0f, -0x1p-30f, 4.0f, 0.0f, true}, {-3.0f, 0x1p-30f, 3.0f, 0.0f, true},
+      {-4.0f, 0x1p-30f, 4.0f, 0.0f, true}, {3.0f - 0x1p-21f, 0.0f, 3.0f, -0x1p-30f, false},
   };
   for_each_simd_target([&](std::int64_t) {
     for (const Case& t : cases)

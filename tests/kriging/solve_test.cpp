@@ -42,8 +42,10 @@ TEST(Solve, ExactCasesAndPivotChoice) {
   };
   const Case cases[] = {
       {"n = 1", System({{4}}, {3}), {0.75f}, {1}},
-      {"identity", System({{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {0.1f, -2.5f, 3e7f}),
-       {0.1f, -2.5f, 3e7f}, {1, 2, 3}},
+      {"identity",
+       System({{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {0.1f, -2.5f, 3e7f}),
+       {0.1f, -2.5f, 3e7f},
+       {1, 2, 3}},
       // Column 1 takes row 2, column 2 row 1; nothing is exchanged.
       {"zero in the first position", System({{0, 2}, {3, 0}}, {4, 9}), {3, 2}, {2, 1}},
       // Equal magnitudes: the lower row keeps the pivot.

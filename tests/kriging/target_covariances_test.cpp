@@ -46,8 +46,8 @@ TEST(TargetCovariances, SameAsPairByPair) {
       for (std::int32_t k = 0; k < n; ++k) {
         px[k] = u(rng) * spread;
         py[k] = u(rng) * spread;
-        if (k % 7 == 3) px[k] = target.x, py[k] = target.y;  // at the target
-        if (k % 7 == 5) px[k] = target.x + vg.RANGE, py[k] = target.y;  // at RANGE, or near
+        if (k % 7 == 3) px[k] = target.x, py[k] = target.y;                  // at the target
+        if (k % 7 == 5) px[k] = target.x + vg.RANGE, py[k] = target.y;       // at RANGE, or near
         if (kind == 3 && k == n / 2) px[k] = target.x > 0 ? -3e38f : 3e38f;  // overflows
       }
       std::vector<float> fast(px.size()), each(px.size());

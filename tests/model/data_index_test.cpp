@@ -27,9 +27,18 @@ DataSet make_data(int kind, int n, std::mt19937& rng) {
   for (int i = 0; i < n; ++i) {
     float x, y;
     switch (kind) {
-      case 1: x = static_cast<float>(i % 20) * 5.0f; y = static_cast<float>(i / 20) * 5.0f; break;
-      case 2: x = std::floor(u(rng) / 10.0f) * 10.0f; y = std::floor(u(rng) / 10.0f) * 10.0f; break;
-      case 3: x = u(rng); y = 7.0f; break;
+      case 1:
+        x = static_cast<float>(i % 20) * 5.0f;
+        y = static_cast<float>(i / 20) * 5.0f;
+        break;
+      case 2:
+        x = std::floor(u(rng) / 10.0f) * 10.0f;
+        y = std::floor(u(rng) / 10.0f) * 10.0f;
+        break;
+      case 3:
+        x = u(rng);
+        y = 7.0f;
+        break;
       default: x = u(rng); y = u(rng);
     }
     pts.push_back({x, y});
@@ -37,8 +46,7 @@ DataSet make_data(int kind, int n, std::mt19937& rng) {
   return test::data_at(pts);
 }
 
-void expect_same_list(const NeighbourList& a, const NeighbourList& b, const char* what,
-                      Point t) {
+void expect_same_list(const NeighbourList& a, const NeighbourList& b, const char* what, Point t) {
   ASSERT_EQ(a.NFOUND, b.NFOUND) << what << " at " << t.x << "," << t.y;
   for (std::int32_t k = 1; k <= a.NFOUND; ++k) {
     ASSERT_EQ(a.CINDX[k], b.CINDX[k]) << what << " entry " << k;

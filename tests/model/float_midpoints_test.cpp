@@ -147,16 +147,16 @@ TEST(FloatMidpoints, AddProductGivesTheExtendedFloat) {
     float g, a, b;
   };
   std::vector<Case> cases = {
-      {1.0f, 0x1p-24f, 1.0f},                // a midpoint reached exactly: to even, down
-      {1.0f + 0x1p-23f, 0x1p-24f, 1.0f},     // ... and up
-      {-1.0f, -0x1p-24f, 1.0f},              // ... of either sign
-      {0.0f, 0x1p-75f, 0x1p-75f},            // below the float range: half the least float
-      {0x1p-126f, -0x1p-127f, 0x1.8p0f},     // into the subnormals
-      {0.0f, 0x1p-100f, 0x1p-100f},          // to zero
-      {fmax, 0x1.fffffep102f, 1.0f},         // just short of the midpoint to 2^128: the largest float
-      {fmax, 0x1p103f, 1.0f},                // on it: to even, an overflow
-      {-fmax, -fmax, 2.0f},                  // an overflow from the product
-      {fmax, -fmax, 1.0f},                   // to zero from the top
+      {1.0f, 0x1p-24f, 1.0f},             // a midpoint reached exactly: to even, down
+      {1.0f + 0x1p-23f, 0x1p-24f, 1.0f},  // ... and up
+      {-1.0f, -0x1p-24f, 1.0f},           // ... of either sign
+      {0.0f, 0x1p-75f, 0x1p-75f},         // below the float range: half the least float
+      {0x1p-126f, -0x1p-127f, 0x1.8p0f},  // into the subnormals
+      {0.0f, 0x1p-100f, 0x1p-100f},       // to zero
+      {fmax, 0x1.fffffep102f, 1.0f},      // just short of the midpoint to 2^128: the largest float
+      {fmax, 0x1p103f, 1.0f},             // on it: to even, an overflow
+      {-fmax, -fmax, 2.0f},               // an overflow from the product
+      {fmax, -fmax, 1.0f},                // to zero from the top
       {0.0f, 0.0f, std::numeric_limits<float>::infinity()},  // not finite: invalid in both
   };
   // Sums a hair off a midpoint, by less than a double holds:
@@ -172,7 +172,8 @@ TEST(FloatMidpoints, AddProductGivesTheExtendedFloat) {
           const float g = sign * std::ldexp(1.0f + last, e);
           cases.push_back({g, sign * std::ldexp(a[pick], e - 24), f[pick]});
           const double p = static_cast<double>(cases.back().a) * cases.back().b;
-          if (static_cast<float>(p + g) != to_float(static_cast<ext>(cases.back().a) * cases.back().b + g))
+          if (static_cast<float>(p + g) !=
+              to_float(static_cast<ext>(cases.back().a) * cases.back().b + g))
             ++off_midpoint;
         }
   EXPECT_EQ(off_midpoint, 20);
@@ -200,8 +201,8 @@ TEST(AnisotropicDistance, VectorFormGivesTheScalarBits) {
   }
   const double cosa = 0.866025388f, sina = 0.5f, ratio = 3.7f;
   for_each_simd_target([&](std::int64_t) {
-    HWY_DYNAMIC_DISPATCH(DistancesSquared)(cosa, sina, ratio, dx.data(), dy.data(), dx.size(),
-                                           q.data());
+    HWY_DYNAMIC_DISPATCH(DistancesSquared)
+    (cosa, sina, ratio, dx.data(), dy.data(), dx.size(), q.data());
     for (std::size_t i = 0; i < dx.size(); ++i)
       ASSERT_EQ(std::bit_cast<std::uint64_t>(q[i]),
                 std::bit_cast<std::uint64_t>(

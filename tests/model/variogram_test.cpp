@@ -80,10 +80,8 @@ TEST(Adist, NegativeRatioFailsInSqrt) {
   EXPECT_EQ(ADIST(vg, {0, 0}, {10, 0}), 10);
   for (int through_vgram = 0; through_vgram < 2; ++through_vgram) {
     const auto f = test::failure_of([&] {
-      if (through_vgram)
-        VGRAM(vg, {0, 0}, {0, 10});
-      else
-        ADIST(vg, {0, 0}, {0, 10});
+      if (through_vgram) VGRAM(vg, {0, 0}, {0, 10});
+      else ADIST(vg, {0, 0}, {0, 10});
     });
     ASSERT_TRUE(f) << "no failure";
     EXPECT_EQ(f->kind, RunFailure::Kind::Math);

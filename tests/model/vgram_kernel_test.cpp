@@ -49,7 +49,7 @@ TEST(VgramKernel, SameValueAsVgram) {
       const float spread = vg.RANGE > 0 ? vg.RANGE : scale;
       Point p{u(rng) * 3 * spread, u(rng) * 3 * spread};
       Point q = pair % 5 == 0 ? p : Point{u(rng) * 3 * spread, u(rng) * 3 * spread};
-      if (pair % 7 == 0) q.x = p.x;  // along an axis
+      if (pair % 7 == 0) q.x = p.x;              // along an axis
       if (kind == 6) p.x = 3e38f, q.x = -3e38f;  // a difference that overflows
       float a = 0, b = 0, a2 = 0, b2 = 0;
       const auto fa = outcome([&] { return kernel.value(p, q); }, a);

@@ -128,8 +128,8 @@ TEST(KilledRank, EndsTheJobWithinSeconds) {
     SCOPED_TRACE("rank " + std::to_string(victim) + " killed");
     Scratch s;
     // About 20 CPU seconds of points: far longer than the job may take to end.
-    write_file(s / "deck.dat", deck("2\n0.1 2 30 0 1\n8 12\n0\n2500 2500 100 100 0.04 0.04\n",
-                                    500, Layout::Random, 23));
+    write_file(s / "deck.dat", deck("2\n0.1 2 30 0 1\n8 12\n0\n2500 2500 100 100 0.04 0.04\n", 500,
+                                    Layout::Random, 23));
     const pid_t job = start_job(s.dir, job_command({3, 2}, {"deck.dat"}));
     ASSERT_GE(job, 0);
     // Once points are being written, the victim is killed.

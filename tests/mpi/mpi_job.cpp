@@ -51,8 +51,7 @@ std::vector<JobShape> job_shapes() {
 }
 
 std::string describe(const JobShape& shape) {
-  return std::to_string(shape.ranks) + " ranks of " + std::to_string(shape.threads) +
-         " threads";
+  return std::to_string(shape.ranks) + " ranks of " + std::to_string(shape.threads) + " threads";
 }
 
 void set_job_environment() {
@@ -69,12 +68,19 @@ void set_job_environment() {
 #endif
 }
 
-std::vector<std::string> job_command(const JobShape& shape,
-                                     const std::vector<std::string>& args) {
+std::vector<std::string> job_command(const JobShape& shape, const std::vector<std::string>& args) {
   set_job_environment();
-  std::vector<std::string> cmd = {TASKSET_BIN, "-c", cpu_list(shape.threads), MPIEXEC_BIN, "-q",
-                                  "--oversubscribe", "--bind-to", "none", "-n",
-                                  std::to_string(shape.ranks), DRIFTKRIG_MPI_BIN};
+  std::vector<std::string> cmd = {TASKSET_BIN,
+                                  "-c",
+                                  cpu_list(shape.threads),
+                                  MPIEXEC_BIN,
+                                  "-q",
+                                  "--oversubscribe",
+                                  "--bind-to",
+                                  "none",
+                                  "-n",
+                                  std::to_string(shape.ranks),
+                                  DRIFTKRIG_MPI_BIN};
   cmd.insert(cmd.end(), args.begin(), args.end());
   return cmd;
 }

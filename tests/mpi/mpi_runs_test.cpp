@@ -155,7 +155,8 @@ TEST(FailuresUnderMpi, FullDiskEndsGridOutAndReportAsOneProcess) {
     for (const JobShape& shape : job_shapes())
       run_on_small_disk([&](const std::string& dir) {
         const RunResult got = run_job_in(dir, shape, {"deck.dat"});
-        expect_same(want, want_grid, got, grid_out(dir), std::string(grid) + ", " + describe(shape));
+        expect_same(want, want_grid, got, grid_out(dir),
+                    std::string(grid) + ", " + describe(shape));
       });
   }
 }
@@ -164,8 +165,8 @@ TEST(FailuresUnderMpi, FullDiskEndsGridOutAndReportAsOneProcess) {
 // fails; rank 0 sees a closed standard output or /dev/full behind it and
 // fails as one process does, before writing anything.
 TEST(FailuresUnderMpi, AStandardOutputThatCannotBeWrittenIsAFailure) {
-  const std::string deck = test::deck("2\n0.1 2 30 0 1\n8 12\n0\n20 20 100 100 5 5\n", 100,
-                                      Layout::Random, 22);
+  const std::string deck =
+      test::deck("2\n0.1 2 30 0 1\n8 12\n0\n20 20 100 100 5 5\n", 100, Layout::Random, 22);
   struct Case {
     const char* what;
     RunOptions o;
@@ -197,8 +198,8 @@ TEST(FailuresUnderMpi, AStandardOutputThatCannotBeWrittenIsAFailure) {
 // GRID.OUT there, or another one: they never create, open or change it,
 // and their records go to rank 0 instead.
 TEST(GridOutUnderMpi, RanksElsewhereNeverTouchAFileOfThatName) {
-  const std::string deck = test::deck("2\n0.1 2 30 0 1\n8 12\n0\n60 60 100 100 1.6 1.6\n", 300,
-                                      Layout::Random, 22);
+  const std::string deck =
+      test::deck("2\n0.1 2 30 0 1\n8 12\n0\n60 60 100 100 1.6 1.6\n", 300, Layout::Random, 22);
   Scratch one;
   write_file(one / "deck.dat", deck);
   const RunResult want = run_program_in(one.dir, {"deck.dat"});
@@ -213,12 +214,12 @@ TEST(GridOutUnderMpi, RanksElsewhereNeverTouchAFileOfThatName) {
     set_job_environment();
     RunOptions o;
     o.program = MPIEXEC_BIN;
-    const RunResult got = run_program_with(
-        main_dir,
-        {"-q", "--oversubscribe", "--bind-to", "none", "-n", "1", "--wdir", main_dir,
-         DRIFTKRIG_MPI_BIN, "deck.dat", ":", "-n", "2", "--wdir", elsewhere, DRIFTKRIG_MPI_BIN,
-         "deck.dat"},
-        o);
+    const RunResult got =
+        run_program_with(main_dir,
+                         {"-q", "--oversubscribe", "--bind-to", "none", "-n", "1", "--wdir",
+                          main_dir, DRIFTKRIG_MPI_BIN, "deck.dat", ":", "-n", "2", "--wdir",
+                          elsewhere, DRIFTKRIG_MPI_BIN, "deck.dat"},
+                         o);
     expect_same(want, grid_out(one.dir), got, grid_out(main_dir), "ranks elsewhere");
     if (other_file) {
       EXPECT_EQ(read_file(elsewhere + "/GRID.OUT"), "someone else's\n");

@@ -27,7 +27,8 @@ class FakeFile final : public OffsetWriter::Ports {
   void place(int rank, const Placement& p) override { asked.emplace_back(rank, p); }
   int write_at(std::uint64_t offset, std::string_view bytes, std::size_t* written) override {
     std::size_t n = 0;
-    if (offset < room) n = static_cast<std::size_t>(std::min<std::uint64_t>(bytes.size(), room - offset));
+    if (offset < room)
+      n = static_cast<std::size_t>(std::min<std::uint64_t>(bytes.size(), room - offset));
     if (file.size() < offset + n) file.resize(offset + n, '\0');
     file.replace(offset, n, bytes.substr(0, n));
     *written = n;

@@ -105,8 +105,7 @@ TEST(GridMap, LargeGridIsDownsampledToThePicture) {
   EXPECT_LE(map.height(), kMaxPanelPixels + 200);
   // Bottom rows first, columns backwards: the order of the calls does not matter.
   for (std::int64_t row = n; row >= 1; --row)
-    for (std::int64_t col = n; col >= 1; --col)
-      map.add(row, col, static_cast<float>(col), 1.0f);
+    for (std::int64_t col = n; col >= 1; --col) map.add(row, col, static_cast<float>(col), 1.0f);
   const PngImage png(map.render_png());
   ASSERT_TRUE(png.ok());
   // The first and last columns share their bins only with their neighbours,

@@ -44,7 +44,11 @@ std::string G_printed(const dk::PrintedFloat& v) {
 }
 
 TEST(IntegerField, RightAlignedOrAsterisks) {
-  struct { std::int32_t v; int w; std::string want; } cases[] = {
+  struct {
+    std::int32_t v;
+    int w;
+    std::string want;
+  } cases[] = {
       {12345, 4, "****"},
       {1234, 4, "1234"},
       {-7, 15, sp(13) + "-7"},
@@ -59,21 +63,25 @@ TEST(IntegerField, RightAlignedOrAsterisks) {
 }
 
 TEST(ExponentField, Examples) {
-  struct { float v; int w, d; std::string want; } cases[] = {
+  struct {
+    float v;
+    int w, d;
+    std::string want;
+  } cases[] = {
       {12.5f, 15, 4, sp(6) + ".1250E+02"},
       {-0.000123f, 10, 3, " -.123E-03"},
       {0.0f, 15, 4, sp(6) + ".0000E+00"},
       {-0.0f, 15, 4, sp(6) + ".0000E+00"},
-      {1.0625f, 15, 4, sp(6) + ".1063E+01"},   // cut-off 5 rounds up
-      {9.9996f, 10, 3, "  .100E+02"},          // carry out of the first digit
+      {1.0625f, 15, 4, sp(6) + ".1063E+01"},  // cut-off 5 rounds up
+      {9.9996f, 10, 3, "  .100E+02"},         // carry out of the first digit
       {-73057.0f, 15, 4, sp(5) + "-.7306E+05"},
       {99999.9921875f, 15, 4, sp(6) + ".1000E+06"},
       {0.99995f, 15, 4, sp(6) + ".9999E+00"},  // the float is 0.99994999...
       {0.5f, 15, 3, sp(7) + ".500E+00"},
       {1.4e-45f, 15, 4, sp(6) + ".1401E-44"},  // smallest denormal
       {FLT_MAX, 15, 4, sp(6) + ".3403E+39"},
-      {-FLT_MAX, 10, 4, "-.3403E+39"},        // exactly the width
-      {-12.5f, 9, 4, "*********"},             // one too wide
+      {-FLT_MAX, 10, 4, "-.3403E+39"},  // exactly the width
+      {-12.5f, 9, 4, "*********"},      // one too wide
       {1.0f, 13, 7, sp(1) + ".1000000E+01"},
   };
   for (const auto& c : cases)
@@ -81,7 +89,10 @@ TEST(ExponentField, Examples) {
 }
 
 TEST(GridFloat, Examples) {
-  struct { float v; const char* want; } cases[] = {
+  struct {
+    float v;
+    const char* want;
+  } cases[] = {
       {123.456f, "123.456000"},
       {1234567.8f, "1234568.000000"},
       {99999.9921875f, "99999.990000"},
@@ -93,17 +104,17 @@ TEST(GridFloat, Examples) {
       {-0.35f, "-3.500000E-01"},
       {0.35f, "3.500000E-01"},
       {-0.5f, "-5.000000E-01"},
-      {1.0f, "1.000000"},                    // lowest fixed form
-      {0.99999994f, "9.999999E-01"},         // largest float below 1
-      {9999999.0f, "9999999.000000"},        // highest fixed form
+      {1.0f, "1.000000"},              // lowest fixed form
+      {0.99999994f, "9.999999E-01"},   // largest float below 1
+      {9999999.0f, "9999999.000000"},  // highest fixed form
       {10000000.0f, "1.000000E+07"},
-      {9999999.5f, "1.000000E+07"},          // that float is 1e7 exactly
-      {1299999.5f, "1300000.000000"},        // carry through the digits
-      {999999.9375f, "999999.900000"},       // 7 digits, then zeros
+      {9999999.5f, "1.000000E+07"},     // that float is 1e7 exactly
+      {1299999.5f, "1300000.000000"},   // carry through the digits
+      {999999.9375f, "999999.900000"},  // 7 digits, then zeros
       {-1.5f, "-1.500000"},
-      {0.01f, "1.000000E-02"},               // 0.0099999997...: carry out
-      {1e11f, "1.000000E+11"},               // 99999997952: carry out
-      {1.4e-45f, "1.401298E-45"},            // smallest denormal
+      {0.01f, "1.000000E-02"},     // 0.0099999997...: carry out
+      {1e11f, "1.000000E+11"},     // 99999997952: carry out
+      {1.4e-45f, "1.401298E-45"},  // smallest denormal
       {-1.1754944e-38f, "-1.175494E-38"},
       {FLT_MAX, "3.402823E+38"},
   };
@@ -173,11 +184,10 @@ std::string ref_grid(float v) {
   char b[64];
   if (X0 >= 0 && X0 <= 6) {
     const std::uint64_t S = q * pow10u(X);  // value * 10^6
-    std::snprintf(b, sizeof b, "%s%" PRIu64 ".%06" PRIu64, sign, S / 1000000,
-                  S % 1000000);
+    std::snprintf(b, sizeof b, "%s%" PRIu64 ".%06" PRIu64, sign, S / 1000000, S % 1000000);
   } else {
-    std::snprintf(b, sizeof b, "%s%" PRIu64 ".%06" PRIu64 "E%c%02d", sign,
-                  q / 1000000, q % 1000000, X < 0 ? '-' : '+', std::abs(X));
+    std::snprintf(b, sizeof b, "%s%" PRIu64 ".%06" PRIu64 "E%c%02d", sign, q / 1000000, q % 1000000,
+                  X < 0 ? '-' : '+', std::abs(X));
   }
   return b;
 }
@@ -210,9 +220,12 @@ TEST(NumberTexts, AgreeWithSlowReference) {
   // From 10^-2 to 10^16 the eight leading digits are worked out in 64 bits:
   // halfway cases of the 16-digit rounding there (m 2^-(k+1), m odd, with
   // 10^(15-k) <= v < 10^(16-k)) and long expansions of full mantissas.
-  for (std::uint32_t m = 2623; m < 20000; m += 2) vs.push_back(std::ldexp(static_cast<float>(m), -18));
-  for (std::uint32_t m = 65537; m < 85537; m += 2) vs.push_back(std::ldexp(static_cast<float>(m), -16));
-  for (std::uint32_t m = 1; m < 4000; m += 2) vs.push_back(std::ldexp(static_cast<float>(0xffffff - m), -27));
+  for (std::uint32_t m = 2623; m < 20000; m += 2)
+    vs.push_back(std::ldexp(static_cast<float>(m), -18));
+  for (std::uint32_t m = 65537; m < 85537; m += 2)
+    vs.push_back(std::ldexp(static_cast<float>(m), -16));
+  for (std::uint32_t m = 1; m < 4000; m += 2)
+    vs.push_back(std::ldexp(static_cast<float>(0xffffff - m), -27));
   int bad = 0;
   for (std::size_t i = 0; i < vs.size() && bad < 10; ++i) {
     const float v = vs[i];
@@ -222,9 +235,8 @@ TEST(NumberTexts, AgreeWithSlowReference) {
     const dk::PrintedFloat printed = v;
     if (e != er || g != gr || E_printed(printed, 15, d) != er || G_printed(printed) != gr) {
       ++bad;
-      ADD_FAILURE() << std::hexfloat << v << " E15." << d << ": '" << e
-                    << "' want '" << er << "'; grid '" << g << "' want '" << gr
-                    << "'";
+      ADD_FAILURE() << std::hexfloat << v << " E15." << d << ": '" << e << "' want '" << er
+                    << "'; grid '" << g << "' want '" << gr << "'";
     }
   }
 }
@@ -233,9 +245,11 @@ TEST(NumberTexts, AgreeWithSlowReference) {
 // kind of sample (bench/fields_exhaustive runs every bit pattern).
 TEST(NumberTexts, FixedSizeFieldsAgree) {
   std::mt19937 rng(20261225);
-  std::vector<float> vs = {0.0f, -0.0f, INFINITY, -INFINITY, NAN, 9999999.5f, -9999999.5f,
-                           999999.94f, 1.0f, 0.99999997f, 9.99995e-3f, 1.4e-45f, -3.4028235e38f};
-  for (int i = 0; i < 200000; ++i) vs.push_back(std::bit_cast<float>(static_cast<std::uint32_t>(rng())));
+  std::vector<float> vs = {0.0f,        -0.0f,       INFINITY,      -INFINITY, NAN,
+                           9999999.5f,  -9999999.5f, 999999.94f,    1.0f,      0.99999997f,
+                           9.99995e-3f, 1.4e-45f,    -3.4028235e38f};
+  for (int i = 0; i < 200000; ++i)
+    vs.push_back(std::bit_cast<float>(static_cast<std::uint32_t>(rng())));
   add_around_powers_of_ten(vs);
   int bad = 0;
   for (const float v : vs) {
@@ -253,8 +267,8 @@ TEST(NumberTexts, FixedSizeFieldsAgree) {
 }
 
 TEST(IntegerField, SixteenColumnsServeBothTexts) {
-  for (const std::int32_t v : {0, 7, -7, 10, 99, 100, -100, 123456789, 1000000000, INT32_MAX,
-                               INT32_MIN}) {
+  for (const std::int32_t v :
+       {0, 7, -7, 10, 99, 100, -100, 123456789, 1000000000, INT32_MAX, INT32_MIN}) {
     char t[16];
     dk::put_int16(t, v);
     char g[dk::kGridIntMax];

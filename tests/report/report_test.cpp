@@ -9,16 +9,13 @@ namespace {
 
 TEST(CarriageControl, PrefixByCharacterAndFlag) {
   const std::string page = "\r\n\f\b \r";
-  struct { std::string rec, first, later; } cases[] = {
-      {" AB", "AB", "\r\nAB"},
-      {"0AB", "\r\nAB", "\r\n\r\nAB"},
-      {"1AB", page + "AB", page + "AB"},
-      {"+AB", "\rAB", "\rAB"},
-      {"XAB", "AB", "\r\nAB"},
-      {"9AB", "AB", "\r\nAB"},
-      {"", "", "\r\n"},   // empty record: a single blank
-      {" ", "", "\r\n"},
-      {"0", "\r\n", "\r\n\r\n"},
+  struct {
+    std::string rec, first, later;
+  } cases[] = {
+      {" AB", "AB", "\r\nAB"}, {"0AB", "\r\nAB", "\r\n\r\nAB"}, {"1AB", page + "AB", page + "AB"},
+      {"+AB", "\rAB", "\rAB"}, {"XAB", "AB", "\r\nAB"},         {"9AB", "AB", "\r\nAB"},
+      {"", "", "\r\n"},  // empty record: a single blank
+      {" ", "", "\r\n"},       {"0", "\r\n", "\r\n\r\n"},
   };
   for (const auto& c : cases) {
     dk::StringSink sink;

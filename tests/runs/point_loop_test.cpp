@@ -144,8 +144,8 @@ TEST(PointLoop, FailureAtPointKComesAfterExactlyThePointsBeforeIt) {
   Fixture f;
   const std::int64_t last = f.grid.count() - 1;
   for (const EngineSettings& engine : {plain_engine(), threads(1), threads(4)}) {
-    for (std::int64_t k : {std::int64_t{0}, std::int64_t{1}, std::int64_t{37}, std::int64_t{600},
-                           last}) {
+    for (std::int64_t k :
+         {std::int64_t{0}, std::int64_t{1}, std::int64_t{37}, std::int64_t{600}, last}) {
       SCOPED_TRACE("failure at point " + std::to_string(k) + ", " +
                    std::to_string(engine.plain ? 0 : engine.threads) + " threads");
       Recorder r;

@@ -25,7 +25,8 @@ namespace dk {
 namespace {
 
 TEST(ProgressText, DoneOfTotalRateAndTimeLeft) {
-  EXPECT_EQ(progress_text(250, 1000, 2.5), "driftkrig: 250 of 1000 points, 100 points/s, 0:08 left");
+  EXPECT_EQ(progress_text(250, 1000, 2.5),
+            "driftkrig: 250 of 1000 points, 100 points/s, 0:08 left");
   EXPECT_EQ(progress_text(1, 7201, 1.0), "driftkrig: 1 of 7201 points, 1 points/s, 2:00:00 left");
   EXPECT_EQ(progress_text(0, 1000, 3.0), "driftkrig: 0 of 1000 points");
   // A companion's line names the companion, and is shortened by the same rule.
@@ -62,14 +63,15 @@ TEST(ProgressText, FitsTheTerminalsWidth) {
 // thread of its own so that the writers never block.
 class Drain {
  public:
-  explicit Drain(int fd) : fd_(fd), reader_([this] {
-    char buf[4096];
-    for (;;) {
-      const ssize_t got = ::read(fd_, buf, sizeof buf);
-      if (got <= 0) break;  // a pseudo-terminal ends with EIO
-      bytes_.append(buf, static_cast<std::size_t>(got));
-    }
-  }) {}
+  explicit Drain(int fd)
+      : fd_(fd), reader_([this] {
+          char buf[4096];
+          for (;;) {
+            const ssize_t got = ::read(fd_, buf, sizeof buf);
+            if (got <= 0) break;  // a pseudo-terminal ends with EIO
+            bytes_.append(buf, static_cast<std::size_t>(got));
+          }
+        }) {}
   std::string finish() {
     reader_.join();
     ::close(fd_);
@@ -160,8 +162,8 @@ struct Case {
 const Case kCases[] = {
     {"cross-validation", test::deck("1\n0.1 2 30 30 2\n16 12\n1\n", 3000, test::Layout::Random, 7)},
     // Singular warnings between the drawings.
-    {"grid with warnings",
-     test::deck("2\n0 2 30 0 1\n6 10\n0\n60 60 100 100 1.6 1.6\n", 500, test::Layout::Duplicates, 12)},
+    {"grid with warnings", test::deck("2\n0 2 30 0 1\n6 10\n0\n60 60 100 100 1.6 1.6\n", 500,
+                                      test::Layout::Duplicates, 12)},
     // A failure report after them.
     {"grid failing mid-way",
      test::deck("2\n0.1 2 30 0 1\n8 15\n0\n60 60 100 100 1.6 1.6\n", 500, test::Layout::Huge, 13)},
@@ -226,9 +228,8 @@ TEST(ProgressLine, NeverWiderThanANarrowTerminal) {
 // then the signal ends the program as its default action does.
 TEST(ProgressLine, ErasedOnTheSignalsThatEndARun) {
   // A grid run that lasts seconds on one thread of the plain engine.
-  const std::string deck =
-      test::deck("2\n0.1 2 30 0 1\n16 15\n1\n400 400 100 100 0.25 0.25\n", 3000,
-                 test::Layout::Random, 5);
+  const std::string deck = test::deck("2\n0.1 2 30 0 1\n16 15\n1\n400 400 100 100 0.25 0.25\n",
+                                      3000, test::Layout::Random, 5);
   for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {
     SCOPED_TRACE(strsignal(sig));
     const int master = posix_openpt(O_RDWR | O_NOCTTY);

@@ -15,12 +15,12 @@ TEST(CvSummary, DatumNotEstimatedCountsAsZeros) {
   t.VAR = {0.5f, 0.25f, 2.0f, 0.0f};
   t.JNIFE = {2.0f, 4.0f, 2.0f, 0.0f};
   const CvSummary s = summarize(t, 4);
-  EXPECT_EQ(s.ME, 0.5f);              // not 2/3
-  EXPECT_EQ(s.MSE, 1.5f);             // (1 + 1 + 4) / 4
-  EXPECT_EQ(s.MV, 0.6875f);           // 2.75 / 4
-  EXPECT_EQ(s.VE, 5.0f / 3.0f);       // (0.25 + 2.25 + 2.25 + 0.25) / 3
+  EXPECT_EQ(s.ME, 0.5f);         // not 2/3
+  EXPECT_EQ(s.MSE, 1.5f);        // (1 + 1 + 4) / 4
+  EXPECT_EQ(s.MV, 0.6875f);      // 2.75 / 4
+  EXPECT_EQ(s.VE, 5.0f / 3.0f);  // (0.25 + 2.25 + 2.25 + 0.25) / 3
   EXPECT_EQ(s.MJ, 2.0f);
-  EXPECT_EQ(s.VJ, 8.0f / 3.0f);       // (0 + 4 + 0 + 4) / 3
+  EXPECT_EQ(s.VJ, 8.0f / 3.0f);  // (0 + 4 + 0 + 4) / 3
 }
 
 TEST(CvSummary, SumsAreRoundedToFloatAfterEveryAddition) {

@@ -13,10 +13,10 @@ TEST(ShareSize, EighthOfEachShareBetweenSixteenAndTheCap) {
     int workers;
     std::int64_t most, size;
   };
-  for (const Case& c : {Case{0, 4, 256, 16}, Case{100, 1, 256, 16}, Case{1000, 0, 256, 125},
-                        Case{1000, -3, 256, 125}, Case{8 * 3 * 200 + 23, 3, 256, 200},
-                        Case{1000000, 2, 256, 256}, Case{1000000, 2, 4096, 4096},
-                        Case{1000000, 64, 4096, 1953}}) {
+  for (const Case& c :
+       {Case{0, 4, 256, 16}, Case{100, 1, 256, 16}, Case{1000, 0, 256, 125},
+        Case{1000, -3, 256, 125}, Case{8 * 3 * 200 + 23, 3, 256, 200}, Case{1000000, 2, 256, 256},
+        Case{1000000, 2, 4096, 4096}, Case{1000000, 64, 4096, 1953}}) {
     SCOPED_TRACE(testing::Message() << c.points << " points, " << c.workers << " workers");
     EXPECT_EQ(share_size(c.points, c.workers, c.most), c.size);
   }

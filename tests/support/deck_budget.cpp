@@ -23,8 +23,7 @@ bool within_budget(const std::string& deck, const DeckBudget& budget) {
       std::int32_t NROW = 0, NCOL = 0;
       float YTOP, XRIGHT, DY, DX;
       reader.read({&NROW, &NCOL, &YTOP, &XRIGHT, &DY, &DX});
-      const std::int64_t nodes =
-          std::max<std::int64_t>(NROW, 0) * std::max<std::int64_t>(NCOL, 0);
+      const std::int64_t nodes = std::max<std::int64_t>(NROW, 0) * std::max<std::int64_t>(NCOL, 0);
       if (nodes > budget.grid_nodes) return false;
     }
     float VALUE = 0, Y = 0, X = 0;

@@ -37,9 +37,9 @@ bool file_exists(const std::string& path) {
 }
 
 void remove_tree(const std::string& path) {
-  nftw(path.c_str(),
-       [](const char* p, const struct stat*, int, struct FTW*) { return ::remove(p); },
-       16, FTW_DEPTH | FTW_PHYS);
+  nftw(
+      path.c_str(), [](const char* p, const struct stat*, int, struct FTW*) { return ::remove(p); },
+      16, FTW_DEPTH | FTW_PHYS);
 }
 
 }  // namespace dk::test

@@ -27,7 +27,8 @@ struct InDirectory {
 
 }  // namespace
 
-ProgramOutcome run_deck(const std::string& deck, const EngineSettings& engine, const Streams& streams) {
+ProgramOutcome run_deck(const std::string& deck, const EngineSettings& engine,
+                        const Streams& streams) {
   Scratch s;
   write_file(s / "deck.dat", deck);
   ProgramOutcome o;

@@ -176,7 +176,8 @@ TEST(ModelChooser, NoWorseThanTheDecksOwnModel) {
     const companion::DeckContents d = companion::load_deck(std::string(EXAMPLES_DIR) + "/" + name);
     decks.push_back({name, d.data, {"deck", d.sp.ISTAT, d.vg, d.sp.NCLOSE, d.sp.RADIUS}});
   }
-  decks.push_back({"quadratic", field({0.1, 1.0, 30.0, 0.0, 1.0}, 2, 7, 400),
+  decks.push_back({"quadratic",
+                   field({0.1, 1.0, 30.0, 0.0, 1.0}, 2, 7, 400),
                    {"deck", 2, {0.1f, 1.0f, 30.0f, 0.0f, 1.0f}, 24, 200.0f}});
   for (const Deck& d : decks) {
     SCOPED_TRACE(d.name);

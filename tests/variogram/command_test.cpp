@@ -117,8 +117,8 @@ TEST_F(VariogramCommand, DeckOutKeepsEveryOtherByte) {
   const Case cases[] = {
       {"1\n0.1 1.0 5.0 0.0 1.0\n10 5.0\n0\n", "1\n", "\n10 5.0\n0\n"},
       // CR LF line ends, a blank line and an indent before, a note after.
-      {"1\r\n\r\n  0.1 1.0 5.0 0.0 1.0   NUGGET SILL RANGE ANGLE RATIO\r\n" + data,
-       "1\r\n\r\n  ", "   NUGGET SILL RANGE ANGLE RATIO\r\n" + data},
+      {"1\r\n\r\n  0.1 1.0 5.0 0.0 1.0   NUGGET SILL RANGE ANGLE RATIO\r\n" + data, "1\r\n\r\n  ",
+       "   NUGGET SILL RANGE ANGLE RATIO\r\n" + data},
       // A record over three lines, and one cut short by a slash.
       {"1\n0.1 1.0\n5.0\n0.0 1.0\n10 5.0\n0\n", "1\n", "\n10 5.0\n0\n"},
       {"1\n0.1 1.0 5.0 / rest\n10 5.0\n0\n", "1\n", " rest\n10 5.0\n0\n"},
@@ -130,7 +130,8 @@ TEST_F(VariogramCommand, DeckOutKeepsEveryOtherByte) {
     const bool own_data = c.deck.find("16 30.9") != std::string::npos;
     const std::string deck = own_data ? c.deck : c.deck + data_lines;
     const std::string tail = own_data ? c.tail : c.tail + data_lines;
-    const std::string in = "in" + std::to_string(k) + ".dat", out = "out" + std::to_string(k++) + ".dat";
+    const std::string in = "in" + std::to_string(k) + ".dat",
+                      out = "out" + std::to_string(k++) + ".dat";
     write_file(dir_ + "/" + in, deck);
     const RunResult rec = run({"--record", "--cutoff", "2", "--keep-drift", in});
     ASSERT_EQ(rec.status, 0) << rec.err;
@@ -166,9 +167,10 @@ TEST_F(VariogramCommand, DeckOutWritesTheSuggestedSearch) {
   int k = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(k);
-    const std::string in = "s" + std::to_string(k) + ".dat", out = "t" + std::to_string(k++) + ".dat";
-    write_file(dir_ + "/" + in, c.head + "0.1 1.0 5.0 0.0 1.0" + c.mid +
-                                    (c.split ? "10\n5.0" : "10 5.0") + c.tail);
+    const std::string in = "s" + std::to_string(k) + ".dat",
+                      out = "t" + std::to_string(k++) + ".dat";
+    write_file(dir_ + "/" + in,
+               c.head + "0.1 1.0 5.0 0.0 1.0" + c.mid + (c.split ? "10\n5.0" : "10 5.0") + c.tail);
     const RunResult r = run({"--cutoff", "2", "--no-compare", "--deck-out", out, in});
     ASSERT_EQ(r.status, 0) << r.err;
     const std::string rec = line_after(r.out, vg_title), search = line_after(r.out, search_title);
@@ -249,17 +251,22 @@ TEST_F(VariogramCommand, OutputsAreOneSet) {
   };
   const std::string usage = "\nTry 'driftkrig-variogram --help' for more information.\n";
   const Case cases[] = {
-      {{"--table", "a.out", "--png", "./a.out"}, 2,
+      {{"--table", "a.out", "--png", "./a.out"},
+       2,
        "'a.out' and './a.out' are one file, named for two outputs" + usage},
-      {{"--force", "--table", "a.out", "--png", "./a.out"}, 2,
+      {{"--force", "--table", "a.out", "--png", "./a.out"},
+       2,
        "'a.out' and './a.out' are one file, named for two outputs" + usage},
-      {{"--table", "t.csv", "--deck-out", "dir.csv/../t.csv"}, 2,
+      {{"--table", "t.csv", "--deck-out", "dir.csv/../t.csv"},
+       2,
        "'t.csv' and 'dir.csv/../t.csv' are one file, named for two outputs" + usage},
       {{"--force", "--table", "dir.csv"}, 1, "dir.csv: is a directory\n"},
       {{"--force", "--png", "alias.png"}, 1, "alias.png: is the deck itself\n"},
-      {{"--force", "--png", "stdout.png"}, 1,
+      {{"--force", "--png", "stdout.png"},
+       1,
        "stdout.png: is a symbolic link (only regular files are replaced)\n"},
-      {{"--force", "--table", "t.csv", "--png", "fifo.png"}, 1,
+      {{"--force", "--table", "t.csv", "--png", "fifo.png"},
+       1,
        "fifo.png: is not a regular file (only regular files are replaced)\n"},
   };
   const std::set<std::string> before = listing(dir_);
@@ -379,29 +386,36 @@ TEST_F(VariogramCommand, OptionValuesAtAndBeyondTheirLimits) {
   const Case cases[] = {
       // The default cutoff is 1.41421 (a third of the diagonal).
       {{"--cutoff", "2", "--width", "0.0002"}, 0, ""},  // 10000 lags
-      {{"--cutoff", "2", "--width", "0.00019999"}, 2,
+      {{"--cutoff", "2", "--width", "0.00019999"},
+       2,
        "--cutoff over --width gives more than 10000 lags"},
-      {{"--width", "0.0001"}, 1,
+      {{"--width", "0.0001"},
+       1,
        "lattice.dat: lag width 0.0001 gives 14143 lags up to the cutoff 1.41421; at most 10000"},
-      {{"--width", "3e-8"}, 1,
+      {{"--width", "3e-8"},
+       1,
        "lattice.dat: lag width 3e-08 gives 4.71405e+07 lags up to the cutoff 1.41421; at most "
        "10000"},
-      {{"--width", "1e-300"}, 1,
+      {{"--width", "1e-300"},
+       1,
        "lattice.dat: lag width 1e-300 gives 1.41421e+300 lags up to the cutoff 1.41421; at "
        "most 10000"},
       {{"--cutoff", "2", "--threads", "1024"}, 0, ""},
       {{"--threads", "1025"}, 2, "--threads must be a whole number from 1 to 1024, not '1025'"},
       {{"--threads", "1e3"}, 2, "--threads must be a whole number from 1 to 1024, not '1e3'"},
       {{"--threads", "4.0"}, 2, "--threads must be a whole number from 1 to 1024, not '4.0'"},
-      {{"--threads", "99999999999999999999"}, 2,
+      {{"--threads", "99999999999999999999"},
+       2,
        "--threads must be a whole number from 1 to 1024, not '99999999999999999999'"},
       {{"--cutoff", "2", "--directions", five_degrees}, 0, ""},  // 36 directions
       {{"--directions", five_degrees + ",3"}, 2, "--directions takes at most 36 directions"},
       {{"--directions", "10,10"}, 2, "direction '10' given twice in --directions"},
-      {{"--directions", "0,90,180"}, 2,
+      {{"--directions", "0,90,180"},
+       2,
        "direction '180' given twice in --directions (0 is the same direction)"},
       {{"--cutoff", "3e38"}, 0, ""},  // a pure nugget: RANGE is the cutoff
-      {{"--no-compare", "--cutoff", "1e40"}, 1,
+      {{"--no-compare", "--cutoff", "1e40"},
+       1,
        "the fitted RANGE 1e+40 is beyond the largest number a deck holds (3.40282e+38): scale "
        "the coordinates or give a shorter --cutoff"},
   };
@@ -416,10 +430,10 @@ TEST_F(VariogramCommand, OptionValuesAtAndBeyondTheirLimits) {
       EXPECT_NE(r.out, "");
     } else {
       EXPECT_BYTES("", r.out);
-      EXPECT_BYTES("driftkrig-variogram: " + c.err + "\n" +
-                       (c.status == 2 ? "Try 'driftkrig-variogram --help' for more information.\n"
-                                      : ""),
-                   r.err);
+      EXPECT_BYTES(
+          "driftkrig-variogram: " + c.err + "\n" +
+              (c.status == 2 ? "Try 'driftkrig-variogram --help' for more information.\n" : ""),
+          r.err);
     }
   }
 }
@@ -433,7 +447,8 @@ TEST_F(VariogramCommand, FittedValuesBeyondFloatRangeAreRefusedNamingTheField) {
     std::string d = "1\n0.1 1.0 5.0 0.0 1.0\n10 5.0\n0\n";
     for (int y = 0; y < 4; ++y)
       for (int x = 0; x < 4; ++x)
-        d += std::to_string(x) + factor + " " + std::to_string(y) + ".0 " + std::to_string(x) + ".0\n";
+        d += std::to_string(x) + factor + " " + std::to_string(y) + ".0 " + std::to_string(x) +
+             ".0\n";
     return d;
   };
   write_file(dir_ + "/huge.dat", scaled("e20"));
@@ -442,15 +457,17 @@ TEST_F(VariogramCommand, FittedValuesBeyondFloatRangeAreRefusedNamingTheField) {
   RunResult r = run({"--no-compare", "--cutoff", "2", "--record", "huge.dat"});
   EXPECT_EQ(r.status, 1);
   EXPECT_BYTES("", r.out);
-  EXPECT_BYTES("driftkrig-variogram: the fitted NUGGET 3.91892e+39 is beyond the largest number "
-               "a deck holds (3.40282e+38): scale the values\n",
-               r.err);
+  EXPECT_BYTES(
+      "driftkrig-variogram: the fitted NUGGET 3.91892e+39 is beyond the largest number "
+      "a deck holds (3.40282e+38): scale the values\n",
+      r.err);
   r = run({"--no-compare", "--cutoff", "2", "--record", "tiny.dat"});
   EXPECT_EQ(r.status, 1);
   EXPECT_BYTES("", r.out);
-  EXPECT_BYTES("driftkrig-variogram: the fitted SILL 3.91892e-51 is below the smallest number a "
-               "deck holds in full (1.17549e-38; it would print as 0): scale the values\n",
-               r.err);
+  EXPECT_BYTES(
+      "driftkrig-variogram: the fitted SILL 3.91892e-51 is below the smallest number a "
+      "deck holds in full (1.17549e-38; it would print as 0): scale the values\n",
+      r.err);
   // 1e-15 times the lattice's record, as the deck reads it back.
   r = run({"--no-compare", "--cutoff", "2", "--record", "small.dat"});
   EXPECT_EQ(r.status, 0) << r.err;
@@ -466,15 +483,16 @@ TEST_F(VariogramCommand, FittedValuesBeyondFloatRangeAreRefusedNamingTheField) {
 // whose own drift order leaves no datum enough neighbours lists it as
 // estimating nothing, and keeps another.
 TEST_F(VariogramCommand, ModelChoiceOfTheCandidates) {
-  const std::string title = "Model choice: each datum estimated from the others by driftkrig's engine:\n";
+  const std::string title =
+      "Model choice: each datum estimated from the others by driftkrig's engine:\n";
   write_file(dir_ + "/cv.dat", read_file(std::string(EXAMPLES_DIR) + "/cv.dat"));
   RunResult r = run({"cv.dat"});
   ASSERT_EQ(r.status, 0) << r.err;
   std::size_t at = r.out.find(title);
   ASSERT_NE(at, std::string::npos);
   const std::string table = r.out.substr(at);
-  for (const char* row : {"\n     1 deck ", "\n     0 pure nugget ", "\n     1 isotropic ",
-                          "\n     2 anisotropic "})
+  for (const char* row :
+       {"\n     1 deck ", "\n     0 pure nugget ", "\n     1 isotropic ", "\n     2 anisotropic "})
     EXPECT_NE(table.find(row), std::string::npos) << row << table;
   const std::size_t mark = table.find("\n*    ");
   ASSERT_NE(mark, std::string::npos) << table;
@@ -496,8 +514,11 @@ TEST_F(VariogramCommand, ModelChoiceOfTheCandidates) {
   ASSERT_EQ(r.status, 0) << r.err;
   at = r.out.find(title);
   ASSERT_NE(at, std::string::npos);
-  EXPECT_NE(r.out.find("\n     4 deck                     19          5        0/16        -         -         -         -\n", at),
-            std::string::npos)
+  EXPECT_NE(
+      r.out.find(
+          "\n     4 deck                     19          5        0/16        -         -         -         -\n",
+          at),
+      std::string::npos)
       << r.out.substr(at);
   EXPECT_NE(r.out.find("Kept: ISTAT ", at), std::string::npos);
 }

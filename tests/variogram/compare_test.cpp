@@ -66,9 +66,9 @@ TEST(Comparison, SameFloatsAsTheProgram) {
         const CandidateScore& s = c.scores[i];
         ASSERT_EQ(s.failure, "");
         // The deck with this candidate's records, run by the program.
-        const std::string rec = record_line({cands[i].vg.NUGGET, cands[i].vg.SILL,
-                                             cands[i].vg.RANGE, cands[i].vg.ANGLE,
-                                             cands[i].vg.RATIO});
+        const std::string rec =
+            record_line({cands[i].vg.NUGGET, cands[i].vg.SILL, cands[i].vg.RANGE, cands[i].vg.ANGLE,
+                         cands[i].vg.RATIO});
         const std::string search = search_line(cands[i].NCLOSE, cands[i].RADIUS);
         const std::string run_deck_bytes =
             i == 0 ? bytes

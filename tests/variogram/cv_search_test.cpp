@@ -47,16 +47,20 @@ TEST(CvSearch, FromAPoorStartNearTheBestOfAGrid) {
     std::vector<Candidate> grid;
     for (int share = 0; share <= 9; ++share)
       for (int range = 1; range <= 16; ++range)
-        grid.push_back({"grid", 0,
-                        {0.1f * static_cast<float>(share), 1.0f, 5.0f * static_cast<float>(range), 0.0f, 1.0f},
-                        r.best.NCLOSE, r.best.RADIUS});
+        grid.push_back(
+            {"grid",
+             0,
+             {0.1f * static_cast<float>(share), 1.0f, 5.0f * static_cast<float>(range), 0.0f, 1.0f},
+             r.best.NCLOSE,
+             r.best.RADIUS});
     const Comparison g = compare_candidates(d, grid, EngineSettings{});
     float best = INFINITY;
     for (const CandidateScore& c : g.scores)
       if (estimates_enough(c, setup.needed)) best = std::min(best, c.MSE);
     EXPECT_LE(r.score.MSE, 1.02f * best);
     // Deterministic.
-    const CvSearchResult again = cv_search(d, "isotropic, refined", 0, start, EngineSettings{}, setup);
+    const CvSearchResult again =
+        cv_search(d, "isotropic, refined", 0, start, EngineSettings{}, setup);
     EXPECT_EQ(again.best.vg.NUGGET, r.best.vg.NUGGET);
     EXPECT_EQ(again.best.vg.RANGE, r.best.vg.RANGE);
     EXPECT_EQ(again.score.MSE, r.score.MSE);

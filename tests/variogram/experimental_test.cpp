@@ -27,8 +27,7 @@ Sample lattice() {
 const LagPlan kUnitLags{2.0, 1.0, 2};  // (0, 1] and (1, 2]; sqrt(5) is beyond
 
 TEST(Experimental, LatticeCountedByHand) {
-  const Experimental e =
-      compute_experimental(lattice(), kUnitLags, {{0, 45, 90, 135}, 22.5}, {});
+  const Experimental e = compute_experimental(lattice(), kUnitLags, {{0, 45, 90, 135}, 22.5}, {});
   EXPECT_EQ(e.zero_pairs, 0);
   // Distance 1: 12 along x (gamma 1/2), 12 along y (0). Lag 2: 18 diagonals
   // at sqrt(2) (1/2), 8 at 2 along x (2), 8 at 2 along y (0).
@@ -46,10 +45,10 @@ TEST(Experimental, LatticeCountedByHand) {
   };
   const double r2 = std::sqrt(2.0);
   const Expect want[4][2] = {
-      {{12, 1, 0.5, 1, 0}, {8, 2, 2, 2, 0}},            // 0: along x
-      {{0, 0, 0, 0, 0}, {9, r2, 0.5, 1, 1}},            // 45: (1, 1)
-      {{12, 1, 0, 0, 1}, {8, 2, 0, 0, 2}},              // 90: along y
-      {{0, 0, 0, 0, 0}, {9, r2, 0.5, -1, 1}},           // 135: (-1, 1), sense along 135
+      {{12, 1, 0.5, 1, 0}, {8, 2, 2, 2, 0}},   // 0: along x
+      {{0, 0, 0, 0, 0}, {9, r2, 0.5, 1, 1}},   // 45: (1, 1)
+      {{12, 1, 0, 0, 1}, {8, 2, 0, 0, 2}},     // 90: along y
+      {{0, 0, 0, 0, 0}, {9, r2, 0.5, -1, 1}},  // 135: (-1, 1), sense along 135
   };
   ASSERT_EQ(e.directions.size(), 4u);
   for (int d = 0; d < 4; ++d)
@@ -99,10 +98,10 @@ TEST(Experimental, PairsAtDistanceZeroCountedApart) {
 }
 
 TEST(Experimental, LagBoundsAndDefaults) {
-  EXPECT_EQ(lag_of(1.0, 1.0), 1);    // k*w belongs to lag k
+  EXPECT_EQ(lag_of(1.0, 1.0), 1);  // k*w belongs to lag k
   EXPECT_EQ(lag_of(1e-300, 1.0), 1);
   EXPECT_EQ(lag_of(std::nextafter(1.0, 2.0), 1.0), 2);
-  EXPECT_EQ(lag_of(0.3, 0.1), 3);    // 0.3 <= 3 * 0.1 in double
+  EXPECT_EQ(lag_of(0.3, 0.1), 3);  // 0.3 <= 3 * 0.1 in double
   EXPECT_EQ(lag_of(0.7, 0.1), 7);
   Sample s;
   s.x = {0, 30, 0};
@@ -154,11 +153,12 @@ TEST(Experimental, EveryPairWithinTheCutoffOnceOnAnyThreads) {
       for (int k = 0; k < plan.lags; ++k) {
         EXPECT_EQ(std::memcmp(&one.all.lags[k], &many.all.lags[k], sizeof(Lag)), 0);
         for (std::size_t d = 0; d < dirs.angles.size(); ++d)
-          EXPECT_EQ(std::memcmp(&one.directions[d].lags[k], &many.directions[d].lags[k],
-                                sizeof(Lag)), 0);
+          EXPECT_EQ(
+              std::memcmp(&one.directions[d].lags[k], &many.directions[d].lags[k], sizeof(Lag)), 0);
       }
       EXPECT_EQ(std::memcmp(one.map.gamma.data(), many.map.gamma.data(),
-                            one.map.gamma.size() * sizeof(double)), 0);
+                            one.map.gamma.size() * sizeof(double)),
+                0);
     }
   }
 }
@@ -185,7 +185,6 @@ TEST(Experimental, VariogramMapOfTheLattice) {
     EXPECT_EQ(e.map.pairs[c], e.map.pairs[e.map.pairs.size() - 1 - c]);
 }
 
-
 // Above the limit the default takes the pairs of a fixed choice of the
 // data: the same choice every time, spread over the deck (a lattice in row
 // order keeps points from every row and column), and exactly the variogram
@@ -208,7 +207,8 @@ TEST(Experimental, SubsetOfTheDataAboveTheLimit) {
   for (std::size_t i = 0; i < side * side; ++i) {
     s.x.push_back(static_cast<double>(i % side));
     s.y.push_back(static_cast<double>(i / side));
-    s.z.push_back(std::sin(0.1 * static_cast<double>(i % side)) + 0.01 * static_cast<double>(i % 7));
+    s.z.push_back(std::sin(0.1 * static_cast<double>(i % side)) +
+                  0.01 * static_cast<double>(i % 7));
   }
   Sample sub;
   for (std::size_t i : picked) {

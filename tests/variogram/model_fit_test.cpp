@@ -19,9 +19,11 @@ namespace {
 // v across it, distance sqrt(u^2 + RATIO v^2), checked against the
 // program's own VGRAM after its angle set-up.
 TEST(SphericalModel, SameAsTheDecksVariogram) {
-  const SphericalModel models[] = {
-      {0.5, 3.0, 40.0, 30.0, 4.0}, {0.0, 1.0, 10.0, 0.0, 4.0}, {1.0, 5.0, 10.0, 90.0, 1.0},
-      {0.2, 2.0, 25.0, 135.0, 9.0}, {0.0, 1.0, 60.0, 200.0, 2.5}};
+  const SphericalModel models[] = {{0.5, 3.0, 40.0, 30.0, 4.0},
+                                   {0.0, 1.0, 10.0, 0.0, 4.0},
+                                   {1.0, 5.0, 10.0, 90.0, 1.0},
+                                   {0.2, 2.0, 25.0, 135.0, 9.0},
+                                   {0.0, 1.0, 60.0, 200.0, 2.5}};
   const double lags[][2] = {{5, 0}, {0, 5}, {3, -4}, {-7, 7}, {12, 20}, {0.1, 0}, {30, 1}};
   for (const SphericalModel& m : models) {
     const Variogram vg = angle_setup({static_cast<float>(m.NUGGET), static_cast<float>(m.SILL),
@@ -60,7 +62,7 @@ Recovered fit_simulated(const SphericalModel& truth, std::uint64_t seed, bool is
   double var = 0;
   for (double z : s.z) var += z * z / static_cast<double>(s.size());
   r.choice = choose_fit(fit_points({&r.exp.all}), fit_points(d),
-                          {isotropic, r.exp.plan.cutoff, var, dirs.angles});
+                        {isotropic, r.exp.plan.cutoff, var, dirs.angles});
   r.fit = r.choice.kept;
   return r;
 }
@@ -256,7 +258,8 @@ TEST(SearchSuggestion, SharesHoldOnALineWithAFarDatumAndDuplicates) {
   for (int i = 0; i < 5; ++i) add(20.0f, 0.0f);
   add(5000.0f, 0.0f);
   data.NDATA = static_cast<std::int32_t>(data.X.size());
-  for (const VariogramRecord& rec : {VariogramRecord{0, 1, 10, 0, 1}, VariogramRecord{0, 1, 10, 30, 4}}) {
+  for (const VariogramRecord& rec :
+       {VariogramRecord{0, 1, 10, 0, 1}, VariogramRecord{0, 1, 10, 30, 4}}) {
     const SearchSuggestion q = suggest_search(data, rec, 0);
     auto covered = [&](float radius, std::int32_t wanted) {
       return data_covered(data, rec, radius, wanted);

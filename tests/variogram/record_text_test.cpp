@@ -13,8 +13,8 @@ namespace {
 // Every number of the record is plain decimal, at most the reader's 100
 // characters, and reads back as the same float through the deck's reader.
 TEST(RecordText, DeckNumbersReadBackExactly) {
-  std::vector<float> values = {0.0f,    0.1f,    1.0f,  61.8f,   2.8102593f, 0.5f,
-                               1e-30f,  FLT_MAX, FLT_MIN, std::nextafter(0.0f, 1.0f),
+  std::vector<float> values = {0.0f,        0.1f,    1.0f,      61.8f,   2.8102593f,
+                               0.5f,        1e-30f,  FLT_MAX,   FLT_MIN, std::nextafter(0.0f, 1.0f),
                                16777217.0f, 3.4e10f, 179.99998f};
   std::mt19937 gen(5);
   while (values.size() < 20000) {

@@ -42,12 +42,11 @@ SEXP read_deck(SEXP path_arg) {
       Rcpp::Named("range") = d.vg.RANGE, Rcpp::Named("angle") = d.vg.ANGLE,
       Rcpp::Named("ratio") = d.vg.RATIO);
   return Rcpp::List::create(
-      Rcpp::Named("path") = path, Rcpp::Named("mode") = d.IOPT,
-      Rcpp::Named("variogram") = vg,
+      Rcpp::Named("path") = path, Rcpp::Named("mode") = d.IOPT, Rcpp::Named("variogram") = vg,
       Rcpp::Named("nclose") = d.sp.NCLOSE, Rcpp::Named("radius") = d.sp.RADIUS,
-      Rcpp::Named("drift") = d.sp.ISTAT, Rcpp::Named("nmin") = d.sp.NMIN,
-      Rcpp::Named("grid") = g, Rcpp::Named("x") = first(d.data.X, n),
-      Rcpp::Named("y") = first(d.data.Y, n), Rcpp::Named("value") = first(d.data.VALUE, n),
+      Rcpp::Named("drift") = d.sp.ISTAT, Rcpp::Named("nmin") = d.sp.NMIN, Rcpp::Named("grid") = g,
+      Rcpp::Named("x") = first(d.data.X, n), Rcpp::Named("y") = first(d.data.Y, n),
+      Rcpp::Named("value") = first(d.data.VALUE, n),
       Rcpp::Named("origin") = Rcpp::NumericVector::create(d.origin.x, d.origin.y));
 }
 

@@ -32,9 +32,8 @@ SEXP cv_lines(SEXP loc, SEXP y, SEXP x, SEXP value, SEXP estimate, SEXP error, S
 SEXP cv_summary(SEXP statistics);
 
 // r_variogram.cpp: the variogram companion's analysis.
-SEXP analyse_variogram(SEXP x, SEXP y, SEXP value, SEXP drift, SEXP raw, SEXP cutoff,
-                       SEXP width, SEXP directions, SEXP tolerance, SEXP isotropic,
-                       SEXP threads);
+SEXP analyse_variogram(SEXP x, SEXP y, SEXP value, SEXP drift, SEXP raw, SEXP cutoff, SEXP width,
+                       SEXP directions, SEXP tolerance, SEXP isotropic, SEXP threads);
 // The model chooser: the kept candidate and the table of all of them.
 SEXP choose_model(SEXP x, SEXP y, SEXP value, SEXP drift, SEXP nclose, SEXP isotropic,
                   SEXP threads);

@@ -46,15 +46,15 @@ DK_ENTRY(coordinate_origin, (SEXP a, SEXP b), (a, b))
 
 // Through void (*)(), which any function pointer converts to without a warning.
 #define DK_CALL(name, n) \
-  {"C_" #name, reinterpret_cast<DL_FUNC>(reinterpret_cast<void (*)()>(&dk_##name)), n}
+  { "C_" #name, reinterpret_cast<DL_FUNC>(reinterpret_cast<void (*)()>(&dk_##name)), n }
 
 const R_CallMethodDef kCalls[] = {
-    DK_CALL(krige_grid, 9),     DK_CALL(cross_validate, 8),  DK_CALL(usable_cpus, 0),
-    DK_CALL(variogram_record, 5), DK_CALL(grid_record, 6),   DK_CALL(grid_nodes, 1),
-    DK_CALL(grid_transform, 1), DK_CALL(read_deck, 1),       DK_CALL(grid_lines, 6),
-    DK_CALL(grid_records, 6),   DK_CALL(cv_lines, 8),        DK_CALL(cv_summary, 1),
-    DK_CALL(analyse_variogram, 11), DK_CALL(coordinate_origin, 2),
-    DK_CALL(choose_model, 7),   {nullptr, nullptr, 0}};
+    DK_CALL(krige_grid, 9),         DK_CALL(cross_validate, 8),    DK_CALL(usable_cpus, 0),
+    DK_CALL(variogram_record, 5),   DK_CALL(grid_record, 6),       DK_CALL(grid_nodes, 1),
+    DK_CALL(grid_transform, 1),     DK_CALL(read_deck, 1),         DK_CALL(grid_lines, 6),
+    DK_CALL(grid_records, 6),       DK_CALL(cv_lines, 8),          DK_CALL(cv_summary, 1),
+    DK_CALL(analyse_variogram, 11), DK_CALL(coordinate_origin, 2), DK_CALL(choose_model, 7),
+    {nullptr, nullptr, 0}};
 
 }  // namespace
 

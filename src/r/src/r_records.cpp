@@ -27,10 +27,9 @@ SEXP grid_record(SEXP nrow, SEXP ncol, SEXP ytop, SEXP xright, SEXP dy, SEXP dx)
                      binding::checked_float("xright", number("xright", xright)),
                      binding::checked_float("dy", number("dy", dy)),
                      binding::checked_float("dx", number("dx", dx))};
-  Rcpp::NumericVector out = Rcpp::NumericVector::create(g.NROW, g.NCOL, g.YTOP, g.XRIGHT, g.DY,
-                                                        g.DX);
-  out.attr("names") =
-      Rcpp::CharacterVector::create("nrow", "ncol", "ytop", "xright", "dy", "dx");
+  Rcpp::NumericVector out =
+      Rcpp::NumericVector::create(g.NROW, g.NCOL, g.YTOP, g.XRIGHT, g.DY, g.DX);
+  out.attr("names") = Rcpp::CharacterVector::create("nrow", "ncol", "ytop", "xright", "dy", "dx");
   return out;
 }
 

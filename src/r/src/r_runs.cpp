@@ -24,7 +24,9 @@ void check_interrupt(void*) { R_CheckUserInterrupt(); }
 
 // Called on R's thread: R_CheckUserInterrupt would jump out of C++ frames,
 // so it runs inside R_ToplevelExec, which says whether it did.
-bool interrupted(std::int64_t, std::int64_t) { return R_ToplevelExec(check_interrupt, nullptr) == FALSE; }
+bool interrupted(std::int64_t, std::int64_t) {
+  return R_ToplevelExec(check_interrupt, nullptr) == FALSE;
+}
 
 const char* kind_name(binding::FailureKind k) {
   switch (k) {

@@ -47,8 +47,7 @@ Rcpp::DataFrame table(const variogram::DirectionalVariogram& v) {
       Rcpp::Named("direction") = Rcpp::CharacterVector(n, v.label),
       Rcpp::Named("angle") = Rcpp::NumericVector(n, v.angle), Rcpp::Named("pairs") = pairs,
       Rcpp::Named("distance") = distance, Rcpp::Named("semivariance") = gamma,
-      Rcpp::Named("hx") = hx, Rcpp::Named("hy") = hy,
-      Rcpp::Named("stringsAsFactors") = false);
+      Rcpp::Named("hx") = hx, Rcpp::Named("hy") = hy, Rcpp::Named("stringsAsFactors") = false);
   return df;
 }
 
@@ -63,8 +62,8 @@ Rcpp::DataFrame candidates(const variogram::ModelChoice& m) {
   const std::size_t n = c.candidates.size();
   Rcpp::IntegerVector drift(n), nclose(n), estimated(n);
   Rcpp::CharacterVector name(n), failure(n);
-  Rcpp::NumericVector nugget(n), sill(n), range(n), angle(n), ratio(n), radius(n), me(n),
-      mse(n), msse(n), common_mse(n), wss(n);
+  Rcpp::NumericVector nugget(n), sill(n), range(n), angle(n), ratio(n), radius(n), me(n), mse(n),
+      msse(n), common_mse(n), wss(n);
   Rcpp::LogicalVector eligible(n), kept(n);
   for (std::size_t i = 0; i < n; ++i) {
     const variogram::Candidate& k = c.candidates[i];
@@ -91,12 +90,11 @@ Rcpp::DataFrame candidates(const variogram::ModelChoice& m) {
   return Rcpp::DataFrame::create(
       Rcpp::Named("drift") = drift, Rcpp::Named("model") = name, Rcpp::Named("nugget") = nugget,
       Rcpp::Named("sill") = sill, Rcpp::Named("range") = range, Rcpp::Named("angle") = angle,
-      Rcpp::Named("ratio") = ratio, Rcpp::Named("nclose") = nclose,
-      Rcpp::Named("radius") = radius, Rcpp::Named("estimated") = estimated,
-      Rcpp::Named("me") = me, Rcpp::Named("mse") = mse, Rcpp::Named("msse") = msse,
-      Rcpp::Named("common_mse") = common_mse, Rcpp::Named("eligible") = eligible,
-      Rcpp::Named("kept") = kept, Rcpp::Named("wss") = wss, Rcpp::Named("failure") = failure,
-      Rcpp::Named("stringsAsFactors") = false);
+      Rcpp::Named("ratio") = ratio, Rcpp::Named("nclose") = nclose, Rcpp::Named("radius") = radius,
+      Rcpp::Named("estimated") = estimated, Rcpp::Named("me") = me, Rcpp::Named("mse") = mse,
+      Rcpp::Named("msse") = msse, Rcpp::Named("common_mse") = common_mse,
+      Rcpp::Named("eligible") = eligible, Rcpp::Named("kept") = kept, Rcpp::Named("wss") = wss,
+      Rcpp::Named("failure") = failure, Rcpp::Named("stringsAsFactors") = false);
 }
 
 }  // namespace
@@ -107,8 +105,8 @@ SEXP choose_model(SEXP x, SEXP y, SEXP value, SEXP drift, SEXP nclose, SEXP isot
   variogram::ChoiceSetup setup;
   try {
     setup = variogram::checked_choice_setup(optional_whole("drift", drift),
-                                        optional_whole("nclose", nclose),
-                                        flag("isotropic", isotropic));
+                                            optional_whole("nclose", nclose),
+                                            flag("isotropic", isotropic));
   } catch (const std::invalid_argument& e) {
     throw binding::BadArgument(e.what());
   }
@@ -127,13 +125,13 @@ SEXP choose_model(SEXP x, SEXP y, SEXP value, SEXP drift, SEXP nclose, SEXP isot
           Rcpp::Named("ratio") = k.vg.RATIO),
       Rcpp::Named("drift") = k.ISTAT, Rcpp::Named("nclose") = k.NCLOSE,
       Rcpp::Named("radius") = static_cast<double>(k.RADIUS), Rcpp::Named("why") = m.why,
-      Rcpp::Named("cross_validated") = m.comparison.targets, Rcpp::Named("step") = static_cast<double>(m.comparison.step),
+      Rcpp::Named("cross_validated") = m.comparison.targets,
+      Rcpp::Named("step") = static_cast<double>(m.comparison.step),
       Rcpp::Named("table") = candidates(m));
 }
 
-SEXP analyse_variogram(SEXP x, SEXP y, SEXP value, SEXP drift, SEXP raw, SEXP cutoff,
-                       SEXP width, SEXP directions, SEXP tolerance, SEXP isotropic,
-                       SEXP threads) {
+SEXP analyse_variogram(SEXP x, SEXP y, SEXP value, SEXP drift, SEXP raw, SEXP cutoff, SEXP width,
+                       SEXP directions, SEXP tolerance, SEXP isotropic, SEXP threads) {
   variogram::AnalysisData data{"data", data_set(x, y, value), {}, {}};
   data.sp.ISTAT = binding::checked_int32("drift", whole("drift", drift));
   variogram::Options opt;
@@ -187,8 +185,9 @@ namespace dk::r {
 
 namespace {
 [[noreturn]] void without_variogram() {
-  Rcpp::stop("driftkrig was installed without Eigen and NLopt (libeigen3-dev, libnlopt-dev): "
-             "install them and reinstall the package for the variogram functions");
+  Rcpp::stop(
+      "driftkrig was installed without Eigen and NLopt (libeigen3-dev, libnlopt-dev): "
+      "install them and reinstall the package for the variogram functions");
 }
 }  // namespace
 
