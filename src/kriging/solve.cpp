@@ -61,6 +61,9 @@ struct HalfTests {
   alignas(64) std::int32_t add_rounded[kLanes];  // add, for s + 2^28 (see eliminate_columns)
   alignas(64) std::int32_t mask[kLanes];
   alignas(64) std::int32_t bound[kLanes];
+  // The bottom end alone (eliminate_columns, bounded): M and T with K 0.
+  alignas(64) std::int32_t mask_bottom[kLanes];
+  alignas(64) std::int32_t bound_bottom[kLanes];
 };
 constexpr HalfTests half_tests() {
   HalfTests t{};
@@ -74,6 +77,10 @@ constexpr HalfTests half_tests() {
     t.mask[i + 1] = 0x7fffffff;
     t.bound[i + 1] =
         static_cast<std::int32_t>(0x80000000u - static_cast<std::uint32_t>(kHighTop - kHighBottom));
+    t.mask_bottom[i] = t.mask[i];
+    t.bound_bottom[i] = t.bound[i];
+    t.mask_bottom[i + 1] = 0x7fffffff;
+    t.bound_bottom[i + 1] = kHighBottom;
   }
   return t;
 }
@@ -331,7 +338,13 @@ bool pivot_from_keys(Solver& ws, VI64 best, std::int32_t c, RowMasks& rows) {
 // With search, also the largest pivot key of column 0's updated rows (taken
 // from RowMasks); fast stays true only when every row was done in the pass
 // itself (no slow path rewrote one after its key was taken).
-template <int m, bool search = false>
+//
+// With bounded, the step is known to make no sum of magnitude 2^125 or more
+// (StepBound), so that the range test keeps only its bottom end: the high
+// half is tested by h & (2^31 - 1) below the bits of 2^-125, and the low
+// half's test is the same as before (its K was 0 anyway), which spares the
+// add of the constants K in every element.
+template <int m, bool search = false, bool bounded = false>
 HWY_INLINE VI64 eliminate_columns(double* g, const double* Fd, std::int32_t n, std::int32_t nv,
                                   std::int32_t l, std::uint64_t taken = 0, bool* fast = nullptr) {
   static_assert(m >= 1 && m <= 4);
@@ -349,8 +362,9 @@ HWY_INLINE VI64 eliminate_columns(double* g, const double* Fd, std::int32_t n, s
   VI64 keys = hn::Zero(di);
   const auto live_rows = hn::Set(DU64(), ~taken);
 #if HWY_TARGET != HWY_SCALAR
-  const VI32W add = half_constants(kHalfTests.add_rounded), mask = half_constants(kHalfTests.mask);
-  const VI32W bound = half_constants(kHalfTests.bound);
+  const VI32W add = half_constants(kHalfTests.add_rounded);
+  const VI32W mask = half_constants(bounded ? kHalfTests.mask_bottom : kHalfTests.mask);
+  const VI32W bound = half_constants(bounded ? kHalfTests.bound_bottom : kHalfTests.bound);
   const DU64 du;
   const auto kept = hn::Set(du, ~kMidMask);
 #endif
@@ -380,10 +394,13 @@ HWY_INLINE VI64 eliminate_columns(double* g, const double* Fd, std::int32_t n, s
     const auto u2 = m > 2 ? rounding_bits(s2) : u1;
     const auto u3 = m > 3 ? rounding_bits(s3) : u2;
     // Columns beyond m repeat the last, which the minimum leaves as it is.
-    VI32W z = suspect_lanes(u0, add, mask);
-    if (m > 1) z = hn::Min(z, suspect_lanes(u1, add, mask));
-    if (m > 2) z = hn::Min(z, suspect_lanes(u2, add, mask));
-    if (m > 3) z = hn::Min(z, suspect_lanes(u3, add, mask));
+    auto test = [&](hn::Vec<DU64> u) {
+      return bounded ? hn::And(hn::BitCast(DI32W(), u), mask) : suspect_lanes(u, add, mask);
+    };
+    VI32W z = test(u0);
+    if (m > 1) z = hn::Min(z, test(u1));
+    if (m > 2) z = hn::Min(z, test(u2));
+    if (m > 3) z = hn::Min(z, test(u3));
     const bool suspect = !hn::AllFalse(DI32W(), hn::Lt(z, bound));
 #endif
     if (HWY_UNLIKELY(suspect)) {
@@ -484,6 +501,14 @@ std::int32_t carry_rhs_rows(double*, const double*, const std::int32_t*, std::in
 }
 #endif
 
+// The largest magnitude among the n multipliers of a step (Fd, as
+// multipliers() leaves them).
+double largest_multiplier(const double* Fd, std::int32_t n) {
+  double big = 0;
+  for (std::int32_t i = 0; i < n; ++i) big = std::fabs(Fd[i]) > big ? std::fabs(Fd[i]) : big;
+  return big;
+}
+
 // The multipliers F(j) = -(G(j, c) / G(L, c)) of rows 0..n-1, as doubles,
 // into Fd; 0 for row l and the padding rows n..nv-1, in the same vector
 // stores (the next step's loads of whole vectors then take them from those
@@ -503,8 +528,13 @@ std::int32_t carry_rhs_rows(double*, const double*, const std::int32_t*, std::in
 // (-1 / pivot) and whatever the storage holds past them too: a lane flagged
 // needlessly only sends the column to the extended division, which gives
 // the same floats.
-HWY_INLINE void multipliers(const double* gc, std::int32_t n, [[maybe_unused]] std::int32_t nv,
-                            std::int32_t l, [[maybe_unused]] float* F, double* Fd) {
+//
+// Returns a bound on the multipliers' magnitudes for StepBound: the largest
+// of them, or of every lane the vectors took (the padding rows' -1 / pivot
+// and whatever lies past them too: a larger bound, an infinity or a NaN only
+// sends steps to the whole range test).
+HWY_INLINE double multipliers(const double* gc, std::int32_t n, [[maybe_unused]] std::int32_t nv,
+                              std::int32_t l, [[maybe_unused]] float* F, double* Fd) {
   const auto pivot = static_cast<float>(gc[l]);  // the column holds floats' values
 #if HWY_TARGET != HWY_SCALAR
   // Vectors of as many floats as the doubles they give, from vectors of the
@@ -525,6 +555,7 @@ HWY_INLINE void multipliers(const double* gc, std::int32_t n, [[maybe_unused]] s
   // The range tests as lanes that are zero where a quotient fails (as
   // near_range_edge()), joined by their unsigned minimum.
   auto clear = hn::Set(du, kExpTop);
+  auto most = hn::Zero(du);  // the largest magnitude, as the bits of floats
   std::int32_t j = 0;
   // Whole vectors while they stay inside the column's storage. The last
   // vector's doubles may reach past row nv, into the next step's
@@ -535,6 +566,7 @@ HWY_INLINE void multipliers(const double* gc, std::int32_t n, [[maybe_unused]] s
     const auto q = hn::Div(hn::DemoteTo(df, hn::LoadU(dd, gc + j)), negative);
     clear = hn::Min(
         clear, hn::And(hn::Add(hn::BitCast(du, q), hn::Set(du, kExpTwo)), hn::Set(du, kExpTop)));
+    most = hn::Max(most, hn::And(hn::BitCast(du, q), hn::Set(du, 0x7fffffff)));
     const auto kept = hn::RebindMask(dd, hn::TestBit(kept_rows, hn::Load(du64, kRowBits.bit + j)));
     hn::Store(hn::IfThenElseZero(kept, hn::PromoteTo(dd, q)), dd, Fd + j);
   }
@@ -545,7 +577,11 @@ HWY_INLINE void multipliers(const double* gc, std::int32_t n, [[maybe_unused]] s
   if (HWY_UNLIKELY(j < n)) {
     for (; j < n; ++j) Fd[j] = multiplier(static_cast<float>(gc[j]), pivot);
     Fd[l] = 0.0;
+    return largest_multiplier(Fd, n);
   }
+  // The lanes' magnitudes are floats': an unsigned maximum of their bits is
+  // the largest of them (a NaN above every other).
+  return std::bit_cast<float>(hn::GetLane(hn::MaxOfLanes(du, most)));
 #else
   const hn::ScalableTag<float> df;
   const hn::RebindToUnsigned<decltype(df)> du;
@@ -571,6 +607,7 @@ HWY_INLINE void multipliers(const double* gc, std::int32_t n, [[maybe_unused]] s
   std::int32_t i = 0;
   for (; i < nv; i += dlanes) hn::Store(hn::PromoteTo(dd, hn::LoadU(df32, F + i)), dd, Fd + i);
   for (; i < n; ++i) Fd[i] = F[i];
+  return largest_multiplier(Fd, n);
 #endif
 }
 
@@ -664,6 +701,9 @@ HWY_INLINE void promote_column(double* dst, float* dst2, const float* src, std::
     dst[i] = src[i];
     if (dst2) dst2[i] = src[i];
     finite = finite && std::isfinite(src[i]);
+    most = hn::Max(
+        most,
+        hn::Set(di, static_cast<std::int32_t>(std::bit_cast<std::uint32_t>(src[i]) & 0x7fffffffu)));
   }
   if (m + lanes <= kGLd) hn::StoreU(hn::Set(dd, 1.0), dd, dst + m);
   else
@@ -671,17 +711,49 @@ HWY_INLINE void promote_column(double* dst, float* dst2, const float* src, std::
 }
 
 // The n columns of A (leading dimension kLd) to G (as doubles) and to kept,
-// and b to column n + 1 of G, each padded as promote_column() does; false
-// when some value is not finite.
+// and b to column n + 1 of G, each padded as promote_column() does, with
+// the largest magnitude among them in largest; false when some value is not
+// finite.
 HWY_INLINE bool copy_system(double* G, float* kept, const float* A, const float* b, std::int32_t n,
-                            std::int32_t nv) {
+                            std::int32_t nv, float& largest) {
   VI32H most = hn::Zero(DI32H());
   bool finite = true;
   for (std::int32_t j = 0; j < n; ++j)
     promote_column(G + j * kGLd, kept + j * kLd, A + j * kLd, n, nv, most, finite);
   promote_column(G + n * kGLd, nullptr, b, n, nv, most, finite);
+  largest = std::bit_cast<float>(hn::GetLane(hn::MaxOfLanes(DI32H(), most)));
   return all_finite(most, finite);
 }
+
+// A bound on the magnitudes of every element that the elimination still
+// reads or writes (the columns from the next step's on, their padding rows'
+// 1 included), step by step, so that a step known to stay well inside the
+// float range can leave out the top end of its range test
+// (eliminate_columns, bounded).
+//
+// Before step 1 the bound is the largest magnitude of the system (at least
+// 1 for the padding rows, which hold 1 and keep it: their multipliers are
+// 0). If every such element is at most B before step c, whose multipliers
+// are at most Fmax, each exact sum x = G(L, k) F(j) + G(j, k) of the step
+// has |x| <= B (1 + Fmax); its double s and the float r of s (or of the
+// extended sum, where a slow path decides) are within a factor 1 + 2^-23 of
+// x, and the elements that the step leaves keep their magnitudes. So
+// B' = B (1 + Fmax) (1 + 2^-22), worked out in double (three roundings to
+// nearest, each losing at most a factor 1 - 2^-53, which 2^-22 over 2^-23
+// more than makes up), bounds every element after the step and every sum
+// of the step. While B' is below 2^125 no sum of the step reaches 2^125,
+// nor does its float, so |r| < 2^126 holds for every element without being
+// tested. (An infinite or NaN bound fails the comparison: the whole test
+// then decides, as it does for every step after.)
+struct StepBound {
+  double B;
+  // Whether the next step, of multipliers at most Fmax in magnitude, stays
+  // below 2^125; to be asked once per step, in step order.
+  bool next(double Fmax) {
+    B = B * (1.0 + Fmax) * (1.0 + 0x1p-22);
+    return B < 0x1p125;
+  }
+};
 
 // Rows 0..n-1 of columns from..to (from 0) of Gd, doubles holding floats,
 // to G as those floats.
@@ -801,7 +873,10 @@ bool SolveFast(Solver& ws, const float* A, const float* b, float* s, std::int32_
   }
   ws.kept_n = 0;
 
-  if (!copy_system(Gd, ws.kept_A.data(), A, b, n, nv)) return SOLVE_reference(ws, A, b, s, n);
+  float largest = 0;
+  if (!copy_system(Gd, ws.kept_A.data(), A, b, n, nv, largest))
+    return SOLVE_reference(ws, A, b, s, n);
+  StepBound bound{largest > 1.0f ? largest : 1.0};
   RowMasks rows;
   reset_rows(rows, n);
   // Where whole vectors of floats would leave a column, choose_pivot decides
@@ -822,12 +897,14 @@ bool SolveFast(Solver& ws, const float* A, const float* b, float* s, std::int32_
   // either can raise is an overflow, whichever meets it first, and a
   // singular next column counts only once this step has finished without one.
   if (!choose_pivot_fast(ws, col(1), 1, n, rows)) return false;  // singular
-  multipliers(col(1), n, nv, ws.p[1] - 1, F, multipliers_of(1));
+  double Fmax = multipliers(col(1), n, nv, ws.p[1] - 1, F, multipliers_of(1));
   for (std::int32_t c = 1; c <= n; ++c) {
     const std::int32_t l = ws.p[c] - 1;
     const double* const Fd = multipliers_of(c);
+    const bool bounded = bound.next(Fmax);
     if (c == n) {
-      eliminate_columns<1>(col(n + 1), Fd, n, nv, l);
+      if (bounded) eliminate_columns<1, false, true>(col(n + 1), Fd, n, nv, l);
+      else eliminate_columns<1>(col(n + 1), Fd, n, nv, l);
       break;
     }
     // The first group takes the columns beyond whole groups of four, so that
@@ -838,24 +915,30 @@ bool SolveFast(Solver& ws, const float* A, const float* b, float* s, std::int32_
     const std::int32_t next_col = c + 1;
     bool fast = false;
     VI64 keys;
-    switch (m) {
-      case 4:
-        keys = eliminate_columns<4, true>(col(next_col), Fd, n, nv, l, rows.taken, &fast);
-        break;
-      case 3:
-        keys = eliminate_columns<3, true>(col(next_col), Fd, n, nv, l, rows.taken, &fast);
-        break;
-      case 2:
-        keys = eliminate_columns<2, true>(col(next_col), Fd, n, nv, l, rows.taken, &fast);
-        break;
-      default:
-        keys = eliminate_columns<1, true>(col(next_col), Fd, n, nv, l, rows.taken, &fast);
-        break;
-    }
+    auto first_group = [&]<bool B>() {
+      switch (m) {
+        case 4:
+          return eliminate_columns<4, true, B>(col(next_col), Fd, n, nv, l, rows.taken, &fast);
+        case 3:
+          return eliminate_columns<3, true, B>(col(next_col), Fd, n, nv, l, rows.taken, &fast);
+        case 2:
+          return eliminate_columns<2, true, B>(col(next_col), Fd, n, nv, l, rows.taken, &fast);
+        default:
+          return eliminate_columns<1, true, B>(col(next_col), Fd, n, nv, l, rows.taken, &fast);
+      }
+    };
+    keys = bounded ? first_group.template operator()<true>()
+                   : first_group.template operator()<false>();
     const bool next = keyed && fast ? pivot_from_keys(ws, best_key(keys), next_col, rows)
                                     : choose_pivot_fast(ws, col(next_col), next_col, n, rows);
-    if (next) multipliers(col(next_col), n, nv, ws.p[next_col] - 1, F, multipliers_of(next_col));
-    for (std::int32_t k = c + 1 + m; k <= n + 1; k += 4) eliminate_columns<4>(col(k), Fd, n, nv, l);
+    if (next)
+      Fmax = multipliers(col(next_col), n, nv, ws.p[next_col] - 1, F, multipliers_of(next_col));
+    if (bounded)
+      for (std::int32_t k = c + 1 + m; k <= n + 1; k += 4)
+        eliminate_columns<4, false, true>(col(k), Fd, n, nv, l);
+    else
+      for (std::int32_t k = c + 1 + m; k <= n + 1; k += 4)
+        eliminate_columns<4>(col(k), Fd, n, nv, l);
     if (!next) return false;  // singular
   }
 

@@ -208,6 +208,36 @@ TEST(SolveFast, UnknownsAtTheEndsOfTheFloatRange) {
   });
 }
 
+// Elements that double at every step (1 on the diagonal, -1 below it, 1 in
+// the last column: each step adds its pivot row to every row below), from
+// sizes just under the top of the float range down to where they overflow
+// only in the last steps, so that the steps known to stay clear of the top
+// and the steps tested there meet at every place.
+TEST(SolveFast, ElementsDoublingToTheTopOfTheFloatRange) {
+  for_each_simd_target([](std::int64_t) {
+    for (const std::int32_t n : {8, 19, 36, 50})
+      for (int e = 127 - n; e <= 127; ++e) {
+        std::array<float, kLd * kMaxUnknowns> A{};
+        std::array<float, kMaxUnknowns> b{};
+        const float one = std::ldexp(1.0f, e);
+        for (std::int32_t i = 0; i < n; ++i) {
+          for (std::int32_t j = 0; j < i; ++j) A[i + kLd * j] = -one;
+          A[i + kLd * i] = one;
+          A[i + kLd * (n - 1)] = one;
+          b[i] = one;
+        }
+        const Result fast = run(SOLVE, A, b, n);
+        const Result ref = run(SOLVE_reference, A, b, n);
+        ASSERT_EQ(fast.failure, ref.failure) << "n " << n << ", 2^" << e;
+        ASSERT_EQ(fast.solved, ref.solved) << "n " << n << ", 2^" << e;
+        if (!ref.solved) continue;
+        for (std::int32_t k = 0; k < n; ++k)
+          ASSERT_EQ(std::bit_cast<std::uint32_t>(fast.s[k]), std::bit_cast<std::uint32_t>(ref.s[k]))
+              << "n " << n << ", 2^" << e << ", s(" << k + 1 << ")";
+      }
+  });
+}
+
 TEST(SolveFast, KeptEliminationGivesTheReferenceResult) {
   struct System {
     std::array<float, kLd * kMaxUnknowns> A{};
