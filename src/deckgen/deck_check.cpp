@@ -18,6 +18,7 @@
 #include "deckgen/precision.h"
 #include "model/variogram.h"
 #include "runs/grid_run.h"
+#include "runs/run_context.h"
 
 namespace dk::deckgen {
 namespace {
@@ -108,11 +109,18 @@ void hint_ran_on(Check& c) {
            " is taken from the next line, and every later read starts a line late");
 }
 
+std::string nclose_as_used(const SearchParams& sp) {
+  return "NMIN = " + std::to_string(sp.NMIN) + "; NCLOSE as used = " + std::to_string(sp.NCLOSE) +
+         "\n";
+}
+
 // The first error: where the read stopped and the text there.
 void explain_failure(Check& c, const FreeFormatReader& r, const RunFailure& fail,
                      const std::string& reading, bool integer_read) {
   const std::string& b = c.bytes;
-  if (fail.number == ferr::kReadError) {
+  if (fail.kind == RunFailure::Kind::Refusal) {
+    // Not a read that failed: the deck as read is refused.
+  } else if (fail.number == ferr::kReadError) {
     c.out += "line " + std::to_string(c.lines.line(r.position())) + ": more than " +
              std::to_string(kMaxLineBytes) + " bytes without a line end while reading " + reading +
              "\n";
@@ -140,7 +148,11 @@ void explain_failure(Check& c, const FreeFormatReader& r, const RunFailure& fail
              "\" is a real: a value pulled from another line?");
   }
   if (fail.number == ferr::kEndOfFile) hint_ran_on(c);
-  c.out += "driftkrig fails on this deck: " + companion::failure_line(fail) + "\n";
+  // A refusal's report is "driftkrig: " and its message.
+  const bool refused = fail.kind == RunFailure::Kind::Refusal;
+  c.out += "driftkrig fails on this deck: " +
+           (refused ? companion::printable_text(fail.message) : companion::failure_line(fail)) +
+           "\n";
 }
 
 // The data's typical spacing in the anisotropic distance: the median
@@ -170,6 +182,17 @@ class ReadsSaid final : public DeckTrace {
   ReadsSaid(Check& c, const DeckTargets& deck) : c_(c), d_(deck) {}
 
   void reading(DeckRecord record) override { record_ = record; }
+
+  // The program refuses a deck whose drift order takes NCLOSE out of its
+  // limit here, before the grid record or the data are read.
+  void parameters_set(const SearchParams& sp) override {
+    try {
+      check_nclose_limit(sp);
+    } catch (const RunFailure&) {
+      c_.out += nclose_as_used(sp);
+      throw;
+    }
+  }
 
   void took(DeckRecord record, Span s) override {
     switch (record) {
@@ -285,8 +308,7 @@ CheckResult check_deck(const std::string& path) {
     c.hint(std::to_string(said.split) + " data record" + (said.split > 1 ? "s run" : " runs") +
            " across lines (the first at line " + std::to_string(said.split_line) +
            "): a record short of a value takes the next line's first");
-  c.out += "NMIN = " + std::to_string(sp.NMIN) + "; NCLOSE as used = " + std::to_string(sp.NCLOSE) +
-           "\n";
+  c.out += nclose_as_used(sp);
   if (sp.NCLOSE > std::min(said.NCLOSE, kNcloseCap))
     c.hint("NCLOSE is raised to " + std::to_string(sp.NCLOSE) +
            ", one above NMIN = ISTAT^2 + 2 = " + std::to_string(sp.NMIN));

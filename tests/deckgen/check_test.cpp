@@ -89,6 +89,15 @@ TEST(Check, EachReadWithItsPlaceTheFirstErrorAndTheHints) {
        "hint: 1 data record runs across lines (the first at line 5): a record short of a value "
        "takes the next line's first\n"
        "hint: NCLOSE is raised to 4, one above NMIN = ISTAT^2 + 2 = 3\n"},
+      {"a drift order that takes NCLOSE past the neighbour limit, refused before the data",
+       "1\n0.5 2 100 0 1\n16 50\n7\n1.5 5 x\n", 1,
+       "line 1, column 1: IOPT = 1 (cross-validation)\n"
+       "line 2, column 1-13: NUGGET = 0.5, SILL = 2, RANGE = 100, ANGLE = 0, RATIO = 1\n"
+       "line 3, column 1-5: NCLOSE = 16, RADIUS = 50\n"
+       "line 4, column 1: ISTAT = 7\n"
+       "NMIN = 51; NCLOSE as used = 52\n"
+       "driftkrig fails on this deck: deck refused: NCLOSE = 52 (after adjustment for drift "
+       "order ISTAT = 7) is outside the limit of 1 to 49 neighbours\n"},
       {"neither mode", "3\nanything\n", 0,
        "line 1, column 1: IOPT = 3\n"
        "IOPT is neither 1 nor 2: driftkrig stops at once, reading nothing more\n"},
