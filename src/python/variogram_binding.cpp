@@ -48,10 +48,12 @@ py::dict model(const variogram::SphericalModel& m) {
                   "angle"_a = m.ANGLE, "ratio"_a = m.RATIO);
 }
 
-// The lags asked for, checked as the companion's options are.
-void check_lags(const std::optional<double>& cutoff, const std::optional<double>& width,
-                const std::optional<double>& tolerance,
-                const std::optional<std::vector<double>>& directions) {
+// The lags asked for, checked as the companion's options are, into the
+// analysis's or the chooser's setup.
+template <class Setup>
+void take_lags(Setup& setup, const std::optional<double>& cutoff,
+               const std::optional<double>& width, const std::optional<double>& tolerance,
+               const std::optional<std::vector<double>>& directions) {
   if (cutoff) to_float("cutoff", *cutoff);
   if (width) to_float("width", *width);
   if (tolerance) to_float("tolerance", *tolerance);
@@ -63,6 +65,10 @@ void check_lags(const std::optional<double>& cutoff, const std::optional<double>
     if (directions->empty()) throw py::value_error("directions must not be empty");
     for (double d : *directions) to_float("directions", d);
   }
+  setup.cutoff = cutoff;
+  setup.width = width;
+  setup.tolerance = tolerance;
+  setup.directions = directions;
 }
 
 // The companion's analysis of these data: everything as
@@ -78,11 +84,7 @@ py::dict analyse_variogram(py::handle x, py::handle y, py::handle values, std::i
   data.sp.ISTAT = to_int32("drift", drift);
   variogram::Options opt;
   opt.raw = raw;
-  check_lags(cutoff, width, tolerance, directions);
-  opt.cutoff = cutoff;
-  opt.width = width;
-  opt.tolerance = tolerance;
-  opt.directions = directions;
+  take_lags(opt, cutoff, width, tolerance, directions);
   opt.isotropic = isotropic;
   opt.threads = to_threads(threads);
   variogram::Analysis a;
@@ -156,11 +158,7 @@ py::object choose(py::handle x, py::handle y, py::handle values, std::optional<s
   const DataSet data = to_data(x, y, values);
   // std::invalid_argument reaches Python as ValueError.
   variogram::ChoiceSetup setup = variogram::checked_choice_setup(drift, nclose, isotropic);
-  check_lags(cutoff, width, tolerance, directions);
-  setup.cutoff = cutoff;
-  setup.width = width;
-  setup.tolerance = tolerance;
-  setup.directions = directions;
+  take_lags(setup, cutoff, width, tolerance, directions);
   setup.threads = to_threads(threads);
   variogram::ModelChoice m;
   try {
