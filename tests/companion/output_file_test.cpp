@@ -42,14 +42,8 @@ class OutputFileTest : public ::testing::Test {
   }
   std::string at(const std::string& name) const { return dir_ + "/" + name; }
   std::set<std::string> listing() const {
-    std::set<std::string> names;
-    DIR* d = ::opendir(dir_.c_str());
-    while (const dirent* e = ::readdir(d)) {
-      const std::string n = e->d_name;
-      if (n != "." && n != "..") names.insert(n);
-    }
-    ::closedir(d);
-    return names;
+    const std::vector<std::string> names = test::names_in(dir_);
+    return {names.begin(), names.end()};
   }
   static std::string slurp(const std::string& path) { return test::read_file(path); }
   static void put(const std::string& path, const std::string& bytes) {

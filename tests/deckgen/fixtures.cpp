@@ -92,17 +92,6 @@ test::RunResult run_export(const std::string& dir, const std::vector<std::string
   return run(EXPORT_BIN, dir, args);
 }
 
-std::vector<std::string> files_in(const std::string& dir) {
-  std::vector<std::string> names;
-  if (DIR* d = ::opendir(dir.c_str())) {
-    while (const dirent* e = ::readdir(d)) {
-      const std::string n = e->d_name;
-      if (n != "." && n != "..") names.push_back(n);
-    }
-    ::closedir(d);
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
+std::vector<std::string> files_in(const std::string& dir) { return test::names_in(dir); }
 
 }  // namespace dk::deckgen::testing

@@ -24,14 +24,9 @@ std::string grid_deck() {
   return d;
 }
 
-std::set<std::string> names_in(const std::string& dir) {
-  std::set<std::string> names;
-  if (DIR* d = opendir(dir.c_str())) {
-    while (const dirent* e = readdir(d))
-      if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") names.insert(e->d_name);
-    closedir(d);
-  }
-  return names;
+std::set<std::string> name_set(const std::string& dir) {
+  const std::vector<std::string> names = test::names_in(dir);
+  return {names.begin(), names.end()};
 }
 
 const char* const kNoOutput =
@@ -49,7 +44,7 @@ TEST(StandardStreams, ClosedStandardOutputEndsTheProgramBeforeAnyFile) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, closed.back() == 2 ? "" : kNoOutput);
     EXPECT_BYTES(grid_deck(), read_file(s / "deck.dat"));
-    EXPECT_EQ(names_in(s.dir), std::set<std::string>{"deck.dat"});  // no GRID.OUT
+    EXPECT_EQ(name_set(s.dir), std::set<std::string>{"deck.dat"});  // no GRID.OUT
   }
 }
 
@@ -148,7 +143,7 @@ TEST(StandardStreams, Companions) {
     EXPECT_EQ(r.err, c.err);
     EXPECT_BYTES(grid_deck(), read_file(s / "deck.dat"));
     EXPECT_BYTES(records, read_file(s / "GRID.OUT"));
-    EXPECT_EQ(names_in(s.dir), (std::set<std::string>{"GRID.OUT", "deck.dat"}));
+    EXPECT_EQ(name_set(s.dir), (std::set<std::string>{"GRID.OUT", "deck.dat"}));
   }
 }
 

@@ -51,18 +51,7 @@ std::string cv_deck() {
   return "1\n0.1 3.0 60.0 0.0 1.0\n8 12.0\n0\n" + data;
 }
 
-std::vector<std::string> files_in(const Scratch& s) {
-  std::vector<std::string> names;
-  DIR* d = ::opendir(s.dir.c_str());
-  if (!d) return names;
-  while (const dirent* e = ::readdir(d)) {
-    const std::string n = e->d_name;
-    if (n != "." && n != "..") names.push_back(n);
-  }
-  ::closedir(d);
-  std::sort(names.begin(), names.end());
-  return names;
-}
+std::vector<std::string> files_in(const Scratch& s) { return test::names_in(s.dir); }
 
 void run_driftkrig(const Scratch& s, const std::string& deck, bool may_fail) {
   test::write_file(s / "deck.dat", deck);

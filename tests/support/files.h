@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace dk::test {
 
@@ -12,6 +13,9 @@ std::string read_file(const std::string& path);
 void write_file(const std::string& path, const std::string& bytes);
 bool file_exists(const std::string& path);
 void remove_tree(const std::string& path);
+// The names in a directory, sorted, without "." and ".." (none if it cannot
+// be read).
+std::vector<std::string> names_in(const std::string& dir);
 
 // A scratch directory that is removed with everything in it at the end.
 struct Scratch {

@@ -27,12 +27,8 @@ std::string lattice_data(const std::string& line_end = "\n") {
 std::string lattice_deck() { return "1\n0.1 1.0 5.0 0.0 1.0\n10 5.0\n0\n" + lattice_data(); }
 
 std::set<std::string> listing(const std::string& dir) {
-  std::set<std::string> names;
-  DIR* d = opendir(dir.c_str());
-  while (dirent* e = readdir(d))
-    if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") names.insert(e->d_name);
-  closedir(d);
-  return names;
+  const std::vector<std::string> names = names_in(dir);
+  return {names.begin(), names.end()};
 }
 
 class VariogramCommand : public ::testing::Test {
