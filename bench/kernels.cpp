@@ -113,7 +113,7 @@ Lists make_lists(std::int32_t nclose, std::int32_t istat) {
   return l;
 }
 
-// Arguments: NCLOSE, ISTAT. 16 and 1 give N = 19, 30 and 3 give N = 40.
+// Arguments: NCLOSE, ISTAT. 16 and 1 give N = 19, 30 and 2 N = 36, 30 and 3 N = 40.
 void BM_Ksys(benchmark::State& state) {
   const Lists l = make_lists(static_cast<std::int32_t>(state.range(0)),
                              static_cast<std::int32_t>(state.range(1)));
@@ -149,7 +149,7 @@ void BM_Solve(benchmark::State& state) {
   }
   state.counters["N"] = n;
 }
-BENCHMARK(BM_Solve)->Args({16, 1})->Args({30, 3});
+BENCHMARK(BM_Solve)->Args({16, 1})->Args({30, 2})->Args({30, 3});
 
 void BM_Estimate(benchmark::State& state) {
   const Lists l = make_lists(16, 1);
